@@ -1,0 +1,36 @@
+#include "cli/ConsoleHost.h"
+
+namespace kestrin {
+
+ConsoleHost::ConsoleHost(std::ostream& out, std::ostream& err, bool terminal, bool quiet)
+    : m_out(out), m_err(err), m_terminal(terminal), m_quiet(quiet) {}
+
+void ConsoleHost::Repaint() {
+  if (m_quiet) return;
+  if (!m_terminal) {
+    if (!m_status.empty()) m_err << m_status << '\n' << std::flush;
+    return;
+  }
+  // Blanks cover whatever is left of a longer earlier text.
+  const size_t padding = m_shownLength > m_status.size() ? m_shownLength - m_status.size() : 0;
+  m_err << '\r' << m_status << std::string(padding, ' ') << '\r' << m_status << std::flush;
+  m_shownLength = m_status.size();
+}
+
+void ConsoleHost::ClearProgressLine() {
+  if (m_shownLength == 0) return;
+  m_err << '\r' << std::string(m_shownLength, ' ') << '\r' << std::flush;
+  m_shownLength = 0;
+}
+
+void ConsoleHost::ShowMessage(const std::string& text) {
+  ClearProgressLine();
+  m_err << text << '\n' << std::flush;
+}
+
+void ConsoleHost::OpenReport(const std::string& fileName) {
+  ClearProgressLine();
+  m_out << fileName << '\n' << std::flush;
+}
+
+}  // namespace kestrin

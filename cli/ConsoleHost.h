@@ -1,0 +1,41 @@
+// The calculation's host for a console: progress and messages on standard
+// error, the report's name on standard output.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "core/CalculationHost.h"
+
+namespace kestrin {
+
+class ConsoleHost : public CalculationHost {
+ public:
+  // `terminal`: standard error is a terminal, so progress is one line
+  // rewritten in place; otherwise each repaint with a status prints a line.
+  // `quiet`: no progress lines; messages and the report's name still print.
+  ConsoleHost(std::ostream& out, std::ostream& err, bool terminal, bool quiet);
+
+  void SetBusy(bool) override {}
+  void SelectOutputDrive() override {}
+  void ShowStatus(const std::string& text) override { m_status = text; }
+  void Repaint() override;
+  void ShowMessage(const std::string& text) override;
+  void Beep() override {}
+  void OpenReport(const std::string& fileName) override;
+
+  // Clears a progress line still standing on the terminal.
+  void Finish() { ClearProgressLine(); }
+
+ private:
+  void ClearProgressLine();
+
+  std::ostream& m_out;
+  std::ostream& m_err;
+  bool m_terminal;
+  bool m_quiet;
+  std::string m_status;
+  size_t m_shownLength = 0;  // length of the progress line on the terminal
+};
+
+}  // namespace kestrin

@@ -1,0 +1,16 @@
+#include <iostream>
+
+#include "cli/ReportCommand.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define KESTRIN_ISATTY _isatty
+#else
+#include <unistd.h>
+#define KESTRIN_ISATTY isatty
+#endif
+
+int main(int argc, char** argv) {
+  const bool terminal = KESTRIN_ISATTY(2) != 0;
+  return kestrin::RunReportCommand(argc, argv, std::cout, std::cerr, terminal);
+}

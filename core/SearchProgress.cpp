@@ -1,0 +1,14 @@
+#include "core/SearchProgress.h"
+
+#include "core/NumberConversions.h"
+
+namespace kestrin {
+
+std::string ProgressText(double visits, double totalCombinations) {
+  // Kept as three separate roundings: the texts users see depend on them.
+  const double quotient = visits / totalCombinations;
+  const double percent = std::floor(quotient * 100);
+  return "Combinations" + NumberText(percent) + "% Completed";
+}
+
+}  // namespace kestrin

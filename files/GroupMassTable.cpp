@@ -1,0 +1,44 @@
+#include "files/GroupMassTable.h"
+
+#include <algorithm>
+
+#include "core/FormState.h"
+#include "files/FileError.h"
+#include "files/TextFiles.h"
+
+namespace kestrin {
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+}  // namespace
+
+GroupMassTable LoadGroupMassTable(const std::string& path) {
+  GroupMassTable table;
+  InputTextFile file(path);
+  FieldReader& reader = file.Reader();
+  while (!reader.AtEnd() && table.Entries.size() < static_cast<size_t>(MaxTableEntries)) {
+    GroupMassEntry entry;
+    entry.Name = reader.ReadText();
+    if (reader.AtEnd()) break;  // a name with no mass: the entry is incomplete
+    entry.Mass = reader.ReadText();
+    table.Entries.push_back(std::move(entry));
+  }
+  return table;
+}
+
+void ApplyGroupMasses(const GroupMassTable& table, FormState& state) {
+  for (const GroupMassEntry& entry : table.Entries) {
+    for (GroupRow& row : state.Rows) {
+      if (EqualIgnoringCase(row.Name, entry.Name)) row.Mass = entry.Mass;
+    }
+  }
+}
+
+}  // namespace kestrin

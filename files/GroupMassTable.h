@@ -1,0 +1,37 @@
+// The table of known group masses, "groupmass.txt".
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+struct FormState;
+
+inline constexpr int MaxTableEntries = 100;
+inline constexpr const char* GroupMassFileName = "groupmass.txt";
+
+// One entry: a name and a mass, both texts as the file holds them.
+struct GroupMassEntry {
+  std::string Name;
+  std::string Mass;
+
+  bool operator==(const GroupMassEntry&) const = default;
+};
+
+struct GroupMassTable {
+  std::vector<GroupMassEntry> Entries;  // in file order, at most MaxTableEntries
+};
+
+// Reads the table from `path`, fields taken two at a time (name, then
+// mass), whatever the lines. The first MaxTableEntries entries are kept; a
+// last name with no mass after it is dropped. Throws FileError naming the
+// path when the file cannot be opened or is not a text file.
+GroupMassTable LoadGroupMassTable(const std::string& path = GroupMassFileName);
+
+// Gives every row whose name equals an entry's name, regardless of letter
+// case (ASCII letters), that entry's mass text; entries apply in file order,
+// so the later of two equal names decides. Other rows keep their masses.
+void ApplyGroupMasses(const GroupMassTable& table, FormState& state);
+
+}  // namespace kestrin

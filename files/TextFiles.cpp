@@ -1,0 +1,69 @@
+#include "files/TextFiles.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "files/FileError.h"
+
+namespace kestrin {
+namespace {
+
+void RejectFolder(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    throw FileError(FileError::Kind::Open, path, "it is a folder, not a file");
+  }
+}
+
+}  // namespace
+
+OutputTextFile::OutputTextFile(std::string path) : m_path(std::move(path)), m_writer(m_stream) {
+  if (m_path.empty()) throw FileError(FileError::Kind::Open, m_path, "a file name is needed");
+  RejectFolder(m_path);
+  errno = 0;
+  m_stream.open(m_path, std::ios::out | std::ios::binary | std::ios::trunc);
+  if (!m_stream.is_open()) {
+    throw FileError(FileError::Kind::Open, m_path,
+                    "cannot create it: " + SystemReason("the system refused"));
+  }
+}
+
+void OutputTextFile::WriteLine(std::initializer_list<LineItem> items) {
+  errno = 0;
+  m_writer.WriteLine(items);
+  CheckWritten();
+}
+
+void OutputTextFile::WriteLine(const std::vector<LineItem>& items) {
+  errno = 0;
+  m_writer.WriteLine(items);
+  CheckWritten();
+}
+
+void OutputTextFile::CheckWritten() {
+  if (!m_stream) {
+    throw FileError(FileError::Kind::Write, m_path,
+                    "cannot write it: " + SystemReason("the system refused"));
+  }
+}
+
+void OutputTextFile::Close() {
+  errno = 0;
+  m_stream.close();
+  CheckWritten();
+}
+
+InputTextFile::InputTextFile(std::string path)
+    : m_path(std::move(path)), m_reader(m_stream, m_path) {
+  if (m_path.empty()) throw FileError(FileError::Kind::Open, m_path, "a file name is needed");
+  RejectFolder(m_path);
+  errno = 0;
+  m_stream.open(m_path, std::ios::in | std::ios::binary);
+  if (!m_stream.is_open()) {
+    throw FileError(FileError::Kind::Open, m_path,
+                    "cannot open it: " + SystemReason("the system refused"));
+  }
+}
+
+}  // namespace kestrin

@@ -1,0 +1,62 @@
+// Opening, writing and closing the files behind a LineWriter or FieldReader.
+#pragma once
+
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "files/FieldReader.h"
+#include "files/LineWriter.h"
+
+namespace kestrin {
+
+// A file written line by line, in binary mode so that nothing but the
+// writer decides its bytes. Every operation throws FileError naming the
+// path; a failed write is seen at the line it happened in, or at Close.
+class OutputTextFile {
+ public:
+  // Creates the file, or empties an existing one (Kind::Open on failure).
+  explicit OutputTextFile(std::string path);
+  // Closes the file if Close() was not called, ignoring any failure: the
+  // caller that wants to know calls Close().
+  ~OutputTextFile() = default;
+
+  OutputTextFile(const OutputTextFile&) = delete;
+  OutputTextFile& operator=(const OutputTextFile&) = delete;
+
+  void WriteLine(std::initializer_list<LineItem> items);
+  void WriteLine(const std::vector<LineItem>& items);
+  // Writes out what is still held and closes (Kind::Write on failure).
+  void Close();
+
+  const std::string& Path() const { return m_path; }
+
+ private:
+  void CheckWritten();
+
+  std::string m_path;
+  std::ofstream m_stream;
+  LineWriter m_writer;
+};
+
+// A file read field by field, in binary mode. Opening throws FileError
+// (Kind::Open) when the file does not exist, is a folder or cannot be read;
+// the reader's own errors name the path too.
+class InputTextFile {
+ public:
+  explicit InputTextFile(std::string path);
+
+  InputTextFile(const InputTextFile&) = delete;
+  InputTextFile& operator=(const InputTextFile&) = delete;
+
+  FieldReader& Reader() { return m_reader; }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+  std::ifstream m_stream;
+  FieldReader m_reader;
+};
+
+}  // namespace kestrin

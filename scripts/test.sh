@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, checks the formatting, then builds and runs every
+# test twice: in the dev build and under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Warnings are errors when CI is set.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+jobs=$(nproc)
+
+echo "== formatting"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
+for preset in dev asan; do
+  echo "== $preset build and tests"
+  cmake --preset "$preset" -DKESTRIN_WERROR="$werror"
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
+echo "== all tests passed"

@@ -1,0 +1,53 @@
+#include "support/RecordingHost.h"
+
+namespace kestrin::testing {
+
+std::ostream& operator<<(std::ostream& out, const HostEvent& event) {
+  static const char* const names[] = {"Busy",    "SelectOutputDrive", "Repaint",
+                                      "Message", "Beep",              "OpenReport"};
+  return out << names[static_cast<int>(event.What)] << "(\"" << event.Text << "\", status \""
+             << event.Status << "\")";
+}
+
+HostEvent BusyOn() { return {HostEvent::Kind::Busy, "on", {}}; }
+HostEvent BusyOff() { return {HostEvent::Kind::Busy, "off", {}}; }
+HostEvent DriveSelected(std::string status) {
+  return {HostEvent::Kind::SelectOutputDrive, {}, std::move(status)};
+}
+HostEvent RepaintShowing(std::string status) {
+  return {HostEvent::Kind::Repaint, {}, std::move(status)};
+}
+HostEvent MessageShown(std::string text, std::string status) {
+  return {HostEvent::Kind::Message, std::move(text), std::move(status)};
+}
+HostEvent Beeped(std::string status) { return {HostEvent::Kind::Beep, {}, std::move(status)}; }
+HostEvent ReportOpened(std::string fileName, std::string status) {
+  return {HostEvent::Kind::OpenReport, std::move(fileName), std::move(status)};
+}
+
+void RecordingHost::SetBusy(bool on) {
+  Busy = on;
+  // The pointer is part of the window, the status line is not: Busy events
+  // carry no status so that expectations stay about the pointer alone.
+  Events.push_back(on ? BusyOn() : BusyOff());
+}
+
+void RecordingHost::SelectOutputDrive() { Events.push_back(DriveSelected(Status)); }
+void RecordingHost::Repaint() { Events.push_back(RepaintShowing(Status)); }
+void RecordingHost::ShowMessage(const std::string& text) {
+  Events.push_back(MessageShown(text, Status));
+}
+void RecordingHost::Beep() { Events.push_back(Beeped(Status)); }
+void RecordingHost::OpenReport(const std::string& fileName) {
+  Events.push_back(ReportOpened(fileName, Status));
+}
+
+std::vector<std::string> RecordingHost::RepaintedStatuses() const {
+  std::vector<std::string> statuses;
+  for (const HostEvent& event : Events) {
+    if (event.What == HostEvent::Kind::Repaint) statuses.push_back(event.Status);
+  }
+  return statuses;
+}
+
+}  // namespace kestrin::testing

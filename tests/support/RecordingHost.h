@@ -1,0 +1,51 @@
+// A CalculationHost that records what a user could see: every call except
+// the status texts that no repaint shows, with the status line as it stood.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/CalculationHost.h"
+
+namespace kestrin::testing {
+
+struct HostEvent {
+  enum class Kind { Busy, SelectOutputDrive, Repaint, Message, Beep, OpenReport };
+  Kind What;
+  std::string Text;    // Message: its text; OpenReport: the file name; Busy: "on"/"off"
+  std::string Status;  // the status line at that moment
+
+  bool operator==(const HostEvent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const HostEvent& event);
+
+// Shorthands for expected event lists.
+HostEvent BusyOn();
+HostEvent BusyOff();
+HostEvent DriveSelected(std::string status = "");
+HostEvent RepaintShowing(std::string status);
+HostEvent MessageShown(std::string text, std::string status);
+HostEvent Beeped(std::string status);
+HostEvent ReportOpened(std::string fileName, std::string status);
+
+class RecordingHost : public CalculationHost {
+ public:
+  void SetBusy(bool on) override;
+  void SelectOutputDrive() override;
+  void ShowStatus(const std::string& text) override { Status = text; }
+  void Repaint() override;
+  void ShowMessage(const std::string& text) override;
+  void Beep() override;
+  void OpenReport(const std::string& fileName) override;
+
+  // The status texts shown at each repaint, in order.
+  std::vector<std::string> RepaintedStatuses() const;
+
+  std::vector<HostEvent> Events;
+  std::string Status;  // the status line now
+  bool Busy = false;
+};
+
+}  // namespace kestrin::testing

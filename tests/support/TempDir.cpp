@@ -1,0 +1,52 @@
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace kestrin::testing {
+
+TempDir::TempDir() {
+  std::random_device device;
+  const auto base = std::filesystem::temp_directory_path();
+  do {
+    m_path = base / ("kestrin-test-" + std::to_string(device()));
+  } while (!std::filesystem::create_directory(m_path));
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // A test may have taken the folder's permissions away.
+  std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.is_open()) << "cannot open " << path;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  ASSERT_TRUE(out) << "cannot write " << path;
+}
+
+CurrentDirectory::CurrentDirectory(const std::filesystem::path& path)
+    : m_previous(std::filesystem::current_path()) {
+  std::filesystem::current_path(path);
+}
+
+CurrentDirectory::~CurrentDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(m_previous, ignored);
+}
+
+}  // namespace kestrin::testing
