@@ -71,9 +71,8 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
   FormState state;
   try {
     const GroupMassTable table = LoadTable(options, err);
-    const FormReadResult read = ReadForm(options.FormPath, state, [&](int) {
-      ApplyGroupMasses(table, state);
-    });
+    const FormReadResult read =
+        ReadForm(options.FormPath, state, [&](int) { ApplyGroupMasses(table, state); });
     if (read.RowsIgnored) {
       err << CommandName << ": warning: " << options.FormPath
           << ": the form holds more than eight rows; only the first eight were read\n";

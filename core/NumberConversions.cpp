@@ -35,9 +35,7 @@ std::string LeadingRun(const std::string& text, size_t from, bool (*accepts)(cha
   return text.substr(from, end - from);
 }
 
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
 
 // Octal digits regrouped into hexadecimal ones (three bits each into four
@@ -157,9 +155,8 @@ std::string NumberText(double number) {
   char buffer[64];
 
   if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                   std::chars_format::fixed, 0)
-                         .ptr;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 0).ptr;
     return text.append(buffer, end);
   }
 

@@ -82,8 +82,12 @@ void ReportWriter::Close() { m_file->Close(); }
 
 void ReportWriter::Discard() {
   m_file.reset();
+  // Only a regular file is the report's own: a report name may also point
+  // at a device or through a link, which must never be removed.
   std::error_code ignored;
-  std::filesystem::remove(m_path, ignored);
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(m_path, ignored))) {
+    std::filesystem::remove(m_path, ignored);
+  }
 }
 
 }  // namespace kestrin

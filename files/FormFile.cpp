@@ -25,12 +25,13 @@ LineItem StoredText(const std::string& text, const std::string& field, const std
       std::any_of(text.begin(), text.end(), [](char c) { return c >= 0 && c < 32 && c != '\t'; });
   if (hasControl) {
     throw FileError(FileError::Kind::Layout, path,
-                    field + " holds a line break or another control character, which a form file "
-                            "cannot store");
+                    field +
+                        " holds a line break or another control character, which a form file "
+                        "cannot store");
   }
-  const bool needsQuotes = text.find(',') != std::string::npos ||
-                           (!text.empty() && (text.front() == '"' || IsBlank(text.front()) ||
-                                              IsBlank(text.back())));
+  const bool needsQuotes =
+      text.find(',') != std::string::npos ||
+      (!text.empty() && (text.front() == '"' || IsBlank(text.front()) || IsBlank(text.back())));
   if (!needsQuotes) return text;
   if (text.find('"') != std::string::npos) {
     throw FileError(FileError::Kind::Layout, path,
@@ -41,7 +42,9 @@ LineItem StoredText(const std::string& text, const std::string& field, const std
   return "\"" + text + "\"";
 }
 
-LineItem Floored(const std::string& text) { return LineItem::Number(std::floor(NumericValue(text))); }
+LineItem Floored(const std::string& text) {
+  return LineItem::Number(std::floor(NumericValue(text)));
+}
 
 std::string TemporaryPathFor(const std::string& path) {
   std::random_device device;

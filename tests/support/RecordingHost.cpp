@@ -3,8 +3,8 @@
 namespace kestrin::testing {
 
 std::ostream& operator<<(std::ostream& out, const HostEvent& event) {
-  static const char* const names[] = {"Busy",    "SelectOutputDrive", "Repaint",
-                                      "Message", "Beep",              "OpenReport"};
+  static const char* const names[] = {"Busy", "SelectOutputDrive", "Repaint", "Message",
+                                      "Beep", "OpenReport"};
   return out << names[static_cast<int>(event.What)] << "(\"" << event.Text << "\", status \""
              << event.Status << "\")";
 }

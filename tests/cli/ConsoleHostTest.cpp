@@ -1,0 +1,52 @@
+#include "cli/ConsoleHost.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace kestrin {
+namespace {
+
+TEST(ConsoleHost, PrintsAStatusLineAtEachRepaintThatHasOne) {
+  std::ostringstream out, err;
+  ConsoleHost host(out, err, /*terminal=*/false, /*quiet=*/false);
+  host.ShowStatus("one");
+  host.ShowStatus("two");
+  host.Repaint();
+  host.ShowStatus("");
+  host.Repaint();
+  host.ShowStatus("three");
+  host.Repaint();
+  host.ShowMessage("a message");
+  host.OpenReport("r.txt");
+  EXPECT_EQ(err.str(), "two\nthree\na message\n");
+  EXPECT_EQ(out.str(), "r.txt\n");
+}
+
+TEST(ConsoleHost, OnATerminalRewritesOneLineAndClearsItBeforeAMessage) {
+  std::ostringstream out, err;
+  ConsoleHost host(out, err, /*terminal=*/true, /*quiet=*/false);
+  host.ShowStatus("long status");
+  host.Repaint();
+  host.ShowStatus("short");
+  host.Repaint();
+  host.ShowMessage("stop");
+  EXPECT_EQ(err.str(),
+            "\rlong status\rlong status"
+            "\rshort      \rshort"
+            "\r     \r"
+            "stop\n");
+}
+
+TEST(ConsoleHost, QuietPrintsNoProgressButMessages) {
+  std::ostringstream out, err;
+  ConsoleHost host(out, err, /*terminal=*/true, /*quiet=*/true);
+  host.ShowStatus("progress");
+  host.Repaint();
+  host.ShowMessage("stop");
+  host.Finish();
+  EXPECT_EQ(err.str(), "stop\n");
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -1,0 +1,224 @@
+#include "cli/ReportCommand.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace kestrin {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::ReadBytes;
+using ::testing::StartsWith;
+using testing::TempDir;
+using testing::WriteBytes;
+
+struct Ran {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+
+// The initial form as Save Form writes it.
+const std::string InitialForm = "Ion 1\r\n 1 , 500 , 100 \r\nA, 100 , 2 , 0 \r\n";
+
+// The report of that form after reading it back: the charge, range and
+// minimum hold number texts with their leading blank.
+const std::string InitialFormReport =
+    "Ion description:  Ion 1\r\n"
+    "The total number of possible groups= 1\r\n"
+    "The charge of the molecule is  1\r\n"
+    "The number of combinations is  3\r\n"
+    "Nonzero combinations in the range \r\n"
+    "     low mass =  100 to high mass =  500 will be displayed\r\n"
+    "Maximum number of A groups is  2\r\n"
+    "Minimum number of A groups is   0\r\n"
+    "The total number of nonzero combinations found in the range is  2\r\n"
+    "Combinations with less than minimum numbers specified will not be displayed\r\n"
+    "\r\n"
+    "Mass     A                                                   \r\n"
+    " 100      1       0     0       0       0       0       0     0\r\n"
+    " 200      2       0     0       0       0       0       0     0\r\n";
+
+const std::string InitialProgress =
+    "Combinations 33% Completed\n"
+    "Combinations 66% Completed\n"
+    "Combinations 100% Completed\n"
+    "Sorting and saving results...\n"
+    "displaying results...\n";
+
+class ReportCommandTest : public ::testing::Test {
+ protected:
+  Ran Run(std::vector<std::string> args, bool terminal = false) {
+    args.insert(args.begin(), "kestrin-report");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status =
+        RunReportCommand(static_cast<int>(argv.size()), argv.data(), out, err, terminal);
+    return {status, out.str(), err.str()};
+  }
+  std::string File(const std::string& name) { return m_dir.File(name); }
+  void Write(const std::string& name, const std::string& bytes) { WriteBytes(File(name), bytes); }
+  bool Exists(const std::string& name) { return std::filesystem::exists(File(name)); }
+
+  TempDir m_dir;
+  testing::CurrentDirectory m_inDir{m_dir.Path()};
+};
+
+TEST_F(ReportCommandTest, WritesTheReportOfTheFormAsItReadsBack) {
+  Write("initial.dat", InitialForm);
+  const Ran ran = Run({"initial.dat"});
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(ReadBytes(File("Masses.txt")), InitialFormReport);
+  EXPECT_EQ(ran.Out, "Masses.txt\n");
+  EXPECT_EQ(ran.Err, InitialProgress);
+}
+
+TEST_F(ReportCommandTest, QuietDropsOnlyTheProgress) {
+  Write("initial.dat", InitialForm);
+  const Ran ran = Run({"--quiet", "--output", "out report.txt", "initial.dat"});
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(ran.Err, "");
+  EXPECT_EQ(ran.Out, "out report.txt\n");
+  EXPECT_EQ(ReadBytes(File("out report.txt")), InitialFormReport);
+}
+
+TEST_F(ReportCommandTest, OnATerminalProgressIsOneLineRewrittenAndClearedAtTheEnd) {
+  Write("initial.dat", InitialForm);
+  const Ran ran = Run({"initial.dat"}, /*terminal=*/true);
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(ran.Err.find('\n'), std::string::npos);
+  EXPECT_THAT(ran.Err, StartsWith("\rCombinations 33% Completed\rCombinations 33% Completed"));
+  EXPECT_THAT(ran.Err, HasSubstr("\rdisplaying results...     "));
+}
+
+TEST_F(ReportCommandTest, TheTableInTheCurrentFolderFillsInMassesByName) {
+  // Row B's name re-applies the table to row A; row B, the last row read,
+  // keeps the mass from the file.
+  Write("groupmass.txt", "a,150\r\nB,7\r\n");
+  Write("form.dat", "t\r\n 1 , 1000 , 1 \r\nA, 100 , 1 , 0 \r\nB, 50 , 1 , 0 \r\n");
+  ASSERT_EQ(Run({"--quiet", "form.dat"}).Status, ExitComplete);
+  const std::string report = ReadBytes(File("Masses.txt"));
+  EXPECT_THAT(report, HasSubstr(" 50       0       1     0"));
+  EXPECT_THAT(report, HasSubstr(" 150      1       0     0"));
+  EXPECT_THAT(report, HasSubstr(" 200      1       1     0"));
+}
+
+TEST_F(ReportCommandTest, AnExplicitTableIsUsedInsteadOfTheDefault) {
+  Write("groupmass.txt", "A,1\r\n");
+  Write("other.txt", "A,300\r\n");
+  Write("form.dat", "t\r\n 1 , 1000 , 1 \r\nA, 100 , 1 , 0 \r\nB, 50 , 0 , 0 \r\n");
+  ASSERT_EQ(Run({"--quiet", "--table", "other.txt", "form.dat"}).Status, ExitComplete);
+  EXPECT_THAT(ReadBytes(File("Masses.txt")), HasSubstr(" 300      1"));
+}
+
+TEST_F(ReportCommandTest, FiveHundredHitsExitWithThreeAndLeaveTheHeader) {
+  Write("wide.dat", "wide\r\n 1 , 1000 , 0 \r\nG, 1 , 999 , 0 \r\n");
+  const Ran ran = Run({"--quiet", "wide.dat"});
+  EXPECT_EQ(ran.Status, ExitStoppedAtCapacity);
+  EXPECT_EQ(ran.Err, "More than 500 combinations, please narrow range\n");
+  EXPECT_EQ(ran.Out, "");
+  EXPECT_EQ(ReadBytes(File("Masses.txt")),
+            "Ion description:  wide\r\n"
+            "The total number of possible groups= 1\r\n"
+            "The charge of the molecule is  1\r\n"
+            "The number of combinations is  1000\r\n"
+            "Nonzero combinations in the range \r\n"
+            "     low mass =  0 to high mass =  1000 will be displayed\r\n"
+            "Maximum number of G groups is  999\r\n"
+            "Minimum number of G groups is   0\r\n");
+}
+
+TEST_F(ReportCommandTest, MoreThanEightRowsWarnsAndCalculates) {
+  std::string form = "many\r\n 1 , 1000 , 1 \r\n";
+  for (int i = 1; i <= 9; ++i) form += "R" + std::to_string(i) + ", 10 , 1 , 0 \r\n";
+  Write("many.dat", form);
+  const Ran ran = Run({"--quiet", "many.dat"});
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(ran.Err,
+            "kestrin-report: warning: many.dat: the form holds more than eight rows; only the "
+            "first eight were read\n");
+}
+
+struct FailureCase {
+  const char* What;
+  std::vector<std::string> Args;
+  const char* FormBytes;  // written as form.dat when not null
+  const char* ErrorLine;
+  friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.What; }
+};
+
+class ReportCommandFailure : public ReportCommandTest,
+                             public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ReportCommandFailure, ExitsWithTwoAndOneLineNamingTheCause) {
+  const FailureCase& c = GetParam();
+  if (c.FormBytes != nullptr) Write("form.dat", c.FormBytes);
+  const Ran ran = Run(c.Args);
+  EXPECT_EQ(ran.Status, ExitFailure);
+  EXPECT_EQ(ran.Err, std::string(c.ErrorLine) + "\n");
+  EXPECT_EQ(ran.Out, "");
+  EXPECT_FALSE(Exists("Masses.txt"));
+}
+
+const char* const GoodForm = "t\r\n 1 , 500 , 100 \r\nA, 100 , 2 , 0 \r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportCommandFailure,
+    ::testing::Values(
+        FailureCase{"NoForm", {}, nullptr, "kestrin-report: FORM.dat is required (see --help)"},
+        FailureCase{"UnknownOption",
+                    {"--fast", "form.dat"},
+                    GoodForm,
+                    "kestrin-report: The following argument was not expected: --fast "
+                    "(see --help)"},
+        FailureCase{"MissingForm",
+                    {"absent.dat"},
+                    nullptr,
+                    "kestrin-report: absent.dat: cannot open it: No such file or directory"},
+        FailureCase{"MissingTable",
+                    {"--table", "absent.txt", "form.dat"},
+                    GoodForm,
+                    "kestrin-report: absent.txt: cannot open it: No such file or directory"},
+        FailureCase{"TruncatedRange",
+                    {"form.dat"},
+                    "t\r\n 1 , 500",
+                    "kestrin-report: form.dat: the form file ends inside the line of the charge "
+                    "and range"},
+        FailureCase{"TruncatedRow",
+                    {"form.dat"},
+                    "t\r\n 1 , 500 , 100 \r\nA, 100 , 2",
+                    "kestrin-report: form.dat: the form file ends inside row 1"},
+        FailureCase{"ChargeZero",
+                    {"--quiet", "form.dat"},
+                    "t\r\n 0 , 500 , 100 \r\nA, 100 , 2 , 0 \r\n",
+                    "The Charge is 0 (\" 0\"): the masses are divided by the charge, so it must "
+                    "not be 0."},
+        FailureCase{"Maximum40000",
+                    {"--quiet", "form.dat"},
+                    "t\r\n 1 , 500 , 100 \r\nA, 100 , 40000 , 0 \r\n",
+                    "The Maximum Number of row 1 (A) is 40000: it must lie from 0 to 32766."},
+        FailureCase{"UnwritableReport",
+                    {"--quiet", "--output", "form.dat/Masses.txt", "form.dat"},
+                    GoodForm,
+                    "form.dat/Masses.txt: cannot create it: Not a directory"}),
+    [](const auto& info) { return std::string(info.param.What); });
+
+TEST_F(ReportCommandTest, HelpAndVersionExitWithZero) {
+  const Ran help = Run({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_THAT(help.Out, HasSubstr("--table"));
+  const Ran version = Run({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, "kestrin-report 1.1\n");
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -1,0 +1,198 @@
+#include "core/RunCalculation.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "core/FormState.h"
+#include "support/RecordingHost.h"
+#include "support/TempDir.h"
+
+namespace kestrin {
+namespace {
+
+using testing::Beeped;
+using testing::BusyOff;
+using testing::BusyOn;
+using testing::DriveSelected;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::HostEvent;
+using testing::MessageShown;
+using testing::ReadBytes;
+using testing::RecordingHost;
+using testing::RepaintShowing;
+using testing::ReportOpened;
+using testing::TempDir;
+
+// The fourteen lines of the report of the form the window starts with.
+const std::string InitialReport =
+    "Ion description:  Ion 1\r\n"
+    "The total number of possible groups= 1\r\n"
+    "The charge of the molecule is 1\r\n"
+    "The number of combinations is  3\r\n"
+    "Nonzero combinations in the range \r\n"
+    "     low mass = 100 to high mass = 500 will be displayed\r\n"
+    "Maximum number of A groups is  2\r\n"
+    "Minimum number of A groups is  0\r\n"
+    "The total number of nonzero combinations found in the range is  2\r\n"
+    "Combinations with less than minimum numbers specified will not be displayed\r\n"
+    "\r\n"
+    "Mass     A                                                   \r\n"
+    " 100      1       0     0       0       0       0       0     0\r\n"
+    " 200      2       0     0       0       0       0       0     0\r\n";
+
+class RunCalculationTest : public ::testing::Test {
+ protected:
+  CalculationResult Run(const FormState& state) { return RunCalculation(state, m_host); }
+  std::string Report(const std::string& name = "Masses.txt") { return ReadBytes(m_dir.File(name)); }
+  bool ReportExists(const std::string& name = "Masses.txt") {
+    return std::filesystem::exists(m_dir.File(name));
+  }
+
+  TempDir m_dir;
+  testing::CurrentDirectory m_inDir{m_dir.Path()};
+  RecordingHost m_host;
+};
+
+TEST_F(RunCalculationTest, InitialFormWritesTheFourteenLineReportAndOpensIt) {
+  const CalculationResult result = Run(FormState{});
+  EXPECT_EQ(result.Outcome, CalculationOutcome::CompleteReport);
+  EXPECT_EQ(Report(), InitialReport);
+  EXPECT_THAT(m_host.Events,
+              ElementsAre(BusyOn(), DriveSelected(), RepaintShowing("Combinations 33% Completed"),
+                          RepaintShowing("Combinations 66% Completed"),
+                          RepaintShowing("Combinations 100% Completed"),
+                          RepaintShowing("Sorting and saving results..."),
+                          Beeped("Sorting and saving results..."), BusyOff(),
+                          RepaintShowing("displaying results..."),
+                          ReportOpened("Masses.txt", "displaying results...")));
+  EXPECT_EQ(m_host.Status, "");
+  EXPECT_FALSE(m_host.Busy);
+}
+
+TEST_F(RunCalculationTest, ReplacesAnExistingReportAndUsesTheNameAsTyped) {
+  std::filesystem::create_directory(m_dir.Path() / "out dir");
+  testing::WriteBytes(m_dir.File("out dir/my report.txt"), std::string(5000, 'x'));
+  FormState state;
+  state.OutputFile = "out dir/my report.txt";
+  Run(state);
+  EXPECT_EQ(Report("out dir/my report.txt"), InitialReport);
+  EXPECT_EQ(m_host.Events.back(), ReportOpened("out dir/my report.txt", "displaying results..."));
+}
+
+TEST_F(RunCalculationTest, FiveHundredHitsLeaveTheHeaderAloneAndOpenNothing) {
+  FormState state;
+  state.Rows[0] = {"G", "1", "499", "0"};
+  state.LowMass = "0";
+  state.HighMass = "1000";
+  const CalculationResult result = Run(state);
+  EXPECT_EQ(result.Outcome, CalculationOutcome::StoppedAtCapacity);
+  EXPECT_EQ(Report(),
+            "Ion description:  Ion 1\r\n"
+            "The total number of possible groups= 1\r\n"
+            "The charge of the molecule is 1\r\n"
+            "The number of combinations is  500\r\n"
+            "Nonzero combinations in the range \r\n"
+            "     low mass = 0 to high mass = 1000 will be displayed\r\n"
+            "Maximum number of G groups is  499\r\n"
+            "Minimum number of G groups is  0\r\n");
+  // T = 500: repaints after visits 50, 101, ..., 458; the stop comes at
+  // visit 500 with its text still on the line.
+  std::vector<HostEvent> expected = {BusyOn(), DriveSelected()};
+  for (int percent : {10, 20, 30, 40, 50, 61, 71, 81, 91}) {
+    expected.push_back(RepaintShowing("Combinations " + std::to_string(percent) + "% Completed"));
+  }
+  expected.push_back(MessageShown("More than 500 combinations, please narrow range",
+                                  "Combinations 100% Completed"));
+  expected.push_back(BusyOff());
+  expected.push_back(RepaintShowing(""));
+  EXPECT_EQ(m_host.Events, expected);
+}
+
+TEST_F(RunCalculationTest, NoHitsIsACompleteReportEndingWithTheTableHeader) {
+  FormState state;
+  state.LowMass = "1000";
+  const CalculationResult result = Run(state);
+  EXPECT_EQ(result.Outcome, CalculationOutcome::CompleteReport);
+  const std::string report = Report();
+  EXPECT_THAT(report, HasSubstr("found in the range is  0\r\n"));
+  EXPECT_TRUE(
+      report.ends_with("\r\nMass     A                                                   \r\n"));
+}
+
+struct RefusalCase {
+  const char* What;
+  void (*Change)(FormState&);
+  const char* MessagePart;
+  bool DriveSelected;  // the limits held, so the output drive was selected
+  friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.What; }
+};
+
+class RefusedCalculation : public RunCalculationTest,
+                           public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedCalculation, ShowsOneMessageAndCreatesNoReport) {
+  FormState state;
+  GetParam().Change(state);
+  const CalculationResult result = Run(state);
+  EXPECT_EQ(result.Outcome, CalculationOutcome::NotRun);
+  EXPECT_THAT(result.Reason, HasSubstr(GetParam().MessagePart));
+  std::vector<HostEvent> expected = {BusyOn()};
+  if (GetParam().DriveSelected) expected.push_back(DriveSelected());
+  expected.insert(expected.end(), {MessageShown(result.Reason, ""), BusyOff(), RepaintShowing("")});
+  EXPECT_EQ(m_host.Events, expected);
+  EXPECT_FALSE(m_host.Busy);
+  EXPECT_FALSE(ReportExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RefusedCalculation,
+    ::testing::Values(
+        RefusalCase{"ChargeZero", [](FormState& s) { s.Charge = "0"; }, "Charge is 0", false},
+        RefusalCase{"Maximum40000", [](FormState& s) { s.Rows[0].MaxCount = "40000"; },
+                    "Maximum Number of row 1 (A) is 40000", false},
+        RefusalCase{"MissingFolder",
+                    [](FormState& s) { s.OutputFile = "no such folder/Masses.txt"; },
+                    "no such folder/Masses.txt: cannot create it: No such file or directory", true},
+        RefusalCase{"FolderAsReport", [](FormState& s) { s.OutputFile = "."; },
+                    ".: it is a folder, not a file", true},
+        RefusalCase{"EmptyName", [](FormState& s) { s.OutputFile = ""; }, "a file name is needed",
+                    true}),
+    [](const auto& info) { return std::string(info.param.What); });
+
+// A disk that fills while the report is written: the partial report is
+// removed and the user told, the pointer and status line reset. Runs in a
+// child process, where a file-size limit stands in for the full disk.
+int CalculateUnderSizeLimit(const std::string& path) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{600, 600};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  FormState state;
+  state.OutputFile = path;
+  state.Rows[0] = {"A", "1", "400", "0"};
+  state.LowMass = "1";
+  state.HighMass = "400";
+  RecordingHost host;
+  const CalculationResult result = RunCalculation(state, host);
+  if (std::filesystem::exists(path)) return 1;
+  if (result.Outcome != CalculationOutcome::NotRun) return 2;
+  if (result.Reason !=
+      path + ": cannot write it: File too large; the incomplete report was removed.") {
+    return 3;
+  }
+  if (host.Busy || !host.Status.empty() || !(host.Events.back() == RepaintShowing(""))) return 4;
+  return 0;
+}
+
+TEST(RunCalculationFaults, ReportCutShortIsRemoved) {
+  TempDir dir;
+  EXPECT_EXIT(std::exit(CalculateUnderSizeLimit(dir.File("Masses.txt"))),
+              ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace kestrin
