@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "core/FormState.h"
+#include "files/FormFile.h"
 #include "support/TempDir.h"
 
 namespace kestrin {
@@ -73,7 +75,8 @@ class ReportCommandTest : public ::testing::Test {
 };
 
 TEST_F(ReportCommandTest, WritesTheReportOfTheFormAsItReadsBack) {
-  Write("initial.dat", InitialForm);
+  SaveForm(File("initial.dat"), FormState{});
+  ASSERT_EQ(ReadBytes(File("initial.dat")), InitialForm);
   const Ran ran = Run({"initial.dat"});
   EXPECT_EQ(ran.Status, ExitComplete);
   EXPECT_EQ(ReadBytes(File("Masses.txt")), InitialFormReport);

@@ -164,6 +164,17 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const auto& info) { return std::string(info.param.What); });
 
+TEST_F(RunCalculationTest, ReportInAnUnwritableFolderIsRefusedWithTheSystemsReason) {
+  FormState state;
+  state.OutputFile = m_dir.UnwritableFolder() + "/Masses.txt";
+  const CalculationResult result = Run(state);
+  EXPECT_EQ(result.Outcome, CalculationOutcome::NotRun);
+  EXPECT_EQ(result.Reason, state.OutputFile + ": cannot create it: Permission denied");
+  EXPECT_FALSE(std::filesystem::exists(state.OutputFile));
+  EXPECT_FALSE(m_host.Busy);
+  EXPECT_EQ(m_host.Status, "");
+}
+
 // A disk that fills while the report is written: the partial report is
 // removed and the user told, the pointer and status line reset. Runs in a
 // child process, where a file-size limit stands in for the full disk.

@@ -1,6 +1,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -18,10 +19,25 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  // A test may have taken the folder's permissions away.
+  // A test may have taken permissions away from the folder or its subfolders.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(m_path, ignored)) {
+    if (entry.is_directory(ignored)) {
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
   std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string TempDir::UnwritableFolder() const {
+  if (geteuid() == 0) return "/sys";
+  const auto folder = m_path / "read-only";
+  std::filesystem::create_directory(folder);
+  std::filesystem::permissions(
+      folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  return folder.string();
 }
 
 std::string ReadBytes(const std::string& path) {

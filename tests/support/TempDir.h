@@ -16,6 +16,9 @@ class TempDir {
   const std::filesystem::path& Path() const { return m_path; }
   // The path of a file inside the folder, as a string.
   std::string File(const std::string& name) const { return (m_path / name).string(); }
+  // A folder in which no file can be created: a subfolder without write
+  // permission, or, for root, whom permissions do not stop, /sys.
+  std::string UnwritableFolder() const;
 
  private:
   std::filesystem::path m_path;
