@@ -1,14 +1,20 @@
 #include "cli/ReportCommand.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 
 #include "cli/ConsoleHost.h"
+#include "cli/PeakList.h"
+#include "cli/TargetSearch.h"
 #include "core/FormState.h"
+#include "core/NumberConversions.h"
 #include "core/RunCalculation.h"
+#include "core/SearchSettings.h"
 #include "core/Version.h"
 #include "files/FileError.h"
 #include "files/FormFile.h"
@@ -24,7 +30,37 @@ struct Options {
   std::optional<std::string> TablePath;
   std::string OutputPath = FormState{}.OutputFile;
   bool Quiet = false;
+  std::optional<double> Target;
+  std::optional<std::string> TargetsPath;
+  std::optional<double> Ppm;
+  std::optional<double> Da;
+  std::optional<std::string> CsvPath;
+  std::optional<std::string> ReportDir;
+
+  std::optional<Tolerance> GivenTolerance() const {
+    if (Ppm) return Tolerance{Tolerance::Unit::Ppm, *Ppm};
+    if (Da) return Tolerance{Tolerance::Unit::Da, *Da};
+    return std::nullopt;
+  }
 };
+
+// What the option parser cannot say: which options need one another.
+std::optional<std::string> CombinationProblem(const Options& options) {
+  const bool hasTolerance = options.GivenTolerance().has_value();
+  if (options.Target && !hasTolerance) return "--target needs --ppm or --da";
+  if (options.TargetsPath && !hasTolerance) return "--targets needs --ppm or --da";
+  if (hasTolerance && !options.Target && !options.TargetsPath) {
+    return "--ppm and --da need --target or --targets";
+  }
+  if (hasTolerance) {
+    const double amount = options.GivenTolerance()->Amount;
+    if (!(amount >= 0) || !std::isfinite(amount)) return "the tolerance must be 0 or more";
+  }
+  if (options.TargetsPath && !options.CsvPath && !options.ReportDir) {
+    return "--targets needs --csv or --report-dir for its results";
+  }
+  return std::nullopt;
+}
 
 // The table as the window would load it: "groupmass.txt" in the current
 // directory when it is there, an empty table when it is not. An explicit
@@ -39,6 +75,66 @@ GroupMassTable LoadTable(const Options& options, std::ostream& err) {
     err << CommandName << ": warning: " << error.what() << "; no masses are filled in by name\n";
     return {};
   }
+}
+
+int ExitStatusOf(CalculationOutcome outcome) {
+  switch (outcome) {
+    case CalculationOutcome::CompleteReport:
+      return ExitComplete;
+    case CalculationOutcome::StoppedAtCapacity:
+      return ExitStoppedAtCapacity;
+    case CalculationOutcome::NotRun:
+      break;
+  }
+  return ExitFailure;
+}
+
+// One form, one range: the window's Calculate, and the CSV when asked for.
+int CalculateOneRange(const Options& options, FormState state, std::ostream& out, std::ostream& err,
+                      bool stderrIsTerminal) {
+  if (options.Target) SetTargetRange(state, *options.Target, *options.GivenTolerance());
+  state.OutputFile = options.OutputPath;
+  if (options.CsvPath) CheckCsvWritable(*options.CsvPath);
+
+  // With the table on standard output, the report's name stays off it.
+  std::ostringstream reportName;
+  const bool csvToStandardOutput = options.CsvPath == "-";
+  ConsoleHost host(csvToStandardOutput ? reportName : out, err, stderrIsTerminal, options.Quiet);
+  const CalculationResult result = RunCalculation(state, host);
+  host.Finish();
+  if (options.CsvPath && result.Outcome != CalculationOutcome::NotRun) {
+    const double target = options.Target
+                              ? *options.Target
+                              : (NumericValue(state.LowMass) + NumericValue(state.HighMass)) / 2;
+    CsvResults csv(state);
+    csv.AddTarget("", target, "", state,
+                  result.Outcome == CalculationOutcome::CompleteReport
+                      ? SearchOutcome::Completed
+                      : SearchOutcome::StoppedAtCapacity,
+                  result.Hits);
+    WriteCsvFile(*options.CsvPath, csv, out);
+  }
+  return ExitStatusOf(result.Outcome);
+}
+
+// A peak list: every target searched with the form, results as CSV and
+// reports per target.
+int CalculatePeakList(const Options& options, const FormState& state, std::ostream& out,
+                      std::ostream& err, bool stderrIsTerminal) {
+  const std::vector<Peak> peaks = ReadPeakList(*options.TargetsPath);
+  if (const auto problem = CheckSearchLimits(state, DeriveSearchSettings(state))) {
+    err << *problem << '\n';
+    return ExitFailure;
+  }
+  if (options.CsvPath) CheckCsvWritable(*options.CsvPath);
+
+  std::optional<CsvResults> csv;
+  if (options.CsvPath) csv.emplace(state);
+  ConsoleHost progress(out, err, stderrIsTerminal, options.Quiet);
+  const TargetListOutcome outcome = SearchTargets(
+      state, peaks, *options.GivenTolerance(), csv ? &*csv : nullptr, options.ReportDir, progress);
+  if (csv) WriteCsvFile(*options.CsvPath, *csv, out);
+  return outcome.AnyStopped ? ExitStoppedAtCapacity : ExitComplete;
 }
 
 }  // namespace
@@ -56,6 +152,18 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
                  "current directory, if present)");
   app.add_option("--output", options.OutputPath, "Report file to write (default: Masses.txt)");
   app.add_flag("--quiet", options.Quiet, "Print no progress lines");
+  auto* target = app.add_option("--target", options.Target,
+                                "Search MZ +- the tolerance instead of the form's range");
+  auto* targets = app.add_option("--targets", options.TargetsPath,
+                                 "Search every peak of a peak list (m/z, intensity, label)");
+  target->excludes(targets);
+  auto* ppm = app.add_option("--ppm", options.Ppm, "Tolerance around each target, in ppm");
+  auto* da = app.add_option("--da", options.Da, "Tolerance around each target, in Da");
+  ppm->excludes(da);
+  app.add_option("--csv", options.CsvPath, "Write the hits as CSV to FILE (- for standard output)");
+  app.add_option("--report-dir", options.ReportDir,
+                 "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list)")
+      ->needs(targets);
   app.set_version_flag("--version", std::string(CommandName) + " " + ProgramVersion);
 
   try {
@@ -68,8 +176,13 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     return ExitFailure;
   }
 
-  FormState state;
+  if (const auto problem = CombinationProblem(options)) {
+    err << CommandName << ": " << *problem << " (see --help)\n";
+    return ExitFailure;
+  }
+
   try {
+    FormState state;
     const GroupMassTable table = LoadTable(options, err);
     const FormReadResult read =
         ReadForm(options.FormPath, state, [&](int) { ApplyGroupMasses(table, state); });
@@ -77,24 +190,12 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       err << CommandName << ": warning: " << options.FormPath
           << ": the form holds more than eight rows; only the first eight were read\n";
     }
+    if (options.TargetsPath) return CalculatePeakList(options, state, out, err, stderrIsTerminal);
+    return CalculateOneRange(options, state, out, err, stderrIsTerminal);
   } catch (const FileError& error) {
     err << CommandName << ": " << error.what() << '\n';
     return ExitFailure;
   }
-
-  state.OutputFile = options.OutputPath;
-  ConsoleHost host(out, err, stderrIsTerminal, options.Quiet);
-  const CalculationResult result = RunCalculation(state, host);
-  host.Finish();
-  switch (result.Outcome) {
-    case CalculationOutcome::CompleteReport:
-      return ExitComplete;
-    case CalculationOutcome::StoppedAtCapacity:
-      return ExitStoppedAtCapacity;
-    case CalculationOutcome::NotRun:
-      break;
-  }
-  return ExitFailure;
 }
 
 }  // namespace kestrin

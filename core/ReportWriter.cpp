@@ -16,14 +16,15 @@ namespace {
 // The tab column of each group row in the table.
 constexpr std::array<int, MaxGroups> TableColumns = {10, 18, 24, 32, 40, 48, 56, 62};
 
-bool MeetsMinimumCounts(const Hit& hit, const FormState& state, int groupCount) {
+}  // namespace
+
+bool IsListedHit(const Hit& hit, const FormState& state, int groupCount) {
+  if (hit.Ratio == 0) return false;
   for (int k = 0; k < groupCount; ++k) {
     if (NumericValue(state.Rows[k].MinCount) > NumericValue(hit.CountTexts[k])) return false;
   }
   return true;
 }
-
-}  // namespace
 
 ReportWriter::ReportWriter() = default;
 ReportWriter::~ReportWriter() = default;
@@ -67,8 +68,7 @@ void ReportWriter::WriteResults(const FormState& state, const SearchSettings& se
 
   for (int i = 1; i <= hits.StoredCount(); ++i) {
     const Hit& hit = hits.Slot(i);
-    if (hit.Ratio == 0) continue;
-    if (!MeetsMinimumCounts(hit, state, settings.GroupCount)) continue;
+    if (!IsListedHit(hit, state, settings.GroupCount)) continue;
     line.assign({NumberText(hit.Ratio)});
     for (int k = 0; k < MaxGroups; ++k) {
       line.emplace_back(Tab{TableColumns[k]});

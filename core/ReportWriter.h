@@ -8,8 +8,13 @@ namespace kestrin {
 
 struct FormState;
 struct SearchSettings;
+struct Hit;
 class HitList;
 class OutputTextFile;
+
+// Whether the report lists a hit: its ratio is not 0 and it meets the
+// minimum count of every counted group (rows below groupCount).
+bool IsListedHit(const Hit& hit, const FormState& state, int groupCount);
 
 // Writes the report through a LineWriter. Every number goes in as its
 // NumberText text, every text of the form exactly as typed. Errors are

@@ -20,7 +20,7 @@ CalculationResult NotRun(CalculationHost& host, const std::string& message) {
   host.ShowStatus("");
   host.SetBusy(false);
   host.Repaint();
-  return {CalculationOutcome::NotRun, message};
+  return {CalculationOutcome::NotRun, message, {}};
 }
 
 }  // namespace
@@ -38,16 +38,16 @@ CalculationResult RunCalculation(const FormState& state, CalculationHost& host) 
     return NotRun(host, error.what());
   }
 
+  HitList hits;
   try {
     report.WriteHeader(state, settings);
-    HitList hits;
     if (CombinationSearch::Run(settings, hits, host) == SearchOutcome::StoppedAtCapacity) {
       host.ShowMessage(CapacityMessage);
       host.ShowStatus("");
       host.SetBusy(false);
       host.Repaint();
       report.Close();
-      return {CalculationOutcome::StoppedAtCapacity, {}};
+      return {CalculationOutcome::StoppedAtCapacity, {}, {}};
     }
     host.ShowStatus("Sorting and saving results...");
     host.Repaint();
@@ -66,7 +66,7 @@ CalculationResult RunCalculation(const FormState& state, CalculationHost& host) 
   host.Repaint();
   host.OpenReport(state.OutputFile);
   host.ShowStatus("");
-  return {CalculationOutcome::CompleteReport, {}};
+  return {CalculationOutcome::CompleteReport, {}, std::move(hits)};
 }
 
 }  // namespace kestrin

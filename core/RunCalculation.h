@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/HitList.h"
+
 namespace kestrin {
 
 struct FormState;
@@ -17,6 +19,7 @@ enum class CalculationOutcome {
 struct CalculationResult {
   CalculationOutcome Outcome;
   std::string Reason;  // for NotRun: the message the host was shown
+  HitList Hits;        // for CompleteReport: every stored hit, sorted as the report lists them
 };
 
 // Runs one calculation on a snapshot of the form, acting on the world only

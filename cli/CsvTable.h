@@ -1,0 +1,17 @@
+// Writing comma-separated tables as RFC 4180 has them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin {
+
+// The field as it stands, or between double quotes with inner quotes
+// doubled when it holds a comma, a double quote, a CR or an LF.
+std::string CsvField(std::string_view field);
+
+// One row: the fields joined by commas, without a line end.
+std::string CsvRow(const std::vector<std::string>& fields);
+
+}  // namespace kestrin

@@ -1,0 +1,176 @@
+#include "cli/TargetSearch.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/ConsoleHost.h"
+#include "cli/CsvTable.h"
+#include "core/CalculationHost.h"
+#include "core/NumberConversions.h"
+#include "core/ReportWriter.h"
+#include "core/SearchSettings.h"
+#include "files/FileError.h"
+#include "files/ReplacingFile.h"
+
+namespace kestrin {
+namespace {
+
+// A host that shows nothing: a peak list's progress is per target.
+class SilentHost : public CalculationHost {
+ public:
+  void SetBusy(bool) override {}
+  void SelectOutputDrive() override {}
+  void ShowStatus(const std::string&) override {}
+  void Repaint() override {}
+  void ShowMessage(const std::string&) override {}
+  void Beep() override {}
+  void OpenReport(const std::string&) override {}
+};
+
+std::string Unpadded(double number) {
+  std::string text = NumberText(number);
+  if (text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+// A fixed number of decimals, locale-free, without a minus sign on zero.
+std::string Fixed(double number, int decimals) {
+  char buffer[400];
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed, decimals).ptr;
+  std::string text(buffer, end);
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+std::string ReportName(int lineNumber) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d.txt", lineNumber);
+  return name;
+}
+
+// The report a single run with this range writes: its header, and the
+// results unless the search stopped at 500 hits.
+void WriteTargetReport(const std::string& path, const FormState& state,
+                       const SearchSettings& settings, SearchOutcome outcome,
+                       const HitList& sortedHits) {
+  ReportWriter report;
+  report.Create(path);
+  try {
+    report.WriteHeader(state, settings);
+    if (outcome == SearchOutcome::Completed) report.WriteResults(state, settings, sortedHits);
+    report.Close();
+  } catch (const FileError&) {
+    report.Discard();
+    throw;
+  }
+}
+
+}  // namespace
+
+void SetTargetRange(FormState& state, double mz, const Tolerance& tolerance) {
+  const double tol = tolerance.In == Tolerance::Unit::Da ? tolerance.Amount
+                                                         : std::fabs(mz) * tolerance.Amount / 1e6;
+  state.LowMass = NumberText(mz - tol);
+  state.HighMass = NumberText(mz + tol);
+}
+
+CsvResults::CsvResults(const FormState& state)
+    : m_groupCount(DeriveSearchSettings(state).GroupCount) {
+  std::vector<std::string> header = {"line", "target_mz", "label", "mz", "error_da", "error_ppm"};
+  for (int k = 0; k < m_groupCount; ++k) header.push_back(state.Rows[k].Name);
+  header.push_back("status");
+  m_rows.push_back(CsvRow(header));
+}
+
+void CsvResults::AddTarget(const std::string& line, double targetMz, const std::string& label,
+                           const FormState& state, SearchOutcome outcome,
+                           const HitList& sortedHits) {
+  const std::vector<std::string> target = {line, Unpadded(targetMz), label};
+  if (outcome == SearchOutcome::StoppedAtCapacity) {
+    std::vector<std::string> row = target;
+    row.resize(row.size() + 3 + static_cast<size_t>(m_groupCount));
+    row.push_back("stopped at 500");
+    m_rows.push_back(CsvRow(row));
+  } else {
+    for (int i = 1; i <= sortedHits.StoredCount(); ++i) {
+      const Hit& hit = sortedHits.Slot(i);
+      if (!IsListedHit(hit, state, m_groupCount)) continue;
+      const double error = hit.Ratio - targetMz;
+      std::vector<std::string> row = target;
+      row.push_back(Unpadded(hit.Ratio));
+      row.push_back(Fixed(error, 6));
+      row.push_back(targetMz == 0 ? "" : Fixed(error / std::fabs(targetMz) * 1e6, 3));
+      for (int k = 0; k < m_groupCount; ++k) row.push_back(hit.CountTexts[k].substr(1));
+      row.push_back("complete");
+      m_rows.push_back(CsvRow(row));
+    }
+  }
+}
+
+void CheckCsvWritable(const std::string& path) {
+  if (path != "-") ReplacingFile probe(path);
+}
+
+void WriteCsvFile(const std::string& path, const CsvResults& csv, std::ostream& standardOutput) {
+  if (path == "-") {
+    for (const std::string& row : csv.Rows()) standardOutput << row << "\r\n";
+    standardOutput << std::flush;
+    return;
+  }
+  ReplacingFile file(path);
+  for (const std::string& row : csv.Rows()) file.WriteLine({row});
+  file.Commit();
+}
+
+TargetListOutcome SearchTargets(const FormState& form, const std::vector<Peak>& peaks,
+                                const Tolerance& tolerance, CsvResults* csv,
+                                const std::optional<std::string>& reportDir,
+                                ConsoleHost& progress) {
+  if (reportDir) {
+    std::error_code error;
+    std::filesystem::create_directories(*reportDir, error);
+    if (error) {
+      throw FileError(FileError::Kind::Open, *reportDir,
+                      "cannot create the folder: " + error.message());
+    }
+  }
+  // Everything but the range is the same for every target.
+  const SearchSettings shared = DeriveSearchSettings(form);
+  TargetListOutcome outcome;
+  SilentHost silent;
+  for (size_t i = 0; i < peaks.size(); ++i) {
+    const Peak& peak = peaks[i];
+    progress.ShowStatus("target " + std::to_string(i + 1) + " of " + std::to_string(peaks.size()));
+    progress.Repaint();
+
+    FormState state = form;
+    SetTargetRange(state, peak.Mz, tolerance);
+    SearchSettings settings = shared;
+    settings.LowValue = NumericValue(state.LowMass);
+    settings.HighValue = NumericValue(state.HighMass);
+
+    HitList hits;
+    const SearchOutcome searched = CombinationSearch::Run(settings, hits, silent);
+    if (searched == SearchOutcome::Completed)
+      SortHits(hits);
+    else
+      outcome.AnyStopped = true;
+
+    if (reportDir) {
+      const auto path = std::filesystem::path(*reportDir) / ReportName(peak.LineNumber);
+      WriteTargetReport(path.string(), state, settings, searched, hits);
+    }
+    if (csv != nullptr) {
+      csv->AddTarget(std::to_string(peak.LineNumber), peak.Mz, peak.Label, state, searched, hits);
+    }
+  }
+  progress.ShowStatus("");
+  progress.Finish();
+  return outcome;
+}
+
+}  // namespace kestrin

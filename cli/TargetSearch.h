@@ -1,0 +1,71 @@
+// Searching a form around given m/z targets, and the CSV table of the hits.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/PeakList.h"
+#include "core/CombinationSearch.h"
+#include "core/FormState.h"
+#include "core/HitList.h"
+
+namespace kestrin {
+
+class ConsoleHost;
+
+struct Tolerance {
+  enum class Unit { Ppm, Da };
+  Unit In;
+  double Amount;  // finite, not negative
+};
+
+// Sets the form's range to mz - tol .. mz + tol, as NumberText texts, where
+// tol is the amount in Da, or |mz| * amount / 10^6 for ppm.
+void SetTargetRange(FormState& state, double mz, const Tolerance& tolerance);
+
+// The CSV table of a run: a header row, then one row per listed hit (as the
+// report lists them: sorted, ratio not 0, minimum counts met) of each target
+// in turn, or one row for a target whose search stopped at 500 hits.
+//   line, target_mz, label, mz, error_da, error_ppm, <counted group names>, status
+class CsvResults {
+ public:
+  // The columns come from the form's counted groups.
+  explicit CsvResults(const FormState& state);
+
+  // `line` is empty for a target that is not from a peak list.
+  void AddTarget(const std::string& line, double targetMz, const std::string& label,
+                 const FormState& state, SearchOutcome outcome, const HitList& sortedHits);
+
+  // The rows, the header first, each without its line end.
+  const std::vector<std::string>& Rows() const { return m_rows; }
+
+ private:
+  int m_groupCount;
+  std::vector<std::string> m_rows;
+};
+
+// Writes the table with CR LF line ends to `path` whole (replacing it only
+// when complete), or to `standardOutput` for "-". Throws FileError.
+void WriteCsvFile(const std::string& path, const CsvResults& csv, std::ostream& standardOutput);
+
+// Fails early, with a FileError naming the path, when the CSV cannot be
+// created there, so that nothing is written before the search.
+void CheckCsvWritable(const std::string& path);
+
+struct TargetListOutcome {
+  bool AnyStopped = false;
+};
+
+// Searches every peak with the form's groups, maxima, minima and charge, in
+// the list's order; `progress` shows "target K of N". Adds each target to
+// `csv` when given, and writes each target's report as DIR/NNNN.txt (the
+// line number, zero-padded) when `reportDir` is given. The form must be
+// within the calculation's limits. Throws FileError when a report cannot be
+// written.
+TargetListOutcome SearchTargets(const FormState& form, const std::vector<Peak>& peaks,
+                                const Tolerance& tolerance, CsvResults* csv,
+                                const std::optional<std::string>& reportDir, ConsoleHost& progress);
+
+}  // namespace kestrin
