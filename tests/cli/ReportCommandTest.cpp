@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/ReportCommandFixture.h"
 #include "core/FormState.h"
 #include "files/FormFile.h"
 #include "support/TempDir.h"
@@ -17,14 +18,6 @@ namespace {
 using ::testing::HasSubstr;
 using testing::ReadBytes;
 using ::testing::StartsWith;
-using testing::TempDir;
-using testing::WriteBytes;
-
-struct Ran {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
 
 // The initial form as Save Form writes it.
 const std::string InitialForm = "Ion 1\r\n 1 , 500 , 100 \r\nA, 100 , 2 , 0 \r\n";
@@ -54,25 +47,8 @@ const std::string InitialProgress =
     "Sorting and saving results...\n"
     "displaying results...\n";
 
-class ReportCommandTest : public ::testing::Test {
- protected:
-  Ran Run(std::vector<std::string> args, bool terminal = false) {
-    args.insert(args.begin(), "kestrin-report");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status =
-        RunReportCommand(static_cast<int>(argv.size()), argv.data(), out, err, terminal);
-    return {status, out.str(), err.str()};
-  }
-  std::string File(const std::string& name) { return m_dir.File(name); }
-  void Write(const std::string& name, const std::string& bytes) { WriteBytes(File(name), bytes); }
-  bool Exists(const std::string& name) { return std::filesystem::exists(File(name)); }
-
-  TempDir m_dir;
-  testing::CurrentDirectory m_inDir{m_dir.Path()};
-};
+using ReportCommandTest = testing::ReportCommandFixture;
+using testing::Ran;
 
 TEST_F(ReportCommandTest, WritesTheReportOfTheFormAsItReadsBack) {
   SaveForm(File("initial.dat"), FormState{});
