@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every
-# test twice: in the dev build and under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Warnings are errors when CI is set.
+# test: in the dev build, under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the fuzz targets briefly. Warnings are errors when CI is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +14,10 @@ jobs=$(nproc)
 echo "== formatting"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
-for preset in dev asan; do
+# dev: the suite; asan: the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer; fuzz: each fuzz target for a few seconds on its
+# seed corpus (clang).
+for preset in dev asan fuzz; do
   echo "== $preset build and tests"
   cmake --preset "$preset" -DKESTRIN_WERROR="$werror"
   cmake --build --preset "$preset" -j "$jobs"

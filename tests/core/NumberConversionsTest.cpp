@@ -93,6 +93,12 @@ TEST(NumberTextRoundTrip, TextReadsBackAsTheNumberItShows) {
   }
 }
 
+TEST(NumberTextRoundTrip, TheLargestDoublesReadBackAsThemselves) {
+  // Rounded to 15 digits they show a decimal just beyond the double range.
+  EXPECT_EQ(NumericValue(NumberText(Largest)), Largest);
+  EXPECT_EQ(NumericValue(NumberText(-Largest)), -Largest);
+}
+
 TEST(NumberTextRoundTrip, WholeNumbersAndShortDecimalsAreExact) {
   for (double x : {1.0, -7.0, 162.0528, 0.02, 1500.0, 2500.02, -18.01056, 32766.0}) {
     EXPECT_EQ(NumericValue(NumberText(x)), x) << x;

@@ -1,0 +1,95 @@
+// Random small forms (any texts in the boxes, one per input line) through
+// RunCalculation into a recording host: it ends, leaves the pointer and the
+// status line reset, and either writes a report or says why not.
+#include <filesystem>
+#include <string_view>
+
+#include "core/CalculationHost.h"
+#include "core/FormState.h"
+#include "core/RunCalculation.h"
+#include "core/SearchSettings.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+using namespace kestrin;
+
+namespace {
+
+// Combinations beyond this are not fuzzed: they only make runs slow.
+constexpr double LargestSearch = 20000;
+
+class MemoryHost : public CalculationHost {
+ public:
+  void SetBusy(bool on) override { Busy = on; }
+  void SelectOutputDrive() override {}
+  void ShowStatus(const std::string& text) override { Status = text; }
+  void Repaint() override {}
+  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  void Beep() override {}
+  void OpenReport(const std::string& fileName) override { Opened.push_back(fileName); }
+
+  bool Busy = false;
+  std::string Status;
+  std::vector<std::string> Messages;
+  std::vector<std::string> Opened;
+};
+
+FormState FormFrom(std::string_view input, const std::string& reportPath) {
+  FormState state;
+  std::string* fields[4 + 4 * MaxGroups] = {&state.IonDescription, &state.Charge, &state.HighMass,
+                                            &state.LowMass};
+  for (int k = 0; k < MaxGroups; ++k) {
+    fields[4 + 4 * k] = &state.Rows[k].Name;
+    fields[5 + 4 * k] = &state.Rows[k].Mass;
+    fields[6 + 4 * k] = &state.Rows[k].MaxCount;
+    fields[7 + 4 * k] = &state.Rows[k].MinCount;
+  }
+  for (std::string* field : fields) {
+    const size_t end = input.find('\n');
+    *field = std::string(input.substr(0, end));
+    if (end == std::string_view::npos) break;
+    input.remove_prefix(end + 1);
+  }
+  state.OutputFile = reportPath;
+  return state;
+}
+
+double VisitedCombinations(const SearchSettings& settings) {
+  double visits = 1;
+  for (int k = 0; k < settings.VariedCount; ++k) visits *= settings.MaxCounts[k] + 1.0;
+  return visits;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string report = fuzz::InputFile(data, 0, "Masses.txt");
+  const FormState state = FormFrom({reinterpret_cast<const char*>(data), size}, report);
+  const SearchSettings settings = DeriveSearchSettings(state);
+  const bool withinLimits = !CheckSearchLimits(state, settings).has_value();
+  if (withinLimits && (settings.TotalCombinations > LargestSearch ||
+                       VisitedCombinations(settings) > LargestSearch)) {
+    return 0;
+  }
+  std::filesystem::remove(report);
+
+  MemoryHost host;
+  const CalculationResult result = RunCalculation(state, host);
+  fuzz::Check(!host.Busy, "the busy pointer stayed on");
+  fuzz::Check(host.Status.empty(), "the status line was left with a text");
+  switch (result.Outcome) {
+    case CalculationOutcome::CompleteReport:
+      fuzz::Check(withinLimits && host.Messages.empty() && host.Opened.size() == 1,
+                  "a complete report was not opened alone");
+      fuzz::Check(result.Hits.StoredCount() < 500, "a complete report holds 500 hits");
+      break;
+    case CalculationOutcome::StoppedAtCapacity:
+      fuzz::Check(host.Messages.size() == 1 && host.Opened.empty(), "the 500-hit stop misbehaved");
+      break;
+    case CalculationOutcome::NotRun:
+      fuzz::Check(!withinLimits && host.Messages.size() == 1 && host.Opened.empty(),
+                  "a refused calculation misbehaved");
+      fuzz::Check(!std::filesystem::exists(report), "a refused calculation left a report");
+      break;
+  }
+  return 0;
+}
