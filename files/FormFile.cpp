@@ -1,9 +1,11 @@
 #include "files/FormFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -25,12 +27,13 @@ LineItem StoredText(const std::string& text, const std::string& field, const std
       std::any_of(text.begin(), text.end(), [](char c) { return c >= 0 && c < 32 && c != '\t'; });
   if (hasControl) {
     throw FileError(FileError::Kind::Layout, path,
-                    field + " holds a line break or another control character, which a form file "
-                            "cannot store");
+                    field +
+                        " holds a line break or another control character, which a form file "
+                        "cannot store");
   }
-  const bool needsQuotes = text.find(',') != std::string::npos ||
-                           (!text.empty() && (text.front() == '"' || IsBlank(text.front()) ||
-                                              IsBlank(text.back())));
+  const bool needsQuotes =
+      text.find(',') != std::string::npos ||
+      (!text.empty() && (text.front() == '"' || IsBlank(text.front()) || IsBlank(text.back())));
   if (!needsQuotes) return text;
   if (text.find('"') != std::string::npos) {
     throw FileError(FileError::Kind::Layout, path,
@@ -41,7 +44,9 @@ LineItem StoredText(const std::string& text, const std::string& field, const std
   return "\"" + text + "\"";
 }
 
-LineItem Floored(const std::string& text) { return LineItem::Number(std::floor(NumericValue(text))); }
+LineItem Floored(const std::string& text) {
+  return LineItem::Number(std::floor(NumericValue(text)));
+}
 
 std::string TemporaryPathFor(const std::string& path) {
   std::random_device device;
@@ -49,6 +54,20 @@ std::string TemporaryPathFor(const std::string& path) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "%06x", suffix);
   return path + ".saving-" + hex;
+}
+
+// The rename that replaces the file would pass over the file's own write
+// protection, so an existing file must be writable in place, as it would be
+// if it were rewritten directly. Opening it for appending changes nothing.
+void RequireWritableTarget(const std::string& path) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return;
+  errno = 0;
+  const std::ofstream probe(path, std::ios::out | std::ios::app | std::ios::binary);
+  if (!probe.is_open()) {
+    throw FileError(FileError::Kind::Open, path,
+                    "cannot write it: " + SystemReason("the system refused"));
+  }
 }
 
 void WriteForm(OutputTextFile& file, const FormState& state, const std::string& path) {
@@ -79,6 +98,7 @@ std::string AssignedNumberText(const FieldValue& value) {
 
 void SaveForm(const std::string& path, const FormState& state) {
   if (path.empty()) throw FileError(FileError::Kind::Open, path, "a file name is needed");
+  RequireWritableTarget(path);
   const std::string temporary = TemporaryPathFor(path);
   try {
     OutputTextFile file(temporary);
