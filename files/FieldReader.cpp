@@ -66,8 +66,8 @@ FieldReader::Field FieldReader::ReadField() {
     while (!IsDelimiter(Peek())) Next();
   } else {
     while (!IsDelimiter(Peek())) field.Text += static_cast<char>(Next());
-    const auto lastKept = std::find_if_not(field.Text.rbegin(), field.Text.rend(),
-                                           [](char c) { return IsBlank(c); });
+    const auto lastKept =
+        std::find_if_not(field.Text.rbegin(), field.Text.rend(), [](char c) { return IsBlank(c); });
     field.Text.erase(lastKept.base(), field.Text.end());
   }
   const int delimiter = Next();
