@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormFileRoundTrip, ::testing::ValuesIn(RoundTrip
 struct UnstorableCase {
   const char* Name;
   std::function<void(FormState&)> Edit;
-  const char* FieldNamed;
+  const char* Reason;  // names the field and the cause
 };
 
 class FormFileUnstorable : public ::testing::TestWithParam<UnstorableCase> {
@@ -290,7 +290,7 @@ TEST_P(FormFileUnstorable, FailsNamingTheFieldAndKeepsTheOldFile) {
     EXPECT_EQ(error.ErrorKind(), FileError::Kind::Layout);
     EXPECT_EQ(error.Path(), path);
     ExpectMessageNamesPath(error, path);
-    EXPECT_NE(error.Reason().find(GetParam().FieldNamed), std::string::npos) << error.what();
+    EXPECT_EQ(error.Reason(), GetParam().Reason);
   }
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(FolderEntries(m_dir.Path()), std::set<std::string>{"form.dat"});
@@ -298,17 +298,25 @@ TEST_P(FormFileUnstorable, FailsNamingTheFieldAndKeepsTheOldFile) {
 
 const UnstorableCase UnstorableCases[] = {
     {"DescriptionStartingWithQuote", [](FormState& s) { s.IonDescription = "\"Ion\" 1"; },
-     "Ion Name"},
+     "The Ion Name (\"Ion\" 1) starts with a double quote, which a form file cannot store"},
     {"DescriptionWithCommaAndQuote", [](FormState& s) { s.IonDescription = "Ion, \"one\""; },
-     "Ion Name"},
-    {"NameWithLeadingBlankAndQuote", [](FormState& s) { s.Rows[0].Name = " \"A"; }, "row 1"},
+     "The Ion Name (Ion, \"one\") holds a double quote together with a comma or with blanks at "
+     "an end, which a form file cannot store"},
+    {"NameWithLeadingBlankAndQuote", [](FormState& s) { s.Rows[0].Name = " \"A"; },
+     "The Group name in row 1 ( \"A) holds a double quote together with a comma or with blanks "
+     "at an end, which a form file cannot store"},
     {"LaterRowNameWithTrailingBlankAndQuote",
      [](FormState& s) {
        s.Rows[1] = GroupRow{"B\" ", "57", "1", "0"};
      },
-     "row 2"},
-    {"NameWithLineBreak", [](FormState& s) { s.Rows[0].Name = "A\r\nB"; }, "row 1"},
-    {"DescriptionWithControlByte", [](FormState& s) { s.IonDescription = "Ion\0"s; }, "Ion Name"},
+     "The Group name in row 2 (B\" ) holds a double quote together with a comma or with blanks "
+     "at an end, which a form file cannot store"},
+    {"NameWithLineBreak", [](FormState& s) { s.Rows[0].Name = "A\r\nB"; },
+     "The Group name in row 1 holds a line break or another control character, which a form "
+     "file cannot store"},
+    {"DescriptionWithControlByte", [](FormState& s) { s.IonDescription = "Ion\0"s; },
+     "The Ion Name holds a line break or another control character, which a form file cannot "
+     "store"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormFileUnstorable, ::testing::ValuesIn(UnstorableCases),
@@ -678,6 +686,16 @@ TEST_F(FormFile, SaveOverReadOnlyFileKeepsIt) {
   }
   EXPECT_EQ(ReadBytes(FormPath()), old);
   EXPECT_EQ(FolderEntries(m_dir.Path()), std::set<std::string>{"form.dat"});
+}
+
+// The longest name a folder entry can have (255 bytes on the usual file
+// systems) must save too: the temporary file must not need a longer one.
+TEST_F(FormFile, SavesUnderTheLongestFileName) {
+  const std::string name = std::string(251, 'f') + ".dat";
+  const std::string path = m_dir.File(name);
+  SaveForm(path, FormState());
+  EXPECT_EQ(ReadBytes(path), "Ion 1\r\n 1 , 500 , 100 \r\nA, 100 , 2 , 0 \r\n");
+  EXPECT_EQ(FolderEntries(m_dir.Path()), std::set<std::string>{name});
 }
 
 TEST_F(FormFile, SaveReplacesAnExistingFile) {
