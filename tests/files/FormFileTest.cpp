@@ -698,6 +698,16 @@ TEST_F(FormFile, SavesUnderTheLongestFileName) {
   EXPECT_EQ(FolderEntries(m_dir.Path()), std::set<std::string>{name});
 }
 
+TEST_F(FormFile, SavesAndReadsABareNameInTheCurrentDirectory) {
+  const testing::CurrentDirectory inDir(m_dir.Path());
+  SaveForm("form.dat", FormState());
+  EXPECT_EQ(ReadBytes(FormPath()), "Ion 1\r\n 1 , 500 , 100 \r\nA, 100 , 2 , 0 \r\n");
+  EXPECT_EQ(FolderEntries(m_dir.Path()), std::set<std::string>{"form.dat"});
+  FormState state = FilledForm();
+  (void)ReadForm("form.dat", state, NoReaction);
+  EXPECT_EQ(state.IonDescription, "Ion 1");
+}
+
 TEST_F(FormFile, SaveReplacesAnExistingFile) {
   WriteBytes(FormPath(), std::string(1000, 'x'));
   SaveForm(FormPath(), FormState());
