@@ -1,9 +1,11 @@
 #include "files/FormFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -34,10 +36,11 @@ LineItem StoredText(const std::string& text, const std::string& field, const std
       (!text.empty() && (text.front() == '"' || IsBlank(text.front()) || IsBlank(text.back())));
   if (!needsQuotes) return text;
   if (text.find('"') != std::string::npos) {
+    const std::string cause =
+        text.front() == '"' ? "starts with a double quote"
+                            : "holds a double quote together with a comma or with blanks at an end";
     throw FileError(FileError::Kind::Layout, path,
-                    field + " (" + text +
-                        ") holds a double quote together with a comma or with blanks at an end, "
-                        "which a form file cannot store");
+                    field + " (" + text + ") " + cause + ", which a form file cannot store");
   }
   return "\"" + text + "\"";
 }
@@ -46,12 +49,28 @@ LineItem Floored(const std::string& text) {
   return LineItem::Number(std::floor(NumericValue(text)));
 }
 
+// A short name of its own in the folder of `path`: a name made by adding to
+// the form's own name could exceed the longest name the folder allows.
 std::string TemporaryPathFor(const std::string& path) {
   std::random_device device;
   const unsigned suffix = std::uniform_int_distribution<unsigned>(0, 0xFFFFFF)(device);
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "%06x", suffix);
-  return path + ".saving-" + hex;
+  char name[32];
+  std::snprintf(name, sizeof name, "kestrin-saving-%06x.tmp", suffix);
+  return (std::filesystem::path(path).parent_path() / name).string();
+}
+
+// The rename that replaces the file would pass over the file's own write
+// protection, so an existing file must be writable in place, as it would be
+// if it were rewritten directly. Opening it for appending changes nothing.
+void RequireWritableTarget(const std::string& path) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return;
+  errno = 0;
+  const std::ofstream probe(path, std::ios::out | std::ios::app | std::ios::binary);
+  if (!probe.is_open()) {
+    throw FileError(FileError::Kind::Open, path,
+                    "cannot write it: " + SystemReason("the system refused"));
+  }
 }
 
 void WriteForm(OutputTextFile& file, const FormState& state, const std::string& path) {
@@ -82,6 +101,7 @@ std::string AssignedNumberText(const FieldValue& value) {
 
 void SaveForm(const std::string& path, const FormState& state) {
   if (path.empty()) throw FileError(FileError::Kind::Open, path, "a file name is needed");
+  RequireWritableTarget(path);
   const std::string temporary = TemporaryPathFor(path);
   try {
     OutputTextFile file(temporary);

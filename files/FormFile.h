@@ -19,8 +19,9 @@ struct FormState;
 //
 // The file is written to a temporary file in the same folder and renamed
 // over `path` only when complete, so a failure leaves an existing file as it
-// was. Throws FileError naming `path`: Open or Write when the folder or file
-// cannot be written, Layout when a text cannot be stored in the format (it
+// was; an existing file that cannot be written (write-protected) is not
+// replaced. Throws FileError naming `path`: Open or Write when the folder or
+// file cannot be written, Layout when a text cannot be stored in the format (it
 // needs quotes and holds a double quote, or holds a line break or another
 // control character).
 void SaveForm(const std::string& path, const FormState& state);
