@@ -1,18 +1,13 @@
 #include "files/FormFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <system_error>
 
 #include "core/FormState.h"
 #include "core/NumberConversions.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
+#include "files/ReplacingFile.h"
 #include "files/TextFiles.h"
 
 namespace kestrin {
@@ -49,31 +44,7 @@ LineItem Floored(const std::string& text) {
   return LineItem::Number(std::floor(NumericValue(text)));
 }
 
-// A short name of its own in the folder of `path`: a name made by adding to
-// the form's own name could exceed the longest name the folder allows.
-std::string TemporaryPathFor(const std::string& path) {
-  std::random_device device;
-  const unsigned suffix = std::uniform_int_distribution<unsigned>(0, 0xFFFFFF)(device);
-  char name[32];
-  std::snprintf(name, sizeof name, "kestrin-saving-%06x.tmp", suffix);
-  return (std::filesystem::path(path).parent_path() / name).string();
-}
-
-// The rename that replaces the file would pass over the file's own write
-// protection, so an existing file must be writable in place, as it would be
-// if it were rewritten directly. Opening it for appending changes nothing.
-void RequireWritableTarget(const std::string& path) {
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) return;
-  errno = 0;
-  const std::ofstream probe(path, std::ios::out | std::ios::app | std::ios::binary);
-  if (!probe.is_open()) {
-    throw FileError(FileError::Kind::Open, path,
-                    "cannot write it: " + SystemReason("the system refused"));
-  }
-}
-
-void WriteForm(OutputTextFile& file, const FormState& state, const std::string& path) {
+void WriteForm(ReplacingFile& file, const FormState& state, const std::string& path) {
   file.WriteLine({StoredText(state.IonDescription, "The Ion Name", path)});
   file.WriteLine({Floored(state.Charge), ",", LineItem::Number(NumericValue(state.HighMass)), ",",
                   LineItem::Number(NumericValue(state.LowMass))});
@@ -100,26 +71,9 @@ std::string AssignedNumberText(const FieldValue& value) {
 }  // namespace
 
 void SaveForm(const std::string& path, const FormState& state) {
-  if (path.empty()) throw FileError(FileError::Kind::Open, path, "a file name is needed");
-  RequireWritableTarget(path);
-  const std::string temporary = TemporaryPathFor(path);
-  try {
-    OutputTextFile file(temporary);
-    WriteForm(file, state, path);
-    file.Close();
-  } catch (const FileError& error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    // The user chose `path`; the temporary name would only confuse.
-    throw FileError(error.ErrorKind(), path, error.Reason());
-  }
-  std::error_code renameError;
-  std::filesystem::rename(temporary, path, renameError);
-  if (renameError) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw FileError(FileError::Kind::Write, path, "cannot replace it: " + renameError.message());
-  }
+  ReplacingFile file(path);
+  WriteForm(file, state, path);
+  file.Commit();
 }
 
 FormReadResult ReadForm(const std::string& path, FormState& state,

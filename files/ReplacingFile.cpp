@@ -1,7 +1,9 @@
 #include "files/ReplacingFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -10,12 +12,28 @@
 namespace kestrin {
 namespace {
 
+// A short name of its own in the folder of `path`: a name made by adding to
+// the file's own name could exceed the longest name the folder allows.
 std::string TemporaryPathFor(const std::string& path) {
   std::random_device device;
   const unsigned suffix = std::uniform_int_distribution<unsigned>(0, 0xFFFFFF)(device);
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "%06x", suffix);
-  return path + ".saving-" + hex;
+  char name[32];
+  std::snprintf(name, sizeof name, "kestrin-saving-%06x.tmp", suffix);
+  return (std::filesystem::path(path).parent_path() / name).string();
+}
+
+// The rename that replaces the file would pass over the file's own write
+// protection, so an existing file must be writable in place, as it would be
+// if it were rewritten directly. Opening it for appending changes nothing.
+void RequireWritableTarget(const std::string& path) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return;
+  errno = 0;
+  const std::ofstream probe(path, std::ios::out | std::ios::app | std::ios::binary);
+  if (!probe.is_open()) {
+    throw FileError(FileError::Kind::Open, path,
+                    "cannot write it: " + SystemReason("the system refused"));
+  }
 }
 
 }  // namespace
@@ -27,6 +45,7 @@ ReplacingFile::ReplacingFile(std::string path)
   if (std::filesystem::is_directory(m_path, ignored)) {
     throw FileError(FileError::Kind::Open, m_path, "it is a folder, not a file");
   }
+  RequireWritableTarget(m_path);
   AsTarget([&] { m_file = std::make_unique<OutputTextFile>(m_temporary); });
 }
 

@@ -617,7 +617,7 @@ TEST_P(FormFileSaveFailure, FailsNamingThePathAndLeavesNothingBehind) {
 const SaveFailureCase SaveFailureCases[] = {
     {"ParentIsAFile", "plain/form.dat", "Not a directory"},
     {"MissingFolder", "missing/form.dat", "No such file or directory"},
-    {"PathIsAFolder", "folder.dat", "Is a directory"},
+    {"PathIsAFolder", "folder.dat", "it is a folder, not a file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormFileSaveFailure, ::testing::ValuesIn(SaveFailureCases),
