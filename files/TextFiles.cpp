@@ -64,6 +64,13 @@ InputTextFile::InputTextFile(std::string path)
     throw FileError(FileError::Kind::Open, m_path,
                     "cannot open it: " + SystemReason("the system refused"));
   }
+  std::error_code ignored;
+  const auto size = std::filesystem::file_size(m_path, ignored);
+  if (!ignored && size > static_cast<std::uintmax_t>(MaxInputTextBytes)) {
+    throw FileError(FileError::Kind::Layout, m_path,
+                    "it is too large for a form or table file (" + std::to_string(size) +
+                        " bytes, at most " + std::to_string(MaxInputTextBytes) + ")");
+  }
 }
 
 }  // namespace kestrin

@@ -40,9 +40,14 @@ class OutputTextFile {
   LineWriter m_writer;
 };
 
+// Form files and group-mass tables are a few hundred bytes; a file beyond
+// this size is none of them, and reading it whole could exhaust memory.
+inline constexpr long long MaxInputTextBytes = 1 << 20;
+
 // A file read field by field, in binary mode. Opening throws FileError
-// (Kind::Open) when the file does not exist, is a folder or cannot be read;
-// the reader's own errors name the path too.
+// (Kind::Open) when the file does not exist, is a folder or cannot be read,
+// and Kind::Layout when it is larger than MaxInputTextBytes; the reader's
+// own errors name the path too.
 class InputTextFile {
  public:
   explicit InputTextFile(std::string path);
