@@ -384,14 +384,27 @@ class Folders : public Form1Fixture {
   void MakeFolder(const std::string& name) {
     std::filesystem::create_directories(m_dir.Path() / name);
   }
-  // Opens the folder shown under `name` in Dir1 with Enter, as a user would.
-  void OpenInDir1(const QString& name) {
+  enum class Way { Enter, DoubleClick, SingleClick };
+  // Opens the folder shown under `name` in Dir1 as a user would (a single
+  // click only selects it).
+  void OpenInDir1(const QString& name, Way way = Way::Enter) {
     DirectoryList* list = Controls().Dir1;
     const auto items = list->findItems(name, Qt::MatchEndsWith);
     ASSERT_EQ(items.size(), 1) << name.toStdString();
-    list->setFocus();
-    list->setCurrentItem(items[0]);
-    QTest::keyClick(list, Qt::Key_Return);
+    const QPoint centre = list->visualItemRect(items[0]).center();
+    switch (way) {
+      case Way::Enter:
+        list->setFocus();
+        list->setCurrentItem(items[0]);
+        QTest::keyClick(list, Qt::Key_Return);
+        break;
+      case Way::DoubleClick:
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+        break;
+      case Way::SingleClick:
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        break;
+    }
   }
 };
 
@@ -402,7 +415,10 @@ TEST_F(Folders, OpeningAFolderInDir1SendsTheNextReportThere) {
   const QString reports = PathOf("reports");
   EXPECT_EQ(Controls().Dir1->Path(), reports);
   EXPECT_EQ(QDir::currentPath(), reports);
-  OpenInDir1("june");
+  OpenInDir1("june", Way::SingleClick);
+  EXPECT_EQ(Controls().Dir1->Path(), reports) << "selecting is not opening";
+  OpenInDir1("june", Way::DoubleClick);
+  EXPECT_EQ(Controls().Dir1->Path(), PathOf("reports/june"));
   Click(Controls().Command1);
   EXPECT_TRUE(Exists(PathOf("reports/june/Masses.txt")));
   EXPECT_FALSE(Exists(PathOf("Masses.txt")));
