@@ -13,6 +13,11 @@ QString CleanFullPath(const QString& path) { return QDir::cleanPath(QDir(path).a
 }  // namespace
 
 DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent) {
+  // The list is narrow: long names end in "..." (the tooltip has the path)
+  // rather than behind a horizontal scroll bar that would hide a row.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTextElideMode(Qt::ElideRight);
+  setIconSize(QSize(12, 12));
   // Opening a folder (double-click, or Enter on the selected one) makes it
   // the path; selecting one alone changes nothing.
   connect(this, &QListWidget::itemActivated, this,
