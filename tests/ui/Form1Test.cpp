@@ -379,6 +379,18 @@ TEST_F(FormFiles, AFailedSaveNamesTheFileAndWritesNothing) {
   EXPECT_EQ(m_platform.Dialogs.size(), 1u);
 }
 
+TEST_F(FormFiles, ANameTheFileCannotHoldLeavesAnExistingFileUntouched) {
+  Start();
+  const QString path = PathOf("kept.dat");
+  WriteBytes(path.toStdString(), "Old\r\n 1 , 2 , 1 \r\n");
+  Type(Controls().Text1[0], "A, \"quoted\"");
+  m_platform.DialogAnswers = {path};
+  Click(Controls().Command4);
+  ASSERT_EQ(m_platform.Messages.size(), 2);
+  EXPECT_TRUE(m_platform.Messages[1].startsWith(path + ": "));
+  EXPECT_EQ(ReadBytes(path.toStdString()), "Old\r\n 1 , 2 , 1 \r\n");
+}
+
 class Folders : public Form1Fixture {
  protected:
   void MakeFolder(const std::string& name) {
