@@ -95,6 +95,13 @@ TEST_F(About, TheCloseControlEnablesTheWindowToo) {
   EXPECT_TRUE(box.isNull());
 }
 
+TEST_F(About, ABoxDestroyedWithoutClosingEnablesTheWindowToo) {
+  Start();
+  delete OpenAbout();
+  EXPECT_TRUE(m_form->isEnabled());
+  EXPECT_EQ(m_form->AboutBox(), nullptr);
+}
+
 TEST_F(About, EnterOrSpaceInAFreshBoxClosesIt) {
   Start();
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
