@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Kestrin and runs it on the glycan example
-# form, printing the report it writes.
+# Installs what is missing, builds Kestrin and starts its window when a
+# display is available; without one, runs kestrin-report on the glycan
+# example form and prints the report it writes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,8 +9,20 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
+# A folder of its own for the reports, with the example table of group
+# masses, which Kestrin reads from the folder it starts in.
 work=$(mktemp -d)
 cp examples/groupmass.txt "$work/"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "== starting the Kestrin window in $work (example forms: $PWD/examples/*.dat)"
+  cd "$work"
+  exec "$OLDPWD/build/release/bin/kestrin"
+fi
+
+echo "== no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window;"
+echo "   the same calculation from the command line:"
+echo "   cd $work && $PWD/build/release/cli/kestrin-report $PWD/examples/glycan.dat"
 (cd "$work" && "$OLDPWD/build/release/cli/kestrin-report" "$OLDPWD/examples/glycan.dat")
 echo "== $work/Masses.txt"
 cat "$work/Masses.txt"

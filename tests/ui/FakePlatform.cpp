@@ -1,0 +1,103 @@
+#include "FakePlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "files/FileError.h"
+
+namespace kestrin::testing {
+
+FakePlatform::FakePlatform() { SetDrives({{"/", "/", QDir::currentPath()}}); }
+
+void FakePlatform::SetDrives(std::vector<Drive> drives) {
+  m_drives = std::move(drives);
+  m_current = m_drives.front().Name;
+  EXPECT_TRUE(QDir::setCurrent(m_drives.front().Directory));
+}
+
+QStringList FakePlatform::Drives() const {
+  QStringList names;
+  for (const Drive& drive : m_drives) names << drive.Name;
+  return names;
+}
+
+QString FakePlatform::CurrentDrive() const { return m_current; }
+
+FakePlatform::Drive* FakePlatform::DriveOf(const QString& pathOrDrive) {
+  Drive* found = nullptr;
+  for (Drive& drive : m_drives) {
+    if (drive.Name == pathOrDrive) return &drive;
+    // The longest root that holds the path: "/" holds every path.
+    const QString root = drive.Root.endsWith(u'/') ? drive.Root : drive.Root + u'/';
+    if ((pathOrDrive + u'/').startsWith(root) &&
+        (found == nullptr || found->Root.size() < drive.Root.size())) {
+      found = &drive;
+    }
+  }
+  return found;
+}
+
+const FakePlatform::Drive* FakePlatform::DriveNamed(const QString& name) const {
+  for (const Drive& drive : m_drives) {
+    if (drive.Name == name) return &drive;
+  }
+  return nullptr;
+}
+
+void FakePlatform::SetCurrentDrive(const QString& pathOrDrive) {
+  CurrentDriveRequests << pathOrDrive;
+  const Drive* drive = DriveOf(pathOrDrive);
+  if (drive == nullptr) return;
+  m_current = drive->Name;
+  EXPECT_TRUE(QDir::setCurrent(drive->Directory));
+}
+
+QString FakePlatform::DriveDirectory(const QString& drive) const {
+  if (DrivesNotReady.count(drive) != 0) {
+    throw FileError(FileError::Kind::Open, drive.toStdString(), "the drive is not ready");
+  }
+  const Drive* found = DriveNamed(drive);
+  EXPECT_NE(found, nullptr) << "no drive " << drive.toStdString();
+  return found != nullptr ? found->Directory : QString();
+}
+
+void FakePlatform::SetDirectoryOfItsDrive(const QString& directory) {
+  Drive* drive = DriveOf(directory);
+  if (FoldersThatCannotBeEntered.count(directory) != 0 || drive == nullptr ||
+      !QDir(directory).exists()) {
+    throw FileError(FileError::Kind::Open, directory.toStdString(), "Permission denied");
+  }
+  drive->Directory = directory;
+  if (drive->Name == m_current) {
+    EXPECT_TRUE(QDir::setCurrent(directory));
+  }
+}
+
+bool FakePlatform::StartDetached(const QString& program, const QStringList& arguments) {
+  Started.push_back({program, arguments, QDir::currentPath()});
+  return ProgramsStart;
+}
+
+void FakePlatform::ShowMessage(QWidget*, const QString& text) {
+  Messages << text;
+  if (WhileMessageShown) WhileMessageShown(text);
+}
+
+std::optional<QString> FakePlatform::Answer(bool save, const FileDialogRequest& request) {
+  Dialogs.push_back({save, request});
+  if (DialogAnswers.empty()) return std::nullopt;
+  std::optional<QString> answer = DialogAnswers.front();
+  DialogAnswers.pop_front();
+  return answer;
+}
+
+std::optional<QString> FakePlatform::AskOpenFileName(QWidget*, const FileDialogRequest& request) {
+  return Answer(false, request);
+}
+
+std::optional<QString> FakePlatform::AskSaveFileName(QWidget*, const FileDialogRequest& request) {
+  return Answer(true, request);
+}
+
+}  // namespace kestrin::testing

@@ -1,0 +1,119 @@
+// The main window: the form, the status line, the report folder and the
+// seven commands.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/FormState.h"
+#include "files/GroupMassTable.h"
+#include "ui/Layout.h"
+#include "ui/Platform.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kestrin {
+
+class DirectoryList;
+class Form2;
+
+// The controls of the main window, under their own names.
+struct Form1Controls {
+  std::array<QLineEdit*, MaxGroups> Text1{};  // the rows' names
+  std::array<QLineEdit*, MaxGroups> Text2{};  // masses
+  std::array<QLineEdit*, MaxGroups> Text3{};  // maximum counts
+  std::array<QLineEdit*, MaxGroups> Text9{};  // minimum counts
+  QLineEdit* Text4 = nullptr;                 // charge
+  QLineEdit* Text5 = nullptr;                 // high end of the range
+  QLineEdit* Text6 = nullptr;                 // low end of the range
+  QLineEdit* Text7 = nullptr;                 // ion description
+  QLineEdit* Text8 = nullptr;                 // output file
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label10 = nullptr;  // the status line
+  QLabel* Label11 = nullptr;
+  QPushButton* Command1 = nullptr;  // Calculate
+  QPushButton* Command2 = nullptr;  // Exit
+  QPushButton* Command3 = nullptr;  // Clear Form
+  QPushButton* Command4 = nullptr;  // Save Form
+  QPushButton* Command5 = nullptr;  // Read Form
+  QPushButton* Command6 = nullptr;  // About
+  QPushButton* Command7 = nullptr;  // Help
+  QComboBox* Drive1 = nullptr;
+  DirectoryList* Dir1 = nullptr;
+};
+
+class Form1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The window with its start-up texts; `platform` must outlive it.
+  explicit Form1(Platform& platform);
+  ~Form1() override;
+
+  // Start-up: the status text, the drive of the program's own file made
+  // current, "groupmass.txt" loaded from the current directory (a missing or
+  // unreadable file gives an empty table), the window shown, and the hint.
+  void Load();
+
+  const FormState& State() const { return m_state; }
+  const Form1Controls& Controls() const { return m_controls; }
+  // The open About box, or null.
+  Form2* AboutBox() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // A text box and the field of the form it holds.
+  struct Binding {
+    QLineEdit* Box;
+    std::string* Field;
+  };
+
+  void CreateControls();
+  QLabel* MakeLabel(const char* name, const QString& caption, TwipRect place,
+                    Qt::Alignment alignment, bool windowText);
+  QLineEdit* MakeBox(const QString& name, std::string& field, TwipRect place,
+                     Qt::Alignment alignment, bool isName);
+  QPushButton* MakeButton(const char* name, const QString& caption, TwipRect place);
+  void SetFocusOrder();
+  void ShowState();
+  void ShowMessage(const QString& text);
+
+  void Command1Click();
+  void Command2Click();
+  void ClearForm();
+  void Command4Click();
+  void Command5Click();
+  void Command6Click();
+  void Command7Click();
+  void NameChanged();
+  void Drive1Change();
+  void Dir1Change(const QString& path);
+
+  Platform& m_platform;
+  FormState m_state;
+  GroupMassTable m_table;
+  FileDialogRequest m_commonDialog1;
+  Form1Controls m_controls;
+  std::vector<Binding> m_bindings;
+  QString m_selectedDrive;     // the drive Drive1 shows
+  QString m_enteredDirectory;  // the folder Dir1 last made current
+  QPointer<Form2> m_aboutBox;
+};
+
+}  // namespace kestrin

@@ -1,0 +1,53 @@
+#include "ui/WindowHost.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+
+#include "ui/Platform.h"
+
+namespace kestrin {
+
+WindowHost::WindowHost(QWidget& window, QLabel& statusLine, const QComboBox& driveList,
+                       Platform& platform)
+    : m_window(window), m_statusLine(statusLine), m_driveList(driveList), m_platform(platform) {}
+
+WindowHost::~WindowHost() { SetBusy(false); }
+
+void WindowHost::SetBusy(bool on) {
+  if (on == m_busy) return;
+  m_busy = on;
+  // The application-wide pointer, so that it also shows over the boxes,
+  // which have a pointer of their own.
+  if (on) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void WindowHost::SelectOutputDrive() { m_platform.SetCurrentDrive(m_driveList.currentText()); }
+
+void WindowHost::ShowStatus(const std::string& text) {
+  m_statusLine.setText(QString::fromStdString(text));
+}
+
+void WindowHost::Repaint() { m_window.repaint(); }
+
+void WindowHost::ShowMessage(const std::string& text) {
+  m_platform.ShowMessage(&m_window, QString::fromStdString(text));
+}
+
+void WindowHost::Beep() { m_platform.Beep(); }
+
+void WindowHost::OpenReport(const std::string& fileName) {
+  const QString editor = TextEditorProgram();
+  const QString name = QString::fromStdString(fileName);
+  if (!m_platform.StartDetached(editor, {name})) {
+    m_platform.ShowMessage(&m_window, QStringLiteral("The report %1 was written, but the text "
+                                                     "editor %2 could not be started to show it.")
+                                          .arg(name, editor));
+  }
+}
+
+}  // namespace kestrin

@@ -1,0 +1,42 @@
+// The main window's side of a calculation.
+#pragma once
+
+#include "core/CalculationHost.h"
+
+class QComboBox;
+class QLabel;
+class QWidget;
+
+namespace kestrin {
+
+class Platform;
+
+// Shows a calculation in the main window: the busy pointer, the status
+// line, repaints, message boxes, the beep, the drive of the drive list and
+// the report in the platform's text editor.
+class WindowHost : public CalculationHost {
+ public:
+  WindowHost(QWidget& window, QLabel& statusLine, const QComboBox& driveList, Platform& platform);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  void SetBusy(bool on) override;
+  void SelectOutputDrive() override;
+  void ShowStatus(const std::string& text) override;
+  void Repaint() override;
+  void ShowMessage(const std::string& text) override;
+  void Beep() override;
+  // Starts the text editor with the file name as its one argument; when it
+  // cannot be started, a message names the editor and the file.
+  void OpenReport(const std::string& fileName) override;
+
+ private:
+  QWidget& m_window;
+  QLabel& m_statusLine;
+  const QComboBox& m_driveList;
+  Platform& m_platform;
+  bool m_busy = false;
+};
+
+}  // namespace kestrin
