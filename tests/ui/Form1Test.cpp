@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -202,6 +204,18 @@ TEST_F(Calculate, ThatCannotRunShowsTheReasonAndLeavesTheWindowReady) {
   ASSERT_EQ(m_platform.Messages.size(), 3);
   EXPECT_TRUE(m_platform.Messages[2].contains("no such folder/Masses.txt"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  const TempDir elsewhere;
+  const QString unwritable = QString::fromStdString(elsewhere.UnwritableFolder() + "/Masses.txt");
+  Type(Controls().Text8, unwritable);
+  Click(Controls().Command1);
+  ASSERT_EQ(m_platform.Messages.size(), 4);
+  EXPECT_EQ(m_platform.Messages[3], unwritable + ": cannot create it: Permission denied");
+  EXPECT_FALSE(Exists(unwritable));
+  EXPECT_TRUE(m_platform.Started.empty());
+  EXPECT_EQ(Controls().Label10->text(), "");
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(m_form->isEnabled());
 }
 
 using Commands = Form1Fixture;
@@ -325,13 +339,15 @@ TEST_F(FormFiles, ACancelledDialogDoesNothing) {
 TEST_F(FormFiles, AFailedReadNamesTheFileAndLeavesTheFormAsItWas) {
   struct Case {
     const char* Name;
-    const char* Bytes;  // nullptr: no such file
+    std::optional<std::string> Bytes;  // nothing: no such file
   };
   const Case cases[] = {
-      {"missing.dat", nullptr},
+      {"missing.dat", std::nullopt},
       {"empty.dat", ""},
       {"cut in row.dat", "Ion\r\n 1 , 500 , 100 \r\nB, 57\r\n"},
       {"cut in range.dat", "Ion\r\n 1 , 500\r\n"},
+      {"binary.dat", std::string("Ion\r\n 1 , 5\0\x01\x02 , 100 \r\nB, 1 , 1 , 0 \r\n", 36)},
+      {"too long.dat", "Ion\r\n 1 , 500 , 100 \r\nB, 57 , 1 , 0 \r\n" + std::string(2 << 20, ' ')},
   };
   Start(Table);
   Type(Controls().Text1[3], "B");
@@ -339,7 +355,7 @@ TEST_F(FormFiles, AFailedReadNamesTheFileAndLeavesTheFormAsItWas) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.Name);
     const QString path = PathOf(test.Name);
-    if (test.Bytes != nullptr) WriteBytes(path.toStdString(), test.Bytes);
+    if (test.Bytes) WriteBytes(path.toStdString(), *test.Bytes);
     m_platform.Messages.clear();
     m_platform.DialogAnswers = {path};
     Click(Controls().Command5);
