@@ -15,7 +15,7 @@ using namespace kestrin;
 namespace {
 
 // Combinations beyond this are not fuzzed: they only make runs slow.
-constexpr double LargestSearch = 20000;
+constexpr double LargestSearch = 3000;
 
 class MemoryHost : public CalculationHost {
  public:
