@@ -1,14 +1,19 @@
 #include "core/CombinationSearch.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/CalculationHost.h"
 #include "core/NumberConversions.h"
 #include "core/RepaintSchedule.h"
 #include "core/SearchSettings.h"
+#include "core/TailSums.h"
 #include "core/VisitCount.h"
 
 namespace kestrin::CombinationSearch {
@@ -31,6 +36,20 @@ namespace {
 //
 // This needs finite terms (an infinity or NaN breaks the monotone order), so
 // a form whose sums could overflow is searched one combination at a time.
+//
+// Near the last rows the bounds of whole blocks straddle the range more and
+// more often. Below the partial sum of the rows before them, the last few
+// rows (TailSums, built once when enough such blocks come up) are searched
+// by their sums sorted: only the combinations whose sum lands within a
+// margin of the range are looked at, each with its ratio rounded exactly as
+// its visit rounds it. The margin covers every rounding: with u = 2^-53 and
+// X = the largest possible |sum| plus |q * LowValue| and |q * HighValue|,
+// the prefix sum, the tail's own sum, the sum of a visit, its quotient and
+// the bounds of the lookup each differ from their exact values by at most
+// (rows + 1) * u * X, in all less than 2^-48 * X; the margin is 2^-40 * X,
+// plus a tiny absolute part for quotients that underflow. Forms with values
+// beyond 2^500, where these estimates would need care about overflow, go
+// without it.
 // Signed zeros need no care: s starts at +0 and a rounded sum is -0 only
 // when both operands are, so s is never -0, and adding a zero product (of
 // either sign) leaves it unchanged.
@@ -55,6 +74,9 @@ class Search {
   // `before` visits precede the block. Returns false when the search
   // stopped at capacity.
   bool SearchBlock(int row, double sum, VisitCount before);
+  // The combinations of the tail rows below a block with partial sum `sum`.
+  bool SearchTail(double sum, VisitCount before);
+  bool TailSumsWanted();
   bool SearchEveryCombination();
   // Stores the hits of one in-range combination of the counted varied rows:
   // one for each combination of the uncounted varied rows behind them.
@@ -77,7 +99,30 @@ class Search {
   std::array<VisitCount, MaxGroups + 1> m_blockSize{};
   std::array<int, MaxGroups> m_counts{};
   VisitCount m_stoppedAt = 0;
+
+  // Rows m_tailStart .. m_terms-1 are searched through their sorted sums
+  // (when m_tailStart < m_terms), with the range widened by m_margin on
+  // both sides in terms of the sum: m_lowSum = q * LowValue, m_highSum =
+  // q * HighValue.
+  int m_tailStart;
+  std::uint64_t m_tailSize = 0;
+  std::uint64_t m_tailBlocksSeen = 0;
+  std::optional<TailSums> m_tail;
+  double m_lowSum = 0;
+  double m_highSum = 0;
+  double m_margin = 0;
+  struct TailHit {
+    std::uint32_t Index;
+    double Ratio;
+  };
+  std::vector<TailHit> m_tailHits;
 };
+
+// The largest number of tail combinations whose sums are kept sorted.
+constexpr std::uint64_t TailSumsLimit = std::uint64_t{1} << 17;
+// Forms with a charge, a range end or a possible sum beyond this magnitude
+// (or a charge below its inverse) go without the sorted tail sums.
+const double TailSumsMagnitude = std::ldexp(1.0, 500);
 
 Search::Search(const SearchSettings& settings, HitList& hits, CalculationHost& host)
     : m_settings(settings),
@@ -86,7 +131,8 @@ Search::Search(const SearchSettings& settings, HitList& hits, CalculationHost& h
       m_charge(std::fabs(settings.ChargeValue)),
       m_low(settings.LowValue),
       m_high(settings.HighValue),
-      m_terms(std::min(settings.GroupCount, settings.VariedCount)) {
+      m_terms(std::min(settings.GroupCount, settings.VariedCount)),
+      m_tailStart(m_terms) {
   for (int k = 0; k < m_terms; ++k) {
     VariedTerm& term = m_term[k];
     term.Mass = settings.MassValues[k];
@@ -102,6 +148,33 @@ Search::Search(const SearchSettings& settings, HitList& hits, CalculationHost& h
     size *= static_cast<VisitCount>(settings.MaxCounts[k] + 1);
   }
   m_blockSize[0] = size;
+
+  // The tail: the most last rows, all but the first, whose combinations fit
+  // the limit; worth it from two rows on.
+  int tailStart = m_terms;
+  std::uint64_t tailSize = 1;
+  while (tailStart > 1 &&
+         tailSize * static_cast<std::uint64_t>(m_term[tailStart - 1].MaxCount + 1) <=
+             TailSumsLimit) {
+    --tailStart;
+    tailSize *= static_cast<std::uint64_t>(m_term[tailStart].MaxCount + 1);
+  }
+  double magnitude = 0;
+  for (int k = 0; k < m_terms; ++k) {
+    magnitude = magnitude + std::fabs(m_term[k].Mass) * static_cast<double>(m_term[k].MaxCount);
+  }
+  const bool moderate = magnitude <= TailSumsMagnitude && m_charge <= TailSumsMagnitude &&
+                        m_charge >= 1 / TailSumsMagnitude &&
+                        std::fabs(m_low) <= TailSumsMagnitude &&
+                        std::fabs(m_high) <= TailSumsMagnitude;
+  if (m_terms - tailStart >= 2 && moderate) {
+    m_tailStart = tailStart;
+    m_tailSize = tailSize;
+    m_lowSum = m_charge * m_low;
+    m_highSum = m_charge * m_high;
+    const double extent = magnitude + std::fabs(m_lowSum) + std::fabs(m_highSum);
+    m_margin = std::ldexp(extent, -40) + std::ldexp(1.0, -400);
+  }
 }
 
 SearchOutcome Search::Run() {
@@ -185,7 +258,54 @@ bool Search::SearchBlock(int row, double sum, VisitCount before) {
       // Rounded exactly as the visit itself rounds it.
       const double ratio = partial(count) / m_charge;
       if (!StoreHits(ratio, blockStart)) return false;
+    } else if (next == m_tailStart && TailSumsWanted()) {
+      if (!SearchTail(partial(count), blockStart)) return false;
     } else if (!SearchBlock(next, partial(count), blockStart)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Search::TailSumsWanted() {
+  if (m_tail) return true;
+  // Sorting the tail's sums pays once it spares enough blocks their own
+  // search; small or quickly ended searches never build it.
+  ++m_tailBlocksSeen;
+  if (m_tailBlocksSeen < std::max<std::uint64_t>(8, m_tailSize / 32)) return false;
+  std::array<double, MaxGroups> masses{};
+  std::array<int, MaxGroups> maxCounts{};
+  const int rows = m_terms - m_tailStart;
+  for (int k = 0; k < rows; ++k) {
+    masses[k] = m_term[m_tailStart + k].Mass;
+    maxCounts[k] = m_term[m_tailStart + k].MaxCount;
+  }
+  m_tail.emplace(masses.data(), maxCounts.data(), rows);
+  return true;
+}
+
+bool Search::SearchTail(double sum, VisitCount before) {
+  m_repaints.ShowUpTo(before);
+  const int rows = m_terms - m_tailStart;
+  m_tailHits.clear();
+  m_tail->ForEachWithin(
+      (m_lowSum - sum) - m_margin, (m_highSum - sum) + m_margin, [&](const TailSums::Entry& entry) {
+        int* counts = m_counts.data() + m_tailStart;
+        m_tail->Counts(entry.Index, counts);
+        double full = sum;
+        for (int k = 0; k < rows; ++k) {
+          full = full + m_term[m_tailStart + k].Mass * static_cast<double>(counts[k]);
+        }
+        const double ratio = full / m_charge;
+        if (ratio >= m_low && ratio <= m_high) m_tailHits.push_back({entry.Index, ratio});
+      });
+  if (m_tailHits.empty()) return true;
+  std::sort(m_tailHits.begin(), m_tailHits.end(),
+            [](const TailHit& a, const TailHit& b) { return a.Index < b.Index; });
+  const VisitCount perCombination = m_blockSize[m_terms];
+  for (const TailHit& hit : m_tailHits) {
+    m_tail->Counts(hit.Index, m_counts.data() + m_tailStart);
+    if (!StoreHits(hit.Ratio, before + static_cast<VisitCount>(hit.Index) * perCombination)) {
       return false;
     }
   }
