@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,8 @@ class Search {
   // Stores the hits of one in-range combination of the counted varied rows:
   // one for each combination of the uncounted varied rows behind them.
   bool StoreHits(double ratio, VisitCount before);
+  // NumberText of a count, kept for the small counts that most hits hold.
+  std::string CountText(int count);
   double LeastRatio(int fromRow, double sum) const;
   double GreatestRatio(int fromRow, double sum) const;
 
@@ -99,6 +102,7 @@ class Search {
   std::array<VisitCount, MaxGroups + 1> m_blockSize{};
   std::array<int, MaxGroups> m_counts{};
   VisitCount m_stoppedAt = 0;
+  std::array<std::string, 256> m_countTexts;  // empty until first needed
 
   // Rows m_tailStart .. m_terms-1 are searched through their sorted sums
   // (when m_tailStart < m_terms), with the range widened by m_margin on
@@ -346,7 +350,7 @@ bool Search::StoreHits(double ratio, VisitCount before) {
     m_repaints.ShowUpTo(visit);
     Hit hit;
     hit.Ratio = ratio;
-    for (int k = 0; k < MaxGroups; ++k) hit.CountTexts[k] = NumberText(counts[k]);
+    for (int k = 0; k < MaxGroups; ++k) hit.CountTexts[k] = CountText(counts[k]);
     m_hits.Store(std::move(hit));
     if (m_hits.IsFull()) {
       m_stoppedAt = visit;
@@ -361,6 +365,13 @@ bool Search::StoreHits(double ratio, VisitCount before) {
     if (k < m_terms) return true;
     ++counts[k];
   }
+}
+
+std::string Search::CountText(int count) {
+  if (count >= static_cast<int>(m_countTexts.size())) return NumberText(count);
+  std::string& text = m_countTexts[static_cast<size_t>(count)];
+  if (text.empty()) text = NumberText(count);
+  return text;
 }
 
 }  // namespace
