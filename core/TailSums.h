@@ -2,6 +2,7 @@
 // the few that bring a partial sum near the target range.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,10 +23,14 @@ class TailSums {
   // ascending order of Sum.
   template <typename Visit>
   void ForEachWithin(double low, double high, Visit visit) const {
-    for (std::uint32_t i = m_bucketStart[Bucket(low)]; i < m_entries.size(); ++i) {
-      const Entry& entry = m_entries[i];
-      if (entry.Sum > high) break;
-      if (entry.Sum >= low) visit(entry);
+    // Entries before low's bucket all lie below `low`; within it (many
+    // combinations can share one sum), bisect for the first that does not.
+    const std::uint32_t bucket = Bucket(low);
+    const auto first = std::partition_point(m_entries.begin() + m_bucketStart[bucket],
+                                            m_entries.begin() + m_bucketStart[bucket + 1],
+                                            [low](const Entry& entry) { return entry.Sum < low; });
+    for (auto entry = first; entry != m_entries.end() && entry->Sum <= high; ++entry) {
+      visit(*entry);
     }
   }
 
