@@ -37,6 +37,9 @@ namespace {
 //
 // This needs finite terms (an infinity or NaN breaks the monotone order), so
 // a form whose sums could overflow is searched one combination at a time.
+// Signed zeros need no care: s starts at +0 and a rounded sum is -0 only
+// when both operands are, so s is never -0, and adding a zero product (of
+// either sign) leaves it unchanged.
 //
 // Near the last rows the bounds of whole blocks straddle the range more and
 // more often. Below the partial sum of the rows before them, the last few
@@ -51,9 +54,6 @@ namespace {
 // plus a tiny absolute part for quotients that underflow. Forms with values
 // beyond 2^500, where these estimates would need care about overflow, go
 // without it.
-// Signed zeros need no care: s starts at +0 and a rounded sum is -0 only
-// when both operands are, so s is never -0, and adding a zero product (of
-// either sign) leaves it unchanged.
 
 // One counted row that the search varies.
 struct VariedTerm {
@@ -98,6 +98,9 @@ class Search {
   // GroupCount); counted rows from VariedCount on keep the count 0.
   int m_terms;
   std::array<VariedTerm, MaxGroups> m_term{};
+  // The sum of |Mass| * MaxCount over those rows: no partial sum of any
+  // combination is larger in magnitude.
+  double m_magnitude = 0;
   // m_blockSize[k]: the visits of a block whose rows k onward are free.
   std::array<VisitCount, MaxGroups + 1> m_blockSize{};
   std::array<int, MaxGroups> m_counts{};
@@ -145,6 +148,7 @@ Search::Search(const SearchSettings& settings, HitList& hits, CalculationHost& h
     const double atMax = term.Mass * static_cast<double>(term.MaxCount);
     term.Least = term.Mass < 0 ? atMax : atZero;
     term.Greatest = term.Mass < 0 ? atZero : atMax;
+    m_magnitude = m_magnitude + std::fabs(term.Mass) * static_cast<double>(term.MaxCount);
   }
   VisitCount size = 1;
   for (int k = settings.VariedCount - 1; k >= 0; --k) {
@@ -163,11 +167,7 @@ Search::Search(const SearchSettings& settings, HitList& hits, CalculationHost& h
     --tailStart;
     tailSize *= static_cast<std::uint64_t>(m_term[tailStart].MaxCount + 1);
   }
-  double magnitude = 0;
-  for (int k = 0; k < m_terms; ++k) {
-    magnitude = magnitude + std::fabs(m_term[k].Mass) * static_cast<double>(m_term[k].MaxCount);
-  }
-  const bool moderate = magnitude <= TailSumsMagnitude && m_charge <= TailSumsMagnitude &&
+  const bool moderate = m_magnitude <= TailSumsMagnitude && m_charge <= TailSumsMagnitude &&
                         m_charge >= 1 / TailSumsMagnitude &&
                         std::fabs(m_low) <= TailSumsMagnitude &&
                         std::fabs(m_high) <= TailSumsMagnitude;
@@ -176,7 +176,7 @@ Search::Search(const SearchSettings& settings, HitList& hits, CalculationHost& h
     m_tailSize = tailSize;
     m_lowSum = m_charge * m_low;
     m_highSum = m_charge * m_high;
-    const double extent = magnitude + std::fabs(m_lowSum) + std::fabs(m_highSum);
+    const double extent = m_magnitude + std::fabs(m_lowSum) + std::fabs(m_highSum);
     m_margin = std::ldexp(extent, -40) + std::ldexp(1.0, -400);
   }
 }
@@ -198,13 +198,9 @@ bool Search::BoundsAreExact() const {
   for (int k = 0; k < m_settings.GroupCount; ++k) {
     if (!std::isfinite(m_settings.MassValues[k])) return false;
   }
-  // Every partial sum is bounded by the sum of the largest magnitudes; when
-  // that stays finite, no product or sum overflows.
-  double magnitude = 0;
-  for (int k = 0; k < m_terms; ++k) {
-    magnitude = magnitude + std::fabs(m_term[k].Mass) * static_cast<double>(m_term[k].MaxCount);
-  }
-  return magnitude <= std::numeric_limits<double>::max() / 2;
+  // When the largest possible magnitude stays finite, with room for the
+  // roundings, no product or sum overflows.
+  return m_magnitude <= std::numeric_limits<double>::max() / 2;
 }
 
 double Search::LeastRatio(int fromRow, double sum) const {
