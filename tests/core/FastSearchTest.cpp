@@ -1,0 +1,201 @@
+// The fast search against the straightforward one: same hits, same visits,
+// same screens.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/CombinationSearch.h"
+#include "core/FormState.h"
+#include "core/SearchSettings.h"
+#include "reference/RandomSearchSettings.h"
+#include "reference/SearchRecord.h"
+
+namespace kestrin {
+namespace {
+
+using testing::Describe;
+using testing::FirstDifference;
+using testing::RecordFastSearch;
+using testing::RecordReferenceSearch;
+using testing::SearchRecord;
+
+struct Row {
+  std::string Mass;
+  std::string MaxCount;
+};
+
+SearchSettings Settings(std::string charge, std::string low, std::string high,
+                        const std::vector<Row>& rows) {
+  FormState state;
+  state.Charge = std::move(charge);
+  state.LowMass = std::move(low);
+  state.HighMass = std::move(high);
+  for (size_t k = 0; k < MaxGroups; ++k) {
+    state.Rows[k].Mass = k < rows.size() ? rows[k].Mass : "";
+    state.Rows[k].MaxCount = k < rows.size() ? rows[k].MaxCount : "";
+  }
+  return DeriveSearchSettings(state);
+}
+
+void ExpectSameAsReference(const SearchSettings& settings) {
+  const SearchRecord expected = RecordReferenceSearch(settings);
+  const SearchRecord actual = RecordFastSearch(settings);
+  EXPECT_EQ(FirstDifference(expected, actual), "") << Describe(settings);
+}
+
+struct NamedForm {
+  const char* Name;
+  SearchSettings Settings;
+};
+
+void PrintTo(const NamedForm& form, std::ostream* out) { *out << form.Name; }
+
+class FastSearchForm : public ::testing::TestWithParam<NamedForm> {};
+
+TEST_P(FastSearchForm, MatchesReference) { ExpectSameAsReference(GetParam().Settings); }
+
+// Also with T = 1, where every visit repaints and shows 100 times its number:
+// each visit is then seen, and the stop at the very visit of the 500th hit.
+TEST_P(FastSearchForm, MatchesReferenceAtEveryVisit) {
+  SearchSettings settings = GetParam().Settings;
+  settings.TotalCombinations = 1;
+  ExpectSameAsReference(settings);
+}
+
+SearchSettings WithRange(SearchSettings settings, double low, double high) {
+  settings.LowValue = low;
+  settings.HighValue = high;
+  return settings;
+}
+
+const SearchSettings Glycan =
+    Settings("1", "1500", "1510",
+             {{"162.0528", "12"}, {"203.0794", "8"}, {"146.0579", "4"}, {"291.0954", "4"}});
+const SearchSettings Tenths =
+    Settings("1", "0.6", "0.6", {{"0.1", "12"}, {"0.2", "9"}, {"0.3", "7"}, {"0.1", "5"}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FastSearchForm,
+    ::testing::Values(
+        NamedForm{"InitialForm", DeriveSearchSettings(FormState{})},
+        NamedForm{"SingleCombination", Settings("1", "0", "0", {{"100", "0"}, {"50", "0"}})},
+        NamedForm{"ZeroMaximumEndsVariedRows",
+                  Settings("1", "0", "500", {{"100", "2"}, {"50", "0"}, {"70", "3"}})},
+        NamedForm{"VariedRowBeyondGroupCount",
+                  Settings("1", "100", "500", {{"100", "2"}, {"", "3"}})},
+        NamedForm{"VariedRowsAfterZeroMass",
+                  Settings("1", "100", "260",
+                           {{"100", "2"}, {"30", "2"}, {"0", "3"}, {"75", "2"}, {"", "4"}})},
+        NamedForm{"ZeroMassInRowZero", Settings("1", "0", "40", {{"0", "5"}, {"20", "3"}})},
+        NamedForm{"EmptyRangeLowAboveHigh",
+                  Settings("1", "500", "100", {{"100", "9"}, {"60", "9"}, {"7", "9"}})},
+        NamedForm{"NegativeMassesAndCharge",
+                  Settings("-3", "-20", "30",
+                           {{"14.01565", "30"}, {"-18.01056", "6"}, {"21.98194", "4"}})},
+        NamedForm{"AllNegativeMasses",
+                  Settings("2", "-150", "-100", {{"-14.5", "20"}, {"-3.25", "12"}, {"-7", "9"}})},
+        NamedForm{"NegativeMassBetweenPositive",
+                  Settings("1", "99.9", "100.1",
+                           {{"57.02146", "8"}, {"-18.01056", "8"}, {"71.03711", "8"}})},
+        NamedForm{
+            "EqualMasses",
+            Settings("1", "800", "800", {{"100", "9"}, {"100", "9"}, {"100", "9"}, {"100", "9"}})},
+        NamedForm{"EqualMassesGapInRange",
+                  Settings("1", "800.2", "800.4",
+                           {{"100", "9"}, {"100", "9"}, {"100", "9"}, {"100", "9"}})},
+        NamedForm{"SumsThatRound", Tenths},
+        NamedForm{"RangeEndsOnRoundedRatio", WithRange(Tenths, 0.30000000000000004, 0.6)},
+        NamedForm{"GlycanWindow", Glycan}, NamedForm{"StopAtCapacity", WithRange(Glycan, 0, 3000)},
+        NamedForm{"ExactlyFiveHundredAtLastCombination",
+                  Settings("1", "0", "1e9", {{"1", "19"}, {"2", "24"}})},
+        NamedForm{"FourHundredNinetyNineHits", Settings("1", "0", "1e9", {{"1", "498"}})},
+        NamedForm{"ChargeBelowOne", Settings("0.25", "100", "101", {{"3.3", "40"}, {"1.7", "40"}})},
+        NamedForm{"LongRow", Settings("1", "3000", "3000.5", {{"0.731", "30000"}})},
+        NamedForm{"RangeAroundZero", Settings("1", "-0", "0", {{"5", "4"}, {"-5", "4"}})},
+        // Forms whose last rows are searched through their sorted sums.
+        NamedForm{"TailSumsNarrowWindow",
+                  Settings("1", "300.1", "300.3", {{"1.1", "60"}, {"7.3", "9"}, {"13.7", "9"}})},
+        NamedForm{"TailSumsEqualMasses",
+                  Settings("1", "2000", "2000", {{"100", "30"}, {"100", "9"}, {"100", "9"}})},
+        NamedForm{"TailSumsNegativeMass",
+                  Settings("-2", "40", "41", {{"5", "60"}, {"-3.3", "9"}, {"2.2", "9"}})},
+        NamedForm{"TailSumsStopAtCapacity",
+                  Settings("1", "100", "1e6", {{"1.1", "60"}, {"7.3", "9"}, {"13.7", "9"}})},
+        NamedForm{"OverflowingSums", Settings("1", "1e308", "1.7976931348623157e308",
+                                              {{"1e308", "3"}, {"1e308", "3"}})},
+        NamedForm{"InfiniteMinusInfinite",
+                  Settings("1", "-1e309", "1e309", {{"1e308", "3"}, {"-1e308", "3"}})},
+        NamedForm{"RatiosThatOverflow",
+                  Settings("1e-310", "1e300", "1e309", {{"3", "4"}, {"1e-5", "4"}})}),
+    [](const ::testing::TestParamInfo<NamedForm>& info) { return info.param.Name; });
+
+// Random forms, each also with T = 1. FastSearchSoak runs the same check
+// over as many forms as it is asked to.
+TEST(FastSearchRandom, MatchesReferenceOnRandomForms) {
+  constexpr int Forms = 300;
+  for (int seed = 1; seed <= Forms; ++seed) {
+    SearchSettings settings = testing::RandomSearchSettings(seed, 4000);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectSameAsReference(settings);
+    if (seed % 4 == 0) {
+      settings.TotalCombinations = 1;
+      ExpectSameAsReference(settings);
+    }
+    if (HasFailure()) break;
+  }
+}
+
+// Runs far beyond what any visit-by-visit search can reach; the expected
+// texts are worked out from the cadence by hand (in exact integers).
+SearchSettings HugeUnitForm(double low, double high) {
+  std::vector<Row> rows(MaxGroups, Row{"1", "32766"});
+  SearchSettings settings = Settings("1", "0", "0", rows);
+  return WithRange(settings, low, high);
+}
+
+TEST(FastSearchBeyondReference, CountsEveryCombinationOfTheLargestForm) {
+  // 32767^8 visits, T = 32767^8 rounded to a double, a = T / 10 + 1.
+  const SearchRecord record = RecordFastSearch(HugeUnitForm(-2, -1));
+  EXPECT_EQ(record.Outcome, SearchOutcome::Completed);
+  EXPECT_TRUE(record.Hits.empty());
+  std::vector<testing::HostEvent> expected;
+  for (int percent = 10; percent <= 100; percent += 10) {
+    expected.push_back(
+        testing::RepaintShowing("Combinations " + std::to_string(percent) + "% Completed"));
+  }
+  EXPECT_EQ(record.Events, expected);
+  EXPECT_EQ(record.FinalStatus, "Combinations 100% Completed");
+}
+
+TEST(FastSearchBeyondReference, StopsAtTheFiveHundredthHitBeyondTwoTo64Visits) {
+  // Sum 5 over eight unit masses: the 500th such combination in odometer
+  // order is (1, 0, 0, 1, 0, 0, 2, 1), visit 40556154420346714067613400596480.
+  // With T = 1e31: b = 999999999999999963589629496524, a = b + 1, so the
+  // visits up to it repaint 40 times, at b + i * a for i = 0 to 39, showing
+  // floor(visit / T * 100) as the doubles round it, and it shows 405.
+  SearchSettings settings = HugeUnitForm(5, 5);
+  settings.TotalCombinations = 1e31;
+  const SearchRecord record = RecordFastSearch(settings);
+  EXPECT_EQ(record.Outcome, SearchOutcome::StoppedAtCapacity);
+  ASSERT_EQ(record.Hits.size(), 500u);
+  const std::array<std::string, MaxGroups> first = {" 0", " 0", " 0", " 0", " 0", " 0", " 0", " 5"};
+  const std::array<std::string, MaxGroups> last = {" 1", " 0", " 0", " 1", " 0", " 0", " 2", " 1"};
+  EXPECT_EQ(record.Hits.front().CountTexts, first);
+  EXPECT_EQ(record.Hits.back().CountTexts, last);
+  EXPECT_EQ(record.Hits.back().Ratio, 5);
+  const int percents[] = {10,  20,  30,  40,  50,  60,  70,  80,  90,  100, 110, 120, 130, 140,
+                          150, 160, 170, 180, 190, 200, 209, 220, 230, 240, 250, 260, 270, 280,
+                          290, 300, 309, 320, 330, 340, 350, 360, 370, 380, 390, 400};
+  std::vector<testing::HostEvent> expected;
+  for (const int percent : percents) {
+    expected.push_back(
+        testing::RepaintShowing("Combinations " + std::to_string(percent) + "% Completed"));
+  }
+  EXPECT_EQ(record.Events, expected);
+  EXPECT_EQ(record.FinalStatus, "Combinations 405% Completed");
+}
+
+}  // namespace
+}  // namespace kestrin
