@@ -1,0 +1,61 @@
+// kestrin-peak-bench: kestrin-report's peak-list search, 1,000 peaks at a
+// time, over the groups of bench/forms/glycan-4x.dat and peptide-8x10.dat.
+//
+//   kestrin-peak-bench [Google Benchmark flags]
+//
+// The peaks are spread evenly over each form's useful m/z span, searched at
+// 10 ppm with the CSV table built in memory, as `kestrin-report --targets
+// PEAKS --ppm 10 --csv FILE FORM` does. Nothing is asserted about time.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/ConsoleHost.h"
+#include "cli/PeakList.h"
+#include "cli/TargetSearch.h"
+#include "core/FormState.h"
+#include "files/FormFile.h"
+
+namespace kestrin::bench {
+namespace {
+
+std::vector<Peak> EvenPeaks(double from, double to, int count) {
+  std::vector<Peak> peaks;
+  for (int i = 0; i < count; ++i) {
+    peaks.push_back({i + 1, from + (to - from) * i / (count - 1), ""});
+  }
+  return peaks;
+}
+
+void SearchPeakList(benchmark::State& run, const char* form, double from, double to) {
+  FormState state;
+  (void)ReadForm(std::string(KESTRIN_BENCH_FORMS) + "/" + form, state, [](int) {});
+  const std::vector<Peak> peaks = EvenPeaks(from, to, 1000);
+  const Tolerance tolerance{Tolerance::Unit::Ppm, 10};
+  size_t rows = 0;
+  bool stopped = false;
+  for (auto _ : run) {
+    std::ostringstream out, err;
+    ConsoleHost quiet(out, err, false, true);
+    CsvResults csv(state);
+    stopped = SearchTargets(state, peaks, tolerance, &csv, std::nullopt, quiet).AnyStopped;
+    rows = csv.Rows().size() - 1;
+    benchmark::DoNotOptimize(rows);
+  }
+  run.counters["csv_rows"] = static_cast<double>(rows);
+  run.counters["any_stopped"] = stopped ? 1 : 0;
+  run.SetLabel(std::string(form) + ", 1000 peaks " + std::to_string(static_cast<int>(from)) + "-" +
+               std::to_string(static_cast<int>(to)) + " at 10 ppm");
+}
+
+BENCHMARK_CAPTURE(SearchPeakList, glycan_4x, "glycan-4x.dat", 500, 3000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchPeakList, peptide_8x10, "peptide-8x10.dat", 300, 1500)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kestrin::bench
+
+BENCHMARK_MAIN();
