@@ -1,13 +1,17 @@
 // Random small forms (any texts in the boxes, one per input line) through
 // RunCalculation into a recording host: it ends, leaves the pointer and the
-// status line reset, and either writes a report or says why not.
+// status line reset, and either writes a report or says why not. Within the
+// limits, the search agrees with the straightforward reference search: the
+// outcome, the hits and the status line at every repaint and at the end.
 #include <filesystem>
 #include <string_view>
 
 #include "core/CalculationHost.h"
+#include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/RunCalculation.h"
 #include "core/SearchSettings.h"
+#include "reference/ReferenceSearch.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace kestrin;
@@ -32,6 +36,42 @@ class MemoryHost : public CalculationHost {
   std::vector<std::string> Messages;
   std::vector<std::string> Opened;
 };
+
+// What a user could see of a search: the status line at each repaint and
+// at the end.
+class ScreenHost : public CalculationHost {
+ public:
+  void SetBusy(bool) override {}
+  void SelectOutputDrive() override {}
+  void ShowStatus(const std::string& text) override { Status = text; }
+  void Repaint() override { Screens.push_back(Status); }
+  void ShowMessage(const std::string&) override {}
+  void Beep() override {}
+  void OpenReport(const std::string&) override {}
+
+  std::string Status;
+  std::vector<std::string> Screens;
+};
+
+void CheckAgainstReference(const SearchSettings& settings) {
+  HitList fastHits, referenceHits;
+  ScreenHost fast, reference;
+  const SearchOutcome fastOutcome = CombinationSearch::Run(settings, fastHits, fast);
+  const SearchOutcome referenceOutcome = ReferenceSearch::Run(settings, referenceHits, reference);
+  fuzz::Check(fastOutcome == referenceOutcome, "the search and the reference end differently");
+  fuzz::Check(fastHits.StoredCount() == referenceHits.StoredCount(),
+              "the search and the reference store different numbers of hits");
+  for (int i = 1; i <= fastHits.StoredCount(); ++i) {
+    const Hit& a = fastHits.Slot(i);
+    const Hit& b = referenceHits.Slot(i);
+    fuzz::Check(a.CountTexts == b.CountTexts &&
+                    (a.Ratio == b.Ratio || (a.Ratio != a.Ratio && b.Ratio != b.Ratio)),
+                "the search and the reference store different hits");
+  }
+  fuzz::Check(fast.Screens == reference.Screens,
+              "the search and the reference repaint differently");
+  fuzz::Check(fast.Status == reference.Status, "the search and the reference end on other texts");
+}
 
 FormState FormFrom(std::string_view input, const std::string& reportPath) {
   FormState state;
@@ -71,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   std::filesystem::remove(report);
+  if (withinLimits) CheckAgainstReference(settings);
 
   MemoryHost host;
   const CalculationResult result = RunCalculation(state, host);
