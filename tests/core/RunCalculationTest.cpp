@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/FormState.h"
+#include "support/ExpectedReports.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -26,24 +27,8 @@ using testing::ReadBytes;
 using testing::RecordingHost;
 using testing::RepaintShowing;
 using testing::ReportOpened;
+using testing::StartUpReport;
 using testing::TempDir;
-
-// The fourteen lines of the report of the form the window starts with.
-const std::string InitialReport =
-    "Ion description:  Ion 1\r\n"
-    "The total number of possible groups= 1\r\n"
-    "The charge of the molecule is 1\r\n"
-    "The number of combinations is  3\r\n"
-    "Nonzero combinations in the range \r\n"
-    "     low mass = 100 to high mass = 500 will be displayed\r\n"
-    "Maximum number of A groups is  2\r\n"
-    "Minimum number of A groups is  0\r\n"
-    "The total number of nonzero combinations found in the range is  2\r\n"
-    "Combinations with less than minimum numbers specified will not be displayed\r\n"
-    "\r\n"
-    "Mass     A                                                   \r\n"
-    " 100      1       0     0       0       0       0       0     0\r\n"
-    " 200      2       0     0       0       0       0       0     0\r\n";
 
 class RunCalculationTest : public ::testing::Test {
  protected:
@@ -61,7 +46,7 @@ class RunCalculationTest : public ::testing::Test {
 TEST_F(RunCalculationTest, InitialFormWritesTheFourteenLineReportAndOpensIt) {
   const CalculationResult result = Run(FormState{});
   EXPECT_EQ(result.Outcome, CalculationOutcome::CompleteReport);
-  EXPECT_EQ(Report(), InitialReport);
+  EXPECT_EQ(Report(), StartUpReport);
   EXPECT_THAT(m_host.Events,
               ElementsAre(BusyOn(), DriveSelected(), RepaintShowing("Combinations 33% Completed"),
                           RepaintShowing("Combinations 66% Completed"),
@@ -80,7 +65,7 @@ TEST_F(RunCalculationTest, ReplacesAnExistingReportAndUsesTheNameAsTyped) {
   FormState state;
   state.OutputFile = "out dir/my report.txt";
   Run(state);
-  EXPECT_EQ(Report("out dir/my report.txt"), InitialReport);
+  EXPECT_EQ(Report("out dir/my report.txt"), StartUpReport);
   EXPECT_EQ(m_host.Events.back(), ReportOpened("out dir/my report.txt", "displaying results..."));
 }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "Form1Fixture.h"
+#include "support/ExpectedReports.h"
 #include "ui/DirectoryList.h"
 
 namespace kestrin::testing {
@@ -129,27 +130,7 @@ TEST_F(Calculate, WritesTheReportAndHandsItsNameToTheEditorAsOneArgument) {
 TEST_F(Calculate, TheStartUpFormGivesItsFourteenLineReport) {
   Start();
   Click(Controls().Command1);
-  // Columns of the table: 10, 18, 24, 32, 40, 48, 56 and 62.
-  const std::string header = "Mass" + std::string(5, ' ') + "A" + std::string(7 + 6, ' ') +
-                             std::string(8 * 4, ' ') + std::string(6, ' ');
-  const auto row = [](const std::string& ratio, const std::string& count) {
-    return ratio + "     " + count + "      " + " 0" + "    " + " 0" + "      " + " 0" + "      " +
-           " 0" + "      " + " 0" + "      " + " 0" + "    " + " 0";
-  };
-  EXPECT_EQ(ReadBytes(m_dir.File("Masses.txt")),
-            "Ion description:  Ion 1\r\n"
-            "The total number of possible groups= 1\r\n"
-            "The charge of the molecule is 1\r\n"
-            "The number of combinations is  3\r\n"
-            "Nonzero combinations in the range \r\n"
-            "     low mass = 100 to high mass = 500 will be displayed\r\n"
-            "Maximum number of A groups is  2\r\n"
-            "Minimum number of A groups is  0\r\n"
-            "The total number of nonzero combinations found in the range is  2\r\n"
-            "Combinations with less than minimum numbers specified will not be displayed\r\n"
-            "\r\n" +
-                header + "\r\n" + row(" 100", " 1") + "\r\n" + row(" 200", " 2") + "\r\n");
-  EXPECT_EQ(header.size(), 61u);
+  EXPECT_EQ(ReadBytes(m_dir.File("Masses.txt")), StartUpReport);
 }
 
 TEST_F(Calculate, AnEditorThatCannotStartIsNamedWithTheReport) {
