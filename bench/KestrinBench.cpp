@@ -24,7 +24,9 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,7 @@ struct Measurement {
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path.string() + ": cannot read the report");
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -303,7 +306,9 @@ int Main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const fs::path folder = fs::temp_directory_path() / "kestrin-bench";
+  // A folder of this run's own, so that runs side by side keep their reports.
+  const fs::path folder =
+      fs::temp_directory_path() / ("kestrin-bench-" + std::to_string(std::random_device{}()));
   fs::create_directories(folder);
   const std::map<std::string, std::string> digests = RecordedDigests(formsFolder);
   bool anyDiffers = false;
