@@ -13,7 +13,7 @@
 #include "cli/TargetSearch.h"
 #include "core/FormState.h"
 #include "core/NumberConversions.h"
-#include "core/RunCalculation.h"
+#include "calculation/RunCalculation.h"
 #include "core/SearchSettings.h"
 #include "core/Version.h"
 #include "files/FileError.h"

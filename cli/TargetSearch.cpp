@@ -10,7 +10,7 @@
 #include "cli/CsvTable.h"
 #include "core/CalculationHost.h"
 #include "core/NumberConversions.h"
-#include "core/ReportWriter.h"
+#include "calculation/ReportWriter.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
 #include "files/ReplacingFile.h"

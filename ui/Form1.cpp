@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "core/RunCalculation.h"
+#include "calculation/RunCalculation.h"
 #include "core/Version.h"
 #include "files/FileError.h"
 #include "files/FormFile.h"

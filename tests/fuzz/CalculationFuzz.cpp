@@ -9,7 +9,7 @@
 #include "core/CalculationHost.h"
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
-#include "core/RunCalculation.h"
+#include "calculation/RunCalculation.h"
 #include "core/SearchSettings.h"
 #include "reference/ReferenceSearch.h"
 #include "tests/fuzz/FuzzSupport.h"

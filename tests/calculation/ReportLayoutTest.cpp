@@ -3,7 +3,7 @@
 
 #include "core/FormState.h"
 #include "core/HitList.h"
-#include "core/ReportWriter.h"
+#include "calculation/ReportWriter.h"
 #include "core/SearchSettings.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "core/RunCalculation.h"
+#include "calculation/RunCalculation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

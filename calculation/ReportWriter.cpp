@@ -1,4 +1,4 @@
-#include "core/ReportWriter.h"
+#include "calculation/ReportWriter.h"
 
 #include <array>
 #include <filesystem>

@@ -1,10 +1,10 @@
-#include "core/RunCalculation.h"
+#include "calculation/RunCalculation.h"
 
 #include "core/CalculationHost.h"
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
-#include "core/ReportWriter.h"
+#include "calculation/ReportWriter.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
 
