@@ -31,13 +31,13 @@
 #include <vector>
 
 #include "bench/Sha256.h"
+#include "calculation/ReportWriter.h"
+#include "calculation/RunCalculation.h"
 #include "core/CalculationHost.h"
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
 #include "core/NumberConversions.h"
-#include "calculation/ReportWriter.h"
-#include "calculation/RunCalculation.h"
 #include "core/SearchSettings.h"
 #include "files/FormFile.h"
 #include "reference/ReferenceSearch.h"

@@ -1,10 +1,10 @@
 #include "calculation/RunCalculation.h"
 
+#include "calculation/ReportWriter.h"
 #include "core/CalculationHost.h"
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
-#include "calculation/ReportWriter.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <system_error>
 
+#include "calculation/RunCalculation.h"
 #include "cli/ConsoleHost.h"
 #include "cli/PeakList.h"
 #include "cli/TargetSearch.h"
 #include "core/FormState.h"
 #include "core/NumberConversions.h"
-#include "calculation/RunCalculation.h"
 #include "core/SearchSettings.h"
 #include "core/Version.h"
 #include "files/FileError.h"

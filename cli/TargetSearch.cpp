@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "calculation/ReportWriter.h"
 #include "cli/ConsoleHost.h"
 #include "cli/CsvTable.h"
 #include "core/CalculationHost.h"
 #include "core/NumberConversions.h"
-#include "calculation/ReportWriter.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
 #include "files/ReplacingFile.h"

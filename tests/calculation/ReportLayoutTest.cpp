@@ -1,9 +1,9 @@
 // The report's byte layout, written from hand-built hits.
 #include <gtest/gtest.h>
 
+#include "calculation/ReportWriter.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
-#include "calculation/ReportWriter.h"
 #include "core/SearchSettings.h"
 #include "support/TempDir.h"
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include "calculation/RunCalculation.h"
 #include "core/CalculationHost.h"
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
-#include "calculation/RunCalculation.h"
 #include "core/SearchSettings.h"
 #include "reference/ReferenceSearch.h"
 #include "tests/fuzz/FuzzSupport.h"
