@@ -126,6 +126,21 @@ void WriteCsvFile(const std::string& path, const CsvResults& csv, std::ostream& 
   file.Commit();
 }
 
+void SearchAroundTargets(const FormState& form, const std::vector<double>& targets,
+                         const Tolerance& tolerance,
+                         const std::function<void(std::size_t, TargetResult&)>& onResult) {
+  SilentHost silent;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    TargetResult result;
+    result.State = form;
+    SetTargetRange(result.State, targets[i], tolerance);
+    result.Settings = DeriveSearchSettings(result.State);
+    result.Outcome = CombinationSearch::Run(result.Settings, result.Hits, silent);
+    if (result.Outcome == SearchOutcome::Completed) SortHits(result.Hits);
+    onResult(i, result);
+  }
+}
+
 TargetListOutcome SearchTargets(const FormState& form, const std::vector<Peak>& peaks,
                                 const Tolerance& tolerance, CsvResults* csv,
                                 const std::optional<std::string>& reportDir,
@@ -138,36 +153,25 @@ TargetListOutcome SearchTargets(const FormState& form, const std::vector<Peak>& 
                       "cannot create the folder: " + error.message());
     }
   }
-  // Everything but the range is the same for every target.
-  const SearchSettings shared = DeriveSearchSettings(form);
+  std::vector<double> targets;
+  targets.reserve(peaks.size());
+  for (const Peak& peak : peaks) targets.push_back(peak.Mz);
+
   TargetListOutcome outcome;
-  SilentHost silent;
-  for (size_t i = 0; i < peaks.size(); ++i) {
+  SearchAroundTargets(form, targets, tolerance, [&](std::size_t i, TargetResult& result) {
     const Peak& peak = peaks[i];
     progress.ShowStatus("target " + std::to_string(i + 1) + " of " + std::to_string(peaks.size()));
     progress.Repaint();
-
-    FormState state = form;
-    SetTargetRange(state, peak.Mz, tolerance);
-    SearchSettings settings = shared;
-    settings.LowValue = NumericValue(state.LowMass);
-    settings.HighValue = NumericValue(state.HighMass);
-
-    HitList hits;
-    const SearchOutcome searched = CombinationSearch::Run(settings, hits, silent);
-    if (searched == SearchOutcome::Completed)
-      SortHits(hits);
-    else
-      outcome.AnyStopped = true;
-
+    if (result.Outcome == SearchOutcome::StoppedAtCapacity) outcome.AnyStopped = true;
     if (reportDir) {
       const auto path = std::filesystem::path(*reportDir) / ReportName(peak.LineNumber);
-      WriteTargetReport(path.string(), state, settings, searched, hits);
+      WriteTargetReport(path.string(), result.State, result.Settings, result.Outcome, result.Hits);
     }
     if (csv != nullptr) {
-      csv->AddTarget(std::to_string(peak.LineNumber), peak.Mz, peak.Label, state, searched, hits);
+      csv->AddTarget(std::to_string(peak.LineNumber), peak.Mz, peak.Label, result.State,
+                     result.Outcome, result.Hits);
     }
-  }
+  });
   progress.ShowStatus("");
   progress.Finish();
   return outcome;

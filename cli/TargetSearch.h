@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include <cstddef>
+#include <functional>
+
 #include "cli/PeakList.h"
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
+#include "core/SearchSettings.h"
 
 namespace kestrin {
 
@@ -53,6 +57,23 @@ void WriteCsvFile(const std::string& path, const CsvResults& csv, std::ostream& 
 // Fails early, with a FileError naming the path, when the CSV cannot be
 // created there, so that nothing is written before the search.
 void CheckCsvWritable(const std::string& path);
+
+// One target's search, exactly as a single --target run of the form makes it.
+struct TargetResult {
+  FormState State;          // the form, with its range set around the target
+  SearchSettings Settings;  // DeriveSearchSettings(State)
+  SearchOutcome Outcome = SearchOutcome::Completed;
+  HitList Hits;  // sorted as the report lists them when Outcome is Completed
+};
+
+// Searches the form around every m/z of `targets` with the tolerance and
+// hands each target's result to `onResult`, with the target's index, in the
+// order of `targets`. Peak lists and spectra both go through here, so every
+// target is searched the same way. The form must be within the
+// calculation's limits.
+void SearchAroundTargets(const FormState& form, const std::vector<double>& targets,
+                         const Tolerance& tolerance,
+                         const std::function<void(std::size_t, TargetResult&)>& onResult);
 
 struct TargetListOutcome {
   bool AnyStopped = false;
