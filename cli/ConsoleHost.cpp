@@ -1,9 +1,19 @@
 #include "cli/ConsoleHost.h"
 
+#include <utility>
+
 namespace kestrin {
 
-ConsoleHost::ConsoleHost(std::ostream& out, std::ostream& err, bool terminal, bool quiet)
-    : m_out(out), m_err(err), m_terminal(terminal), m_quiet(quiet) {}
+ConsoleHost::ConsoleHost(std::ostream& out, std::ostream& err, bool terminal, bool quiet,
+                         Clock clock)
+    : m_out(out), m_err(err), m_terminal(terminal), m_quiet(quiet), m_clock(std::move(clock)) {}
+
+ProgressRepaints ConsoleHost::ProgressPace() const {
+  if (m_quiet) return ProgressRepaints::None;
+  return m_terminal ? ProgressRepaints::Paced : ProgressRepaints::Every;
+}
+
+bool ConsoleHost::RepaintDue() { return m_clock() - m_lastRepaint >= TerminalPace; }
 
 void ConsoleHost::Repaint() {
   if (m_quiet) return;
@@ -15,6 +25,7 @@ void ConsoleHost::Repaint() {
   const size_t padding = m_shownLength > m_status.size() ? m_shownLength - m_status.size() : 0;
   m_err << '\r' << m_status << std::string(padding, ' ') << '\r' << m_status << std::flush;
   m_shownLength = m_status.size();
+  m_lastRepaint = m_clock();
 }
 
 void ConsoleHost::ClearProgressLine() {

@@ -2,6 +2,8 @@
 // error, the report's name on standard output.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -11,15 +13,25 @@ namespace kestrin {
 
 class ConsoleHost : public CalculationHost {
  public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // How often a terminal's progress line is rewritten while a search runs.
+  static constexpr std::chrono::milliseconds TerminalPace{100};
+
   // `terminal`: standard error is a terminal, so progress is one line
-  // rewritten in place; otherwise each repaint with a status prints a line.
+  // rewritten in place, at most once per TerminalPace of `clock` while a
+  // search runs; otherwise each repaint with a status prints a line, every
+  // one of the search's repaints included, for logs and scripts.
   // `quiet`: no progress lines; messages and the report's name still print.
-  ConsoleHost(std::ostream& out, std::ostream& err, bool terminal, bool quiet);
+  ConsoleHost(std::ostream& out, std::ostream& err, bool terminal, bool quiet,
+              Clock clock = std::chrono::steady_clock::now);
 
   void SetBusy(bool) override {}
   void SelectOutputDrive() override {}
   void ShowStatus(const std::string& text) override { m_status = text; }
   void Repaint() override;
+  ProgressRepaints ProgressPace() const override;
+  bool RepaintDue() override;
   void ShowMessage(const std::string& text) override;
   void Beep() override {}
   void OpenReport(const std::string& fileName) override;
@@ -34,6 +46,8 @@ class ConsoleHost : public CalculationHost {
   std::ostream& m_err;
   bool m_terminal;
   bool m_quiet;
+  Clock m_clock;
+  std::chrono::steady_clock::time_point m_lastRepaint{};
   std::string m_status;
   size_t m_shownLength = 0;  // length of the progress line on the terminal
 };

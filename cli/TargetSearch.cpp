@@ -18,18 +18,6 @@
 namespace kestrin {
 namespace {
 
-// A host that shows nothing: a peak list's progress is per target.
-class SilentHost : public CalculationHost {
- public:
-  void SetBusy(bool) override {}
-  void SelectOutputDrive() override {}
-  void ShowStatus(const std::string&) override {}
-  void Repaint() override {}
-  void ShowMessage(const std::string&) override {}
-  void Beep() override {}
-  void OpenReport(const std::string&) override {}
-};
-
 std::string Unpadded(double number) {
   std::string text = NumberText(number);
   if (text.front() == ' ') text.erase(0, 1);
@@ -129,7 +117,7 @@ void WriteCsvFile(const std::string& path, const CsvResults& csv, std::ostream& 
 void SearchAroundTargets(const FormState& form, const std::vector<double>& targets,
                          const Tolerance& tolerance,
                          const std::function<void(std::size_t, TargetResult&)>& onResult) {
-  SilentHost silent;
+  SilentCalculationHost silent;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     TargetResult result;
     result.State = form;

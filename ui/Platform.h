@@ -65,6 +65,10 @@ class Platform {
   virtual std::optional<QString> AskSaveFileName(QWidget* parent,
                                                  const FileDialogRequest& request) = 0;
 
+  // Milliseconds on a clock that only goes forward, from any start: what
+  // paces the repaints of a running calculation.
+  virtual qint64 ClockMilliseconds() = 0;
+
   // Ends the program at once.
   virtual void EndProgram() = 0;
 };

@@ -183,6 +183,11 @@ std::optional<QString> SystemPlatform::AskSaveFileName(QWidget* parent,
                                              filters.join(QStringLiteral(";;")), &selected));
 }
 
+qint64 SystemPlatform::ClockMilliseconds() {
+  if (!m_clock.isValid()) m_clock.start();
+  return m_clock.elapsed();
+}
+
 void SystemPlatform::EndProgram() { QCoreApplication::quit(); }
 
 }  // namespace kestrin

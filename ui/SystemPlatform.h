@@ -1,6 +1,8 @@
 // The real platform layer of the window.
 #pragma once
 
+#include <QElapsedTimer>
+
 #include "ui/Platform.h"
 
 namespace kestrin {
@@ -23,7 +25,12 @@ class SystemPlatform : public Platform {
   std::optional<QString> AskSaveFileName(QWidget* parent,
                                          const FileDialogRequest& request) override;
 
+  qint64 ClockMilliseconds() override;
+
   void EndProgram() override;
+
+ private:
+  QElapsedTimer m_clock;
 };
 
 }  // namespace kestrin

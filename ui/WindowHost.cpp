@@ -32,7 +32,15 @@ void WindowHost::ShowStatus(const std::string& text) {
   m_statusLine.setText(QString::fromStdString(text));
 }
 
-void WindowHost::Repaint() { m_window.repaint(); }
+void WindowHost::Repaint() {
+  m_window.repaint();
+  m_lastRepaint = m_platform.ClockMilliseconds();
+}
+
+bool WindowHost::RepaintDue() {
+  return !m_lastRepaint ||
+         m_platform.ClockMilliseconds() - *m_lastRepaint >= ScreenPaceMilliseconds;
+}
 
 void WindowHost::ShowMessage(const std::string& text) {
   m_platform.ShowMessage(&m_window, QString::fromStdString(text));

@@ -1,6 +1,9 @@
 // The main window's side of a calculation.
 #pragma once
 
+#include <QtGlobal>
+#include <optional>
+
 #include "core/CalculationHost.h"
 
 class QComboBox;
@@ -25,6 +28,13 @@ class WindowHost : public CalculationHost {
   void SelectOutputDrive() override;
   void ShowStatus(const std::string& text) override;
   void Repaint() override;
+  // As often as a screen shows pictures, whatever the search's cadence.
+  ProgressRepaints ProgressPace() const override { return ProgressRepaints::Paced; }
+  bool RepaintDue() override;
+
+  // The least time between two of a search's progress repaints: about 60
+  // pictures a second.
+  static constexpr qint64 ScreenPaceMilliseconds = 16;
   void ShowMessage(const std::string& text) override;
   void Beep() override;
   // Starts the text editor with the file name as its one argument; when it
@@ -37,6 +47,7 @@ class WindowHost : public CalculationHost {
   const QComboBox& m_driveList;
   Platform& m_platform;
   bool m_busy = false;
+  std::optional<qint64> m_lastRepaint;  // on the platform's clock
 };
 
 }  // namespace kestrin

@@ -18,6 +18,7 @@ namespace {
 using testing::Beeped;
 using testing::BusyOff;
 using testing::BusyOn;
+using testing::CurrentDirectory;
 using testing::DriveSelected;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -183,6 +184,70 @@ int CalculateUnderSizeLimit(const std::string& path) {
   if (host.Busy || !host.Status.empty() || !(host.Events.back() == RepaintShowing(""))) return 4;
   return 0;
 }
+
+struct PaceCase {
+  const char* What;
+  void (*Fill)(FormState&);
+  friend void PrintTo(const PaceCase& c, std::ostream* out) { *out << c.What; }
+};
+
+class CalculationUnderEachPace : public ::testing::TestWithParam<PaceCase> {};
+
+// However few of the search's repaints a host wants, the calculation ends
+// the same: report bytes, hits, messages, every call after the search, the
+// status line and the pointer.
+TEST_P(CalculationUnderEachPace, EndsAsUnderEveryRepaint) {
+  FormState state;
+  GetParam().Fill(state);
+  struct Ended {
+    CalculationResult Result;
+    std::string Report;
+    RecordingHost Host;
+  };
+  const auto calculate = [&](ProgressRepaints pace, long paceTicks) {
+    TempDir dir;
+    CurrentDirectory cwd(dir.Path());
+    Ended ended;
+    ended.Host.Pace = pace;
+    ended.Host.PaceTicks = paceTicks;
+    ended.Result = RunCalculation(state, ended.Host);
+    ended.Report = ReadBytes(dir.File(state.OutputFile));
+    return ended;
+  };
+  const Ended every = calculate(ProgressRepaints::Every, 1);
+  for (const auto& [pace, ticks] :
+       {std::pair{ProgressRepaints::Paced, 1L}, std::pair{ProgressRepaints::Paced, 40L},
+        std::pair{ProgressRepaints::None, 1L}}) {
+    const Ended other = calculate(pace, ticks);
+    EXPECT_EQ(other.Result.Outcome, every.Result.Outcome);
+    EXPECT_EQ(other.Result.Reason, every.Result.Reason);
+    ASSERT_EQ(other.Result.Hits.StoredCount(), every.Result.Hits.StoredCount());
+    for (int i = 1; i <= every.Result.Hits.StoredCount(); ++i) {
+      EXPECT_EQ(other.Result.Hits.Slot(i), every.Result.Hits.Slot(i));
+    }
+    EXPECT_EQ(other.Report, every.Report);
+    EXPECT_EQ(other.Host.EventsBesideProgress(), every.Host.EventsBesideProgress());
+    EXPECT_EQ(other.Host.Status, every.Host.Status);
+    EXPECT_EQ(other.Host.Busy, every.Host.Busy);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CalculationUnderEachPace,
+                         ::testing::Values(PaceCase{"StartUpForm", [](FormState&) {}},
+                                           PaceCase{"FiveHundredHits",
+                                                    [](FormState& s) {
+                                                      s.Rows[0] = {"G", "1", "499", "0"};
+                                                    }},
+                                           PaceCase{"UncountedRows",
+                                                    [](FormState& s) {
+                                                      s.LowMass = "600";
+                                                      s.HighMass = "700";
+                                                      s.Rows[0] = {"Hex", "162.0528", "6", "0"};
+                                                      s.Rows[1] = {"HexNAc", "203.0794", "4", "1"};
+                                                      s.Rows[2] = {"Unknown", "", "5", "0"};
+                                                      s.Rows[3] = {"Sulf", "79.9568", "3", "0"};
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.What); });
 
 TEST(RunCalculationFaults, ReportCutShortIsRemoved) {
   TempDir dir;

@@ -74,7 +74,10 @@ TEST_F(ReportCommandTest, OnATerminalProgressIsOneLineRewrittenAndClearedAtTheEn
   const Ran ran = Run({"initial.dat"}, /*terminal=*/true);
   EXPECT_EQ(ran.Status, ExitComplete);
   EXPECT_EQ(ran.Err.find('\n'), std::string::npos);
-  EXPECT_THAT(ran.Err, StartsWith("\rCombinations 33% Completed\rCombinations 33% Completed"));
+  // The line is paced: the search's first look at the clock finds a repaint
+  // due, when it has passed the cadence points of visits 1 and 2 (its first
+  // hit is visit 2), and shows the last of them.
+  EXPECT_THAT(ran.Err, StartsWith("\rCombinations 66% Completed\rCombinations 66% Completed"));
   EXPECT_THAT(ran.Err, HasSubstr("\rdisplaying results...     "));
 }
 

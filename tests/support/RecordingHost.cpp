@@ -33,7 +33,15 @@ void RecordingHost::SetBusy(bool on) {
 }
 
 void RecordingHost::SelectOutputDrive() { Events.push_back(DriveSelected(Status)); }
-void RecordingHost::Repaint() { Events.push_back(RepaintShowing(Status)); }
+void RecordingHost::Repaint() {
+  Events.push_back(RepaintShowing(Status));
+  RepaintClocks.push_back(Clock);
+}
+
+bool RecordingHost::RepaintDue() {
+  ++Clock;
+  return RepaintClocks.empty() || Clock - RepaintClocks.back() >= PaceTicks;
+}
 void RecordingHost::ShowMessage(const std::string& text) {
   Events.push_back(MessageShown(text, Status));
 }
@@ -48,6 +56,16 @@ std::vector<std::string> RecordingHost::RepaintedStatuses() const {
     if (event.What == HostEvent::Kind::Repaint) statuses.push_back(event.Status);
   }
   return statuses;
+}
+
+std::vector<HostEvent> RecordingHost::EventsBesideProgress() const {
+  std::vector<HostEvent> events;
+  for (const HostEvent& event : Events) {
+    if (event.What == HostEvent::Kind::Repaint && event.Status.starts_with("Combinations"))
+      continue;
+    events.push_back(event);
+  }
+  return events;
 }
 
 }  // namespace kestrin::testing

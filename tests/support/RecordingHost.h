@@ -40,8 +40,21 @@ class RecordingHost : public CalculationHost {
   void Beep() override;
   void OpenReport(const std::string& fileName) override;
 
+  ProgressRepaints ProgressPace() const override { return Pace; }
+  // A fake clock for Paced: each call moves Clock on by one tick, and a
+  // repaint is due once PaceTicks have passed since the last one.
+  bool RepaintDue() override;
+
   // The status texts shown at each repaint, in order.
   std::vector<std::string> RepaintedStatuses() const;
+  // The events without the search's progress repaints (those showing a
+  // "Combinations ..." text): what every pace must leave the same.
+  std::vector<HostEvent> EventsBesideProgress() const;
+
+  ProgressRepaints Pace = ProgressRepaints::Every;
+  long PaceTicks = 1;
+  long Clock = 0;
+  std::vector<long> RepaintClocks;  // Clock at each repaint
 
   std::vector<HostEvent> Events;
   std::string Status;  // the status line now

@@ -100,4 +100,10 @@ std::optional<QString> FakePlatform::AskSaveFileName(QWidget*, const FileDialogR
   return Answer(true, request);
 }
 
+qint64 FakePlatform::ClockMilliseconds() {
+  const qint64 now = ClockNow;
+  ClockNow += ClockStep;
+  return now;
+}
+
 }  // namespace kestrin::testing

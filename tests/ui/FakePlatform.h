@@ -44,6 +44,8 @@ class FakePlatform : public Platform {
                                          const FileDialogRequest& request) override;
   std::optional<QString> AskSaveFileName(QWidget* parent,
                                          const FileDialogRequest& request) override;
+  // Reads ClockNow, then moves it on by ClockStep.
+  qint64 ClockMilliseconds() override;
   void EndProgram() override { Ended = true; }
 
   // Answers.
@@ -56,6 +58,8 @@ class FakePlatform : public Platform {
   std::set<QString> DrivesNotReady;
   // Runs while a message box would be open, with its text.
   std::function<void(const QString&)> WhileMessageShown;
+  qint64 ClockNow = 0;
+  qint64 ClockStep = 0;
 
   // Records.
   struct StartedProgram {
