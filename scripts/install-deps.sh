@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev
-  fonts-liberation2
+  fonts-liberation2 fonts-liberation
   clang-format clang libclang-rt-14-dev
   xdg-utils
 )

@@ -1,5 +1,6 @@
 #include "ui/ClassicFont.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace kestrin {
@@ -17,6 +18,15 @@ QFont ClassicFont(bool bold) {
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(8.25);
   font.setBold(bold);
+  return font;
+}
+
+QFont BoxFont() {
+  QFont font = ClassicFont(false);
+  if (!QFontDatabase::hasFamily(font.family())) {
+    font.setFamilies(
+        {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial Narrow"), font.family()});
+  }
   return font;
 }
 

@@ -10,4 +10,10 @@ namespace kestrin {
 // Liberation Sans or Arial, whose widths are close), then any sans font.
 QFont ClassicFont(bool bold);
 
+// The font of the one-line boxes: ClassicFont where "MS Sans Serif" itself
+// is installed; elsewhere a narrow sans face (Liberation Sans Narrow, Arial
+// Narrow), so that a mass such as 101.04768 fits the narrow Mass boxes whole
+// as in the classic boxes, then ClassicFont's stand-ins.
+QFont BoxFont();
+
 }  // namespace kestrin

@@ -160,8 +160,10 @@ QLineEdit* Form1::MakeBox(const QString& name, std::string& field, TwipRect plac
                           Qt::Alignment alignment, bool isName) {
   auto* box = new QLineEdit(this);
   box->setObjectName(name);
-  box->setFont(ClassicFont(false));
+  box->setFont(BoxFont());
   box->setGeometry(ToPixels(place));
+  // The classic boxes' text stood almost against their frame.
+  box->setTextMargins(-2, 0, -2, 0);
   box->setAlignment(alignment | Qt::AlignVCenter);
   // Every change the user makes is the field's new value at once; a name
   // change then fills in the masses. Assignments by the program reach the

@@ -69,6 +69,22 @@ TEST_F(ReportCommandTest, QuietDropsOnlyTheProgress) {
   EXPECT_EQ(ReadBytes(File("out report.txt")), InitialFormReport);
 }
 
+TEST_F(ReportCommandTest, QuietCostsNothingForUncountedRowsWithHugeMaxima) {
+  // Row 5 names no mass, so the rows after it are varied but add nothing:
+  // about 1e13 visits and 4e10 cadence points, for 2,475 counted
+  // combinations and no hit.
+  Write("uncounted.dat",
+        "uncounted\r\n 1 , 2000 , 1999.99 \r\nHex, 162.0528 , 10 , 0 \r\n"
+        "HexNAc, 203.0794 , 8 , 0 \r\ndHex, 146.0579 , 4 , 0 \r\nNeuAc, 291.0954 , 4 , 0 \r\n"
+        "Xyz, , 250 , 0 \r\nSulf, 79.9568 , 250 , 0 \r\nPhos, 79.9663 , 250 , 0 \r\n"
+        "Ac, 42.0106 , 250 , 0 \r\n");
+  const Ran ran = Run({"--quiet", "uncounted.dat"});
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(ran.Err, "");
+  EXPECT_THAT(ReadBytes(File("Masses.txt")),
+              HasSubstr("The total number of nonzero combinations found in the range is  0\r\n"));
+}
+
 TEST_F(ReportCommandTest, OnATerminalProgressIsOneLineRewrittenAndClearedAtTheEnd) {
   Write("initial.dat", InitialForm);
   const Ran ran = Run({"initial.dat"}, /*terminal=*/true);

@@ -130,14 +130,19 @@ TEST_F(Form1Layout, TheIconSaysKtnInRedInsideAGreyFrame) {
 TEST_F(Form1Layout, MsSansSerifOrASimilarSansEverywhereBoldOnlyInTheStatusLine) {
   const std::set<QString> similar = {
       "MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo", "Arial", "Helvetica"};
+  // Where MS Sans Serif itself is missing, the boxes take a narrow face, so
+  // that masses fit them.
+  const std::set<QString> narrow = {"MS Sans Serif", "Liberation Sans Narrow", "Arial Narrow"};
   for (const QWidget* child : m_form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     SCOPED_TRACE(child->objectName().toStdString());
-    EXPECT_EQ(child->font().family(), "MS Sans Serif");
+    const bool box = qobject_cast<const QLineEdit*>(child) != nullptr;
+    EXPECT_TRUE(child->font().families().contains("MS Sans Serif") ||
+                child->font().family() == "MS Sans Serif");
     EXPECT_DOUBLE_EQ(child->font().pointSizeF(), 8.25);
     EXPECT_EQ(child->font().bold(), child->objectName() == "Label10");
-    EXPECT_EQ(similar.count(QFontInfo(child->font()).family()), 1u)
+    EXPECT_EQ((box ? narrow : similar).count(QFontInfo(child->font()).family()), 1u)
         << "resolved to " << QFontInfo(child->font()).family().toStdString()
-        << "; scripts/install-deps.sh installs Liberation Sans";
+        << "; scripts/install-deps.sh installs Liberation Sans and Liberation Sans Narrow";
   }
 }
 

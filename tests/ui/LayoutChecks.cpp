@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 
 namespace kestrin::testing {
 namespace {
@@ -105,6 +106,26 @@ void ExpectButtonCaptionsFit(const QWidget& window) {
     const QFontMetrics metrics = button->fontMetrics();
     EXPECT_LE(metrics.horizontalAdvance(button->text()), contents.width()) << Name(button);
     EXPECT_LE(metrics.height(), contents.height()) << Name(button);
+  }
+}
+
+void ExpectBoxTextsFit(const QWidget& window, const QStringList& mayScroll) {
+  for (const QLineEdit* box : window.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+    if (mayScroll.contains(box->objectName())) continue;
+    // What QLineEdit paints into: the style's contents rectangle less the
+    // text margins, less its fixed inner margin of 2 pixels a side, with one
+    // pixel of the text's width kept for the cursor.
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.rect = box->rect();
+    frame.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box);
+    const QRect contents = box->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &frame, box)
+                               .marginsRemoved(box->textMargins());
+    const int room = contents.width() - 2 * 2;
+    const int needed = box->fontMetrics().horizontalAdvance(box->text()) + 1;
+    EXPECT_LE(needed, room) << Name(box) << " cuts off \"" << box->text().toStdString() << "\" ("
+                            << QFontInfo(box->font()).family().toStdString() << ")";
   }
 }
 

@@ -12,5 +12,8 @@ void ExpectInputsApartAndInside(const QWidget& window);
 void ExpectLabelsReadable(const QWidget& window);
 // Every button's caption fits inside its frame.
 void ExpectButtonCaptionsFit(const QWidget& window);
+// The text of every one-line box but those named in `mayScroll` shows
+// whole, without scrolling, inside the box's frame.
+void ExpectBoxTextsFit(const QWidget& window, const QStringList& mayScroll);
 
 }  // namespace kestrin::testing
