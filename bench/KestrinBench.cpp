@@ -114,22 +114,16 @@ std::string FastReport(const Form& form, const fs::path& folder) {
 }
 
 // The report written by the same steps with the straightforward search.
-std::string ReferenceReport(const Form& form, const fs::path& folder, Measurement& measurement) {
-  const std::string path = (folder / (form.Name + ".reference.txt")).string();
-  ReportWriter report;
-  report.Create(path);
-  report.WriteHeader(form.State, form.Settings);
+std::string ReferenceReport(const Form& form, Measurement& measurement) {
   HitList hits;
   QuietHost host;
   const Clock::time_point start = Clock::now();
   const SearchOutcome outcome = ReferenceSearch::Run(form.Settings, hits, host);
   measurement.ReferenceSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (outcome == SearchOutcome::Completed) {
-    SortHits(hits);
-    report.WriteResults(form.State, form.Settings, hits);
-  }
-  report.Close();
-  return ReadBytes(path);
+  if (outcome == SearchOutcome::Completed) SortHits(hits);
+  std::ostringstream report;
+  WriteReport(report, form.State, form.Settings, outcome, hits);
+  return report.str();
 }
 
 // Seconds per visit of the straightforward search over its first visits.
@@ -188,7 +182,7 @@ void MeasureReference(const Form& form, const fs::path& folder, double limitSeco
   const double sampleVisits = std::min(measurement.Visited, 2e6);
   const double rate = ReferenceRate(form, static_cast<std::uint64_t>(sampleVisits));
   if (measurement.Visited * rate <= limitSeconds) {
-    const std::string reference = ReferenceReport(form, folder, measurement);
+    const std::string reference = ReferenceReport(form, measurement);
     measurement.ReportDiffers = fast != reference;
     measurement.ReportCheck =
         (measurement.ReportDiffers ? "DIFFERS from reference (" : "identical to reference (") +

@@ -8,6 +8,8 @@
 #include "core/HitList.h"
 #include "core/NumberConversions.h"
 #include "core/SearchSettings.h"
+#include "files/FileError.h"
+#include "files/LineWriter.h"
 #include "files/TextFiles.h"
 
 namespace kestrin {
@@ -26,61 +28,73 @@ bool IsListedHit(const Hit& hit, const FormState& state, int groupCount) {
   return true;
 }
 
-ReportWriter::ReportWriter() = default;
-ReportWriter::~ReportWriter() = default;
-
-void ReportWriter::Create(const std::string& path) {
-  m_path = path;
-  m_file = std::make_unique<OutputTextFile>(path);
-}
-
-void ReportWriter::WriteHeader(const FormState& state, const SearchSettings& settings) {
-  OutputTextFile& file = *m_file;
-  file.WriteLine({"Ion description:  ", state.IonDescription});
-  file.WriteLine({"The total number of possible groups=", NumberText(settings.GroupCount)});
-  file.WriteLine({"The charge of the molecule is ", state.Charge});
-  file.WriteLine({"The number of combinations is ", NumberText(settings.TotalCombinations)});
-  file.WriteLine({"Nonzero combinations in the range "});
-  file.WriteLine({"     low mass = ", state.LowMass, " to high mass = ", state.HighMass,
-                  " will be displayed"});
+void WriteReportHeader(LineWriter& out, const FormState& state, const SearchSettings& settings) {
+  out.WriteLine({"Ion description:  ", state.IonDescription});
+  out.WriteLine({"The total number of possible groups=", NumberText(settings.GroupCount)});
+  out.WriteLine({"The charge of the molecule is ", state.Charge});
+  out.WriteLine({"The number of combinations is ", NumberText(settings.TotalCombinations)});
+  out.WriteLine({"Nonzero combinations in the range "});
+  out.WriteLine({"     low mass = ", state.LowMass, " to high mass = ", state.HighMass,
+                 " will be displayed"});
   for (int i = 0; i < settings.GroupCount; ++i) {
     const GroupRow& row = state.Rows[i];
-    file.WriteLine(
+    out.WriteLine(
         {"Maximum number of ", row.Name, " groups is ", NumberText(settings.MaxCounts[i])});
-    file.WriteLine({"Minimum number of ", row.Name, " groups is  ", row.MinCount});
+    out.WriteLine({"Minimum number of ", row.Name, " groups is  ", row.MinCount});
   }
 }
 
-void ReportWriter::WriteResults(const FormState& state, const SearchSettings& settings,
-                                const HitList& hits) {
-  OutputTextFile& file = *m_file;
-  file.WriteLine({"The total number of nonzero combinations found in the range is ",
-                  NumberText(hits.StoredCount())});
-  file.WriteLine({"Combinations with less than minimum numbers specified will not be displayed"});
-  file.WriteLine({""});
+void WriteReportResults(LineWriter& out, const FormState& state, const SearchSettings& settings,
+                        const HitList& sortedHits) {
+  out.WriteLine({"The total number of nonzero combinations found in the range is ",
+                 NumberText(sortedHits.StoredCount())});
+  out.WriteLine({"Combinations with less than minimum numbers specified will not be displayed"});
+  out.WriteLine({""});
 
   std::vector<LineItem> line{"Mass"};
   for (int k = 0; k < MaxGroups; ++k) {
     line.emplace_back(Tab{TableColumns[k]});
     line.emplace_back(state.Rows[k].Name);
   }
-  file.WriteLine(line);
+  out.WriteLine(line);
 
-  for (int i = 1; i <= hits.StoredCount(); ++i) {
-    const Hit& hit = hits.Slot(i);
+  for (int i = 1; i <= sortedHits.StoredCount(); ++i) {
+    const Hit& hit = sortedHits.Slot(i);
     if (!IsListedHit(hit, state, settings.GroupCount)) continue;
     line.assign({NumberText(hit.Ratio)});
     for (int k = 0; k < MaxGroups; ++k) {
       line.emplace_back(Tab{TableColumns[k]});
       line.emplace_back(hit.CountTexts[k]);
     }
-    file.WriteLine(line);
+    out.WriteLine(line);
   }
 }
 
-void ReportWriter::Close() { m_file->Close(); }
+void WriteReport(std::ostream& out, const FormState& state, const SearchSettings& settings,
+                 SearchOutcome outcome, const HitList& sortedHits) {
+  LineWriter writer(out);
+  WriteReportHeader(writer, state, settings);
+  if (outcome == SearchOutcome::Completed) WriteReportResults(writer, state, settings, sortedHits);
+}
 
-void ReportWriter::Discard() {
+ReportFile::ReportFile(const std::string& path)
+    : m_path(path), m_file(std::make_unique<OutputTextFile>(path)) {}
+
+ReportFile::~ReportFile() = default;
+
+void ReportFile::Write(const FormState& state, const SearchSettings& settings,
+                       SearchOutcome outcome, const HitList& sortedHits) {
+  try {
+    WriteReport(m_file->Stream(), state, settings, outcome, sortedHits);
+    m_file->Close();
+  } catch (const FileError& error) {
+    Discard();
+    throw FileError(error.ErrorKind(), error.Path(),
+                    error.Reason() + "; the incomplete report was removed.");
+  }
+}
+
+void ReportFile::Discard() {
   m_file.reset();
   // Only a regular file is the report's own: a report name may also point
   // at a device or through a link, which must never be removed.

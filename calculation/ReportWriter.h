@@ -2,7 +2,10 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
+
+#include "core/CombinationSearch.h"
 
 namespace kestrin {
 
@@ -10,38 +13,50 @@ struct FormState;
 struct SearchSettings;
 struct Hit;
 class HitList;
+class LineWriter;
 class OutputTextFile;
 
 // Whether the report lists a hit: its ratio is not 0 and it meets the
 // minimum count of every counted group (rows below groupCount).
 bool IsListedHit(const Hit& hit, const FormState& state, int groupCount);
 
-// Writes the report through a LineWriter. Every number goes in as its
-// NumberText text, every text of the form exactly as typed. Errors are
-// FileError naming the report's path.
-class ReportWriter {
- public:
-  ReportWriter();
-  ~ReportWriter();
+// The problem restated: description, group count, charge, combinations,
+// range, and a maximum and a minimum line per counted group.
+void WriteReportHeader(LineWriter& out, const FormState& state, const SearchSettings& settings);
+// The count of all stored hits, the note, an empty line, the table header
+// naming all eight rows at columns 10, 18, 24, 32, 40, 48, 56 and 62, and
+// one row per sorted hit, leaving out hits of ratio 0 and hits short of a
+// counted group's minimum.
+void WriteReportResults(LineWriter& out, const FormState& state, const SearchSettings& settings,
+                        const HitList& sortedHits);
 
-  // Creates the report file, or empties an existing one.
-  void Create(const std::string& path);
-  // The problem restated: description, group count, charge, combinations,
-  // range, and a maximum and a minimum line per counted group.
-  void WriteHeader(const FormState& state, const SearchSettings& settings);
-  // The count of all stored hits, the note, an empty line, the table header
-  // naming all eight rows at columns 10, 18, 24, 32, 40, 48, 56 and 62, and
-  // one row per sorted hit, leaving out hits of ratio 0 and hits short of a
-  // counted group's minimum.
-  void WriteResults(const FormState& state, const SearchSettings& settings, const HitList& hits);
-  void Close();
-  // Closes the file, ignoring any failure, and removes it, so that a report
-  // cut short (a full disk) never passes for a result.
-  void Discard();
+// The whole report of one search: its header, then, when the search
+// completed, its results; a search stopped at 500 hits leaves the header
+// alone. Every number goes in as its NumberText text, every text of the
+// form exactly as typed. Failures show in the stream's state.
+void WriteReport(std::ostream& out, const FormState& state, const SearchSettings& settings,
+                 SearchOutcome outcome, const HitList& sortedHits);
+
+// The report file of one calculation. Created (or emptied) before the
+// search, so that a report that cannot be made is refused before any work;
+// written whole after it. Errors are FileError naming the path.
+class ReportFile {
+ public:
+  // Creates the file, or empties an existing one (Kind::Open on failure).
+  explicit ReportFile(const std::string& path);
+  ~ReportFile();
+
+  // WriteReport into the file, then closes it. When writing or closing
+  // fails, the file is removed (a report cut short must never pass for a
+  // result) and the FileError says so.
+  void Write(const FormState& state, const SearchSettings& settings, SearchOutcome outcome,
+             const HitList& sortedHits);
 
  private:
-  std::unique_ptr<OutputTextFile> m_file;
+  void Discard();
+
   std::string m_path;
+  std::unique_ptr<OutputTextFile> m_file;
 };
 
 }  // namespace kestrin

@@ -1,5 +1,7 @@
 #include "calculation/RunCalculation.h"
 
+#include <optional>
+
 #include "calculation/ReportWriter.h"
 #include "core/CalculationHost.h"
 #include "core/CombinationSearch.h"
@@ -31,32 +33,30 @@ CalculationResult RunCalculation(const FormState& state, CalculationHost& host) 
   if (const auto problem = CheckSearchLimits(state, settings)) return NotRun(host, *problem);
 
   host.SelectOutputDrive();
-  ReportWriter report;
+  std::optional<ReportFile> report;
   try {
-    report.Create(state.OutputFile);
+    report.emplace(state.OutputFile);
   } catch (const FileError& error) {
     return NotRun(host, error.what());
   }
 
   HitList hits;
+  const SearchOutcome outcome = CombinationSearch::Run(settings, hits, host);
   try {
-    report.WriteHeader(state, settings);
-    if (CombinationSearch::Run(settings, hits, host) == SearchOutcome::StoppedAtCapacity) {
+    if (outcome == SearchOutcome::StoppedAtCapacity) {
+      report->Write(state, settings, outcome, hits);
       host.ShowMessage(CapacityMessage);
       host.ShowStatus("");
       host.SetBusy(false);
       host.Repaint();
-      report.Close();
       return {CalculationOutcome::StoppedAtCapacity, {}, {}};
     }
     host.ShowStatus("Sorting and saving results...");
     host.Repaint();
     SortHits(hits);
-    report.WriteResults(state, settings, hits);
-    report.Close();
+    report->Write(state, settings, outcome, hits);
   } catch (const FileError& error) {
-    report.Discard();
-    return NotRun(host, std::string(error.what()) + "; the incomplete report was removed.");
+    return NotRun(host, error.what());
   }
 
   host.Beep();

@@ -40,23 +40,6 @@ std::string ReportName(int lineNumber) {
   return name;
 }
 
-// The report a single run with this range writes: its header, and the
-// results unless the search stopped at 500 hits.
-void WriteTargetReport(const std::string& path, const FormState& state,
-                       const SearchSettings& settings, SearchOutcome outcome,
-                       const HitList& sortedHits) {
-  ReportWriter report;
-  report.Create(path);
-  try {
-    report.WriteHeader(state, settings);
-    if (outcome == SearchOutcome::Completed) report.WriteResults(state, settings, sortedHits);
-    report.Close();
-  } catch (const FileError&) {
-    report.Discard();
-    throw;
-  }
-}
-
 }  // namespace
 
 void SetTargetRange(FormState& state, double mz, const Tolerance& tolerance) {
@@ -153,7 +136,7 @@ TargetListOutcome SearchTargets(const FormState& form, const std::vector<Peak>& 
     if (result.Outcome == SearchOutcome::StoppedAtCapacity) outcome.AnyStopped = true;
     if (reportDir) {
       const auto path = std::filesystem::path(*reportDir) / ReportName(peak.LineNumber);
-      WriteTargetReport(path.string(), result.State, result.Settings, result.Outcome, result.Hits);
+      ReportFile(path.string()).Write(result.State, result.Settings, result.Outcome, result.Hits);
     }
     if (csv != nullptr) {
       csv->AddTarget(std::to_string(peak.LineNumber), peak.Mz, peak.Label, result.State,

@@ -76,14 +76,13 @@ void SaveForm(const std::string& path, const FormState& state) {
   file.Commit();
 }
 
-FormReadResult ReadForm(const std::string& path, FormState& state,
+FormReadResult ReadForm(std::istream& in, const std::string& sourceName, FormState& state,
                         const std::function<void(int row)>& nameChanged) {
   const FormState before = state;
   FormReadResult result;
   std::string place = "is empty";
   try {
-    InputTextFile file(path);
-    FieldReader& reader = file.Reader();
+    FieldReader reader(in, sourceName);
     state.IonDescription = reader.ReadText();
 
     place = "ends inside the line of the charge and range";
@@ -114,7 +113,7 @@ FormReadResult ReadForm(const std::string& path, FormState& state,
   } catch (const FileError& error) {
     state = before;
     if (error.ErrorKind() == FileError::Kind::EndOfFile) {
-      throw FileError(FileError::Kind::EndOfFile, path, "the form file " + place);
+      throw FileError(FileError::Kind::EndOfFile, sourceName, "the form file " + place);
     }
     throw;
   } catch (...) {
@@ -122,6 +121,12 @@ FormReadResult ReadForm(const std::string& path, FormState& state,
     throw;
   }
   return result;
+}
+
+FormReadResult ReadForm(const std::string& path, FormState& state,
+                        const std::function<void(int row)>& nameChanged) {
+  InputTextFile file(path);
+  return ReadForm(file.Stream(), path, state, nameChanged);
 }
 
 }  // namespace kestrin

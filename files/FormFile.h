@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <string>
 
 namespace kestrin {
@@ -31,17 +32,23 @@ struct FormReadResult {
   bool RowsIgnored = false;
 };
 
-// Reads a form file into `state`, field by field: the description, the
-// charge, high and low, then rows from 0 while the file has more, each as a
-// name, a mass, a maximum and a minimum. After assigning each row's name it
-// calls `nameChanged(row)`, then assigns the row's numbers. Numbers are
-// assigned as their NumberText (" 2", " 750.5"); a text without a digit
+// Reads a form file's bytes into `state`, field by field: the description,
+// the charge, high and low, then rows from 0 while the stream has more, each
+// as a name, a mass, a maximum and a minimum. After assigning each row's
+// name it calls `nameChanged(row)`, then assigns the row's numbers. Numbers
+// are assigned as their NumberText (" 2", " 750.5"); a text without a digit
 // where a number belongs is assigned as it stands. Rows the file does not
 // reach keep their texts.
 //
-// Throws FileError naming `path` when the file cannot be opened, is not a
-// text file, or ends inside the line of the charge and range or inside a
-// row; `state` is then exactly as it was before the call.
+// Throws FileError naming `sourceName` when the bytes are not text, or end
+// inside the line of the charge and range or inside a row; `state` is then
+// exactly as it was before the call.
+[[nodiscard]] FormReadResult ReadForm(std::istream& in, const std::string& sourceName,
+                                      FormState& state,
+                                      const std::function<void(int row)>& nameChanged);
+
+// ReadForm of the file at `path`, which also fails, naming `path`, when the
+// file cannot be opened or is too large for a form file.
 [[nodiscard]] FormReadResult ReadForm(const std::string& path, FormState& state,
                                       const std::function<void(int row)>& nameChanged);
 

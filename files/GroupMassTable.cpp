@@ -19,10 +19,9 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-GroupMassTable LoadGroupMassTable(const std::string& path) {
+GroupMassTable LoadGroupMassTable(std::istream& in, const std::string& sourceName) {
   GroupMassTable table;
-  InputTextFile file(path);
-  FieldReader& reader = file.Reader();
+  FieldReader reader(in, sourceName);
   while (!reader.AtEnd() && table.Entries.size() < static_cast<size_t>(MaxTableEntries)) {
     GroupMassEntry entry;
     entry.Name = reader.ReadText();
@@ -31,6 +30,11 @@ GroupMassTable LoadGroupMassTable(const std::string& path) {
     table.Entries.push_back(std::move(entry));
   }
   return table;
+}
+
+GroupMassTable LoadGroupMassTable(const std::string& path) {
+  InputTextFile file(path);
+  return LoadGroupMassTable(file.Stream(), path);
 }
 
 void ApplyGroupMasses(const GroupMassTable& table, FormState& state) {

@@ -1,6 +1,7 @@
 // The table of known group masses, "groupmass.txt".
 #pragma once
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,14 @@ struct GroupMassTable {
   std::vector<GroupMassEntry> Entries;  // in file order, at most MaxTableEntries
 };
 
-// Reads the table from `path`, fields taken two at a time (name, then
-// mass), whatever the lines. The first MaxTableEntries entries are kept; a
-// last name with no mass after it is dropped. Throws FileError naming the
-// path when the file cannot be opened or is not a text file.
+// Reads a table's bytes, fields taken two at a time (name, then mass),
+// whatever the lines. The first MaxTableEntries entries are kept; a last
+// name with no mass after it is dropped. Throws FileError naming
+// `sourceName` when the bytes are not text.
+GroupMassTable LoadGroupMassTable(std::istream& in, const std::string& sourceName);
+
+// LoadGroupMassTable of the file at `path`, which also fails, naming `path`,
+// when the file cannot be opened or is too large for a table.
 GroupMassTable LoadGroupMassTable(const std::string& path = GroupMassFileName);
 
 // Gives every row whose name equals an entry's name, regardless of letter

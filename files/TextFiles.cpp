@@ -49,13 +49,14 @@ void OutputTextFile::CheckWritten() {
 }
 
 void OutputTextFile::Close() {
+  // A write through Stream() that failed already, with the reason it failed.
+  CheckWritten();
   errno = 0;
   m_stream.close();
   CheckWritten();
 }
 
-InputTextFile::InputTextFile(std::string path)
-    : m_path(std::move(path)), m_reader(m_stream, m_path) {
+InputTextFile::InputTextFile(std::string path) : m_path(std::move(path)) {
   if (m_path.empty()) throw FileError(FileError::Kind::Open, m_path, "a file name is needed");
   RejectFolder(m_path);
   errno = 0;

@@ -27,6 +27,9 @@ class OutputTextFile {
 
   void WriteLine(std::initializer_list<LineItem> items);
   void WriteLine(const std::vector<LineItem>& items);
+  // The file's stream, for writers of their own; a failed write through it
+  // is seen at the next WriteLine or at Close.
+  std::ostream& Stream() { return m_stream; }
   // Writes out what is still held and closes (Kind::Write on failure).
   void Close();
 
@@ -44,10 +47,9 @@ class OutputTextFile {
 // this size is none of them, and reading it whole could exhaust memory.
 inline constexpr long long MaxInputTextBytes = 1 << 20;
 
-// A file read field by field, in binary mode. Opening throws FileError
-// (Kind::Open) when the file does not exist, is a folder or cannot be read,
-// and Kind::Layout when it is larger than MaxInputTextBytes; the reader's
-// own errors name the path too.
+// A form or table file opened for reading, in binary mode. Opening throws
+// FileError (Kind::Open) when the file does not exist, is a folder or cannot
+// be read, and Kind::Layout when it is larger than MaxInputTextBytes.
 class InputTextFile {
  public:
   explicit InputTextFile(std::string path);
@@ -55,13 +57,12 @@ class InputTextFile {
   InputTextFile(const InputTextFile&) = delete;
   InputTextFile& operator=(const InputTextFile&) = delete;
 
-  FieldReader& Reader() { return m_reader; }
+  std::istream& Stream() { return m_stream; }
   const std::string& Path() const { return m_path; }
 
  private:
   std::string m_path;
   std::ifstream m_stream;
-  FieldReader m_reader;
 };
 
 }  // namespace kestrin

@@ -1,17 +1,16 @@
 // The report's byte layout, written from hand-built hits.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "calculation/ReportWriter.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
 #include "core/SearchSettings.h"
-#include "support/TempDir.h"
+#include "files/LineWriter.h"
 
 namespace kestrin {
 namespace {
-
-using testing::ReadBytes;
-using testing::TempDir;
 
 Hit MakeHit(double ratio, std::array<std::string, MaxGroups> counts) {
   return Hit{ratio, std::move(counts)};
@@ -19,36 +18,27 @@ Hit MakeHit(double ratio, std::array<std::string, MaxGroups> counts) {
 
 const std::array<std::string, MaxGroups> Zeros = {" 0", " 0", " 0", " 0", " 0", " 0", " 0", " 0"};
 
-class ReportLayout : public ::testing::Test {
- protected:
-  // The bytes WriteResults writes for the form and the hits.
-  std::string Results(const FormState& state, const HitList& hits) {
-    ReportWriter writer;
-    const std::string path = m_dir.File("report.txt");
-    writer.Create(path);
-    writer.WriteResults(state, DeriveSearchSettings(state), hits);
-    writer.Close();
-    return ReadBytes(path);
-  }
+// The bytes the report writer writes for the form and the hits.
+std::string Results(const FormState& state, const HitList& hits) {
+  std::ostringstream out;
+  LineWriter writer(out);
+  WriteReportResults(writer, state, DeriveSearchSettings(state), hits);
+  return out.str();
+}
 
-  std::string Header(const FormState& state) {
-    ReportWriter writer;
-    const std::string path = m_dir.File("header.txt");
-    writer.Create(path);
-    writer.WriteHeader(state, DeriveSearchSettings(state));
-    writer.Close();
-    return ReadBytes(path);
-  }
-
-  TempDir m_dir;
-};
+std::string Header(const FormState& state) {
+  std::ostringstream out;
+  LineWriter writer(out);
+  WriteReportHeader(writer, state, DeriveSearchSettings(state));
+  return out.str();
+}
 
 const std::string ResultsPreamble =
     "The total number of nonzero combinations found in the range is ";
 const std::string Note =
     "Combinations with less than minimum numbers specified will not be displayed\r\n\r\n";
 
-TEST_F(ReportLayout, LongRatiosStandAloneAndNineCharactersFitColumnTen) {
+TEST(ReportLayout, LongRatiosStandAloneAndNineCharactersFitColumnTen) {
   FormState state;
   HitList hits;
   hits.Store(MakeHit(185.08003, {" 1", " 2", " 0", " 0", " 0", " 0", " 0", " 0"}));
@@ -66,7 +56,7 @@ TEST_F(ReportLayout, LongRatiosStandAloneAndNineCharactersFitColumnTen) {
                 "-12.5     3       0     0       0       0       0       0     0\r\n");
 }
 
-TEST_F(ReportLayout, LongNamesBreakTheTableHeader) {
+TEST(ReportLayout, LongNamesBreakTheTableHeader) {
   FormState state;
   const char* names[] = {"Glucosamine", "Sixsix", "C", "D", "E", "F", "Seven77", "Last group"};
   for (int k = 0; k < MaxGroups; ++k) state.Rows[k].Name = names[k];
@@ -81,7 +71,7 @@ TEST_F(ReportLayout, LongNamesBreakTheTableHeader) {
                 "                                                             Last group\r\n");
 }
 
-TEST_F(ReportLayout, MinimumCountsAndZeroRatiosHideRowsButCount) {
+TEST(ReportLayout, MinimumCountsAndZeroRatiosHideRowsButCount) {
   FormState state;
   state.Rows[0] = {"A", "10", "3", "1.5"};
   state.Rows[1] = {"B", "1", "3", "0"};
@@ -97,7 +87,7 @@ TEST_F(ReportLayout, MinimumCountsAndZeroRatiosHideRowsButCount) {
                 " 21       2       1     0       0       0       0       0     0\r\n");
 }
 
-TEST_F(ReportLayout, HeaderQuotesTheFormAsTypedForEachCountedGroup) {
+TEST(ReportLayout, HeaderQuotesTheFormAsTypedForEachCountedGroup) {
   FormState state;
   state.IonDescription = "  my ion, 2+ ";
   state.Charge = "2.0";

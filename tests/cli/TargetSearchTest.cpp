@@ -172,6 +172,30 @@ TEST_F(TargetSearchCommand, ReportsPerTargetEqualSingleRuns) {
               HasSubstr("     low mass =  199.5 to high mass =  200.5 will be displayed\r\n"));
 }
 
+TEST_F(TargetSearchCommand, AReportThatStopsAtFiveHundredEqualsItsSingleRunToo) {
+  // At 500 Da around 500, counts 200 to 800 of G lie in the range: the
+  // search stops at the 500th and its report keeps the header alone.
+  Write("form.dat", "one group\r\n 1 , 2000 , 0 \r\nG, 1 , 999 , 0 \r\n");
+  Write("peaks.txt", "500\r\n10\r\n");
+  const Ran list = Run(
+      {"--quiet", "--targets", "peaks.txt", "--da", "300", "--report-dir", "reports", "form.dat"});
+  EXPECT_EQ(list.Status, ExitStoppedAtCapacity);
+  const struct {
+    const char* Target;
+    const char* Report;
+    int Status;
+  } singles[] = {{"500", "reports/0001.txt", ExitStoppedAtCapacity},
+                 {"10", "reports/0002.txt", ExitComplete}};
+  for (const auto& single : singles) {
+    const Ran ran = Run({"--quiet", "--target", single.Target, "--da", "300", "form.dat"});
+    EXPECT_EQ(ran.Status, single.Status) << single.Target;
+    EXPECT_EQ(ReadBytes(File(single.Report)), ReadBytes(File("Masses.txt"))) << single.Report;
+  }
+  EXPECT_THAT(ReadBytes(File("reports/0001.txt")),
+              ::testing::EndsWith(
+                  "Maximum number of G groups is  999\r\nMinimum number of G groups is   0\r\n"));
+}
+
 TEST_F(TargetSearchCommand, SingleTargetCsvMeasuresErrorsAgainstTheTarget) {
   Write("form.dat",
         "glycan\r\n 1 , 1630 , 1620 \r\nHex, 162.0528 , 10 , 0 \r\nHexNAc, 203.0794 , 8 , 0 \r\n");

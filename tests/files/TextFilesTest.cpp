@@ -35,7 +35,7 @@ TEST_F(TextFiles, InputFileReadsBytesUntranslated) {
   const std::string path = m_dir.File("in.txt");
   WriteBytes(path, "A, 1 \r\n\"b\r\nc\"\r\n");
   InputTextFile file(path);
-  FieldReader& reader = file.Reader();
+  FieldReader reader(file.Stream(), file.Path());
   EXPECT_EQ(reader.ReadText(), "A");
   EXPECT_EQ(reader.ReadValue(), FieldValue::Number(1));
   EXPECT_EQ(reader.ReadText(), "b");
@@ -47,9 +47,10 @@ TEST_F(TextFiles, ReaderErrorsNameTheFile) {
   const std::string path = m_dir.File("in.txt");
   WriteBytes(path, "A\r\n");
   InputTextFile file(path);
-  (void)file.Reader().ReadText();
+  FieldReader reader(file.Stream(), file.Path());
+  (void)reader.ReadText();
   try {
-    (void)file.Reader().ReadText();
+    (void)reader.ReadText();
     FAIL() << "read past the end";
   } catch (const FileError& error) {
     EXPECT_EQ(error.ErrorKind(), FileError::Kind::EndOfFile);
