@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -331,18 +333,14 @@ struct ReadCase {
   bool RowsIgnored = false;
 };
 
-class FormFileRead : public ::testing::TestWithParam<ReadCase> {
- protected:
-  TempDir m_dir;
-};
+class FormFileRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(FormFileRead, AssignsTheExpectedTexts) {
-  const std::string path = m_dir.File("form.dat");
-  WriteBytes(path, GetParam().Bytes);
+  std::istringstream in(GetParam().Bytes);
   FormState state = FilledForm();
   FormState expected = FilledForm();
   GetParam().Expect(expected);
-  EXPECT_EQ(ReadForm(path, state, NoReaction).RowsIgnored, GetParam().RowsIgnored);
+  EXPECT_EQ(ReadForm(in, "form.dat", state, NoReaction).RowsIgnored, GetParam().RowsIgnored);
   EXPECT_EQ(state, expected);
 }
 
@@ -469,11 +467,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormFileRead, ::testing::ValuesIn(ReadCases),
 TEST_F(FormFile, NameChangedFollowsEachNameAndTheFileMassFollowsIt) {
   // The window's reaction: apply the group-mass table to all eight rows.
   const GroupMassTable table{{{"a", "111"}, {"B", "222"}, {"Late", "333"}}};
-  WriteBytes(FormPath(),
-             "Ion 1\r\n 1 , 500 , 100 \r\n"
-             "A, 100 , 2 , 0 \r\n"
-             "b, 57.7 , 3 , 1 \r\n"
-             "A, 5 , 1 , 0 \r\n");
+  std::istringstream in(
+      "Ion 1\r\n 1 , 500 , 100 \r\n"
+      "A, 100 , 2 , 0 \r\n"
+      "b, 57.7 , 3 , 1 \r\n"
+      "A, 5 , 1 , 0 \r\n");
   FormState state = FilledForm();
   state.Rows[0].Name = "A";  // the name read equals the name held
   state.Rows[5].Name = "late";
@@ -486,7 +484,7 @@ TEST_F(FormFile, NameChangedFollowsEachNameAndTheFileMassFollowsIt) {
     massAtCall.push_back(state.Rows[row].Mass);
     ApplyGroupMasses(table, state);
   };
-  EXPECT_FALSE(ReadForm(FormPath(), state, reaction).RowsIgnored);
+  EXPECT_FALSE(ReadForm(in, "form.dat", state, reaction).RowsIgnored);
 
   EXPECT_EQ(calls, (std::vector<int>{0, 1, 2}));
   // Each call comes after the name and before the row's numbers.
@@ -504,10 +502,10 @@ TEST_F(FormFile, NameChangedFollowsEachNameAndTheFileMassFollowsIt) {
 }
 
 TEST_F(FormFile, NameChangedStopsAtRowSevenWhenRowsAreIgnored) {
-  WriteBytes(FormPath(), "I\r\n1,2,3\r\n" + RowLines(10));
+  std::istringstream in("I\r\n1,2,3\r\n" + RowLines(10));
   FormState state = FilledForm();
   std::vector<int> calls;
-  EXPECT_TRUE(ReadForm(FormPath(), state, [&](int row) { calls.push_back(row); }).RowsIgnored);
+  EXPECT_TRUE(ReadForm(in, "form.dat", state, [&](int row) { calls.push_back(row); }).RowsIgnored);
   EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,15 +30,11 @@ struct LoadCase {
   std::vector<GroupMassEntry> Expected;
 };
 
-class GroupMassTableLoad : public ::testing::TestWithParam<LoadCase> {
- protected:
-  TempDir m_dir;
-};
+class GroupMassTableLoad : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(GroupMassTableLoad, ReadsTheEntries) {
-  const std::string path = m_dir.File("groupmass.txt");
-  WriteBytes(path, GetParam().Bytes);
-  EXPECT_EQ(LoadGroupMassTable(path).Entries, GetParam().Expected);
+  std::istringstream in(GetParam().Bytes);
+  EXPECT_EQ(LoadGroupMassTable(in, "groupmass.txt").Entries, GetParam().Expected);
 }
 
 const LoadCase LoadCases[] = {
@@ -75,10 +73,8 @@ std::string NumberedTable(int count) {
 TEST(GroupMassTableCapacity, KeepsTheFirstHundredEntries) {
   for (const int count : {100, 101, 150}) {
     SCOPED_TRACE(std::to_string(count) + " entries in the file");
-    TempDir dir;
-    const std::string path = dir.File("groupmass.txt");
-    WriteBytes(path, NumberedTable(count));
-    const GroupMassTable table = LoadGroupMassTable(path);
+    std::istringstream in(NumberedTable(count));
+    const GroupMassTable table = LoadGroupMassTable(in, "groupmass.txt");
     ASSERT_EQ(table.Entries.size(), 100u);
     EXPECT_EQ(table.Entries.front(), (GroupMassEntry{"G1", "1"}));
     EXPECT_EQ(table.Entries.back(), (GroupMassEntry{"G100", "100"}));

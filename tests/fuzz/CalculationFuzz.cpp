@@ -102,7 +102,7 @@ double VisitedCombinations(const SearchSettings& settings) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string report = fuzz::InputFile(data, 0, "Masses.txt");
+  const std::string report = fuzz::ScratchPath("Masses.txt");
   const FormState state = FormFrom({reinterpret_cast<const char*>(data), size}, report);
   const SearchSettings settings = DeriveSearchSettings(state);
   const bool withinLimits = !CheckSearchLimits(state, settings).has_value();
@@ -110,7 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        VisitedCombinations(settings) > LargestSearch)) {
     return 0;
   }
-  std::filesystem::remove(report);
   if (withinLimits) CheckAgainstReference(settings);
 
   MemoryHost host;
@@ -132,5 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Check(!std::filesystem::exists(report), "a refused calculation left a report");
       break;
   }
+  std::filesystem::remove(report);
   return 0;
 }

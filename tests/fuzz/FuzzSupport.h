@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace kestrin::fuzz {
@@ -22,13 +23,18 @@ inline void Check(bool holds, const char* what) {
   if (!holds) Fail(what);
 }
 
-// The input written to a file of this process's own, for the readers that
-// take a path.
-inline std::string InputFile(const uint8_t* data, size_t size, const char* name) {
-  const std::string path = "/tmp/kestrin-fuzz-" + std::to_string(getpid()) + "-" + name;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return path;
+// The input as a stream of bytes, for the readers.
+inline std::istringstream InputStream(const uint8_t* data, size_t size) {
+  return std::istringstream(std::string(reinterpret_cast<const char*>(data), size),
+                            std::ios::binary);
+}
+
+// A path of this process's own in the temporary folder, for what must be a
+// file; the target removes the file after each input.
+inline std::string ScratchPath(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          ("kestrin-fuzz-" + std::to_string(getpid()) + "-" + name))
+      .string();
 }
 
 }  // namespace kestrin::fuzz

@@ -8,10 +8,10 @@
 using namespace kestrin;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = fuzz::InputFile(data, size, "groupmass.txt");
   GroupMassTable table;
   try {
-    table = LoadGroupMassTable(path);
+    std::istringstream in = fuzz::InputStream(data, size);
+    table = LoadGroupMassTable(in, "groupmass.txt");
   } catch (const FileError& error) {
     fuzz::Check(error.ErrorKind() == FileError::Kind::NotText,
                 "a table failed other than as not-text");

@@ -26,19 +26,20 @@ const GroupMassTable Table{{{"Hex", "162.0528"}, {"row2", "7"}, {"", "5"}}};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = fuzz::InputFile(data, size, "form.dat");
   const FormState before = FilledForm();
   FormState state = before;
   const auto apply = [&](int) { ApplyGroupMasses(Table, state); };
   try {
-    (void)ReadForm(path, state, apply);
+    std::istringstream in = fuzz::InputStream(data, size);
+    (void)ReadForm(in, "form.dat", state, apply);
   } catch (const FileError&) {
     fuzz::Check(state == before, "a failed read changed the form");
     return 0;
   }
   fuzz::Check(state.OutputFile == before.OutputFile, "a read changed the output file name");
   const FormState once = state;
-  (void)ReadForm(path, state, apply);
+  std::istringstream again = fuzz::InputStream(data, size);
+  (void)ReadForm(again, "form.dat", state, apply);
   fuzz::Check(state == once, "reading the same file twice gave two forms");
   return 0;
 }
