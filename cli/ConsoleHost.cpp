@@ -36,7 +36,7 @@ void ConsoleHost::ClearProgressLine() {
 
 void ConsoleHost::ShowMessage(const std::string& text) {
   ClearProgressLine();
-  m_err << text << '\n' << std::flush;
+  m_err << CommandName << ": " << text << '\n' << std::flush;
 }
 
 void ConsoleHost::OpenReport(const std::string& fileName) {

@@ -11,6 +11,9 @@
 
 namespace kestrin {
 
+// The program's name, which starts every line it prints that is not progress.
+inline constexpr const char* CommandName = "kestrin-report";
+
 class ConsoleHost : public CalculationHost {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -32,6 +35,7 @@ class ConsoleHost : public CalculationHost {
   void Repaint() override;
   ProgressRepaints ProgressPace() const override;
   bool RepaintDue() override;
+  // A line of its own on standard error, after the program's name.
   void ShowMessage(const std::string& text) override;
   void Beep() override {}
   void OpenReport(const std::string& fileName) override;

@@ -23,8 +23,6 @@
 namespace kestrin {
 namespace {
 
-constexpr const char* CommandName = "kestrin-report";
-
 struct Options {
   std::string FormPath;
   std::optional<std::string> TablePath;
@@ -94,6 +92,10 @@ int CalculateOneRange(const Options& options, FormState state, std::ostream& out
                       bool stderrIsTerminal) {
   if (options.Target) SetTargetRange(state, *options.Target, *options.GivenTolerance());
   state.OutputFile = options.OutputPath;
+  if (const auto problem = CheckSearchLimits(state, DeriveSearchSettings(state))) {
+    err << CommandName << ": " << options.FormPath << ": " << *problem << '\n';
+    return ExitFailure;
+  }
   if (options.CsvPath) CheckCsvWritable(*options.CsvPath);
 
   // With the table on standard output, the report's name stays off it.
@@ -123,7 +125,7 @@ int CalculatePeakList(const Options& options, const FormState& state, std::ostre
                       std::ostream& err, bool stderrIsTerminal) {
   const std::vector<Peak> peaks = ReadPeakList(*options.TargetsPath);
   if (const auto problem = CheckSearchLimits(state, DeriveSearchSettings(state))) {
-    err << *problem << '\n';
+    err << CommandName << ": " << options.FormPath << ": " << *problem << '\n';
     return ExitFailure;
   }
   if (options.CsvPath) CheckCsvWritable(*options.CsvPath);
@@ -146,24 +148,40 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       "m/z range, and writes Kestrin's report.",
       CommandName};
   Options options;
-  app.add_option("FORM.dat", options.FormPath, "The form data file to calculate")->required();
+  app.add_option("FORM.dat", options.FormPath, "The form data file to calculate")
+      ->required()
+      ->type_name("");
   app.add_option("--table", options.TablePath,
                  "Group-mass table to fill in masses by name (default: groupmass.txt in the "
-                 "current directory, if present)");
-  app.add_option("--output", options.OutputPath, "Report file to write (default: Masses.txt)");
+                 "current directory, if present)")
+      ->type_name("FILE");
+  app.add_option("--output", options.OutputPath, "Report file to write (default: Masses.txt)")
+      ->type_name("FILE");
   app.add_flag("--quiet", options.Quiet, "Print no progress lines");
   auto* target = app.add_option("--target", options.Target,
-                                "Search MZ +- the tolerance instead of the form's range");
+                                "Search MZ +- the tolerance instead of the form's range")
+                     ->type_name("MZ");
   auto* targets = app.add_option("--targets", options.TargetsPath,
-                                 "Search every peak of a peak list (m/z, intensity, label)");
+                                 "Search every peak of a peak list (m/z, intensity, label)")
+                      ->type_name("FILE");
   target->excludes(targets);
-  auto* ppm = app.add_option("--ppm", options.Ppm, "Tolerance around each target, in ppm");
-  auto* da = app.add_option("--da", options.Da, "Tolerance around each target, in Da");
+  auto* ppm = app.add_option("--ppm", options.Ppm, "Tolerance N around each target, in ppm")
+                  ->type_name("N");
+  auto* da =
+      app.add_option("--da", options.Da, "Tolerance N around each target, in Da")->type_name("N");
   ppm->excludes(da);
-  app.add_option("--csv", options.CsvPath, "Write the hits as CSV to FILE (- for standard output)");
+  app.add_option("--csv", options.CsvPath, "Write the hits as CSV to FILE (- for standard output)")
+      ->type_name("FILE");
   app.add_option("--report-dir", options.ReportDir,
                  "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list)")
-      ->needs(targets);
+      ->needs(targets)
+      ->type_name("DIR");
+  app.footer(
+      "Exit status:\n"
+      "  0  the report (and CSV) is complete\n"
+      "  2  a usage error, or a file or form that cannot be used; nothing was written\n"
+      "  3  a search stopped at 500 hits: its report holds the header alone, the others are "
+      "complete");
   app.set_version_flag("--version", std::string(CommandName) + " " + ProgramVersion);
 
   try {

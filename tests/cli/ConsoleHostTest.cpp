@@ -19,7 +19,7 @@ TEST(ConsoleHost, PrintsAStatusLineAtEachRepaintThatHasOne) {
   host.Repaint();
   host.ShowMessage("a message");
   host.OpenReport("r.txt");
-  EXPECT_EQ(err.str(), "two\nthree\na message\n");
+  EXPECT_EQ(err.str(), "two\nthree\nkestrin-report: a message\n");
   EXPECT_EQ(out.str(), "r.txt\n");
 }
 
@@ -35,7 +35,7 @@ TEST(ConsoleHost, OnATerminalRewritesOneLineAndClearsItBeforeAMessage) {
             "\rlong status\rlong status"
             "\rshort      \rshort"
             "\r     \r"
-            "stop\n");
+            "kestrin-report: stop\n");
 }
 
 TEST(ConsoleHost, QuietPrintsNoProgressButMessages) {
@@ -45,7 +45,7 @@ TEST(ConsoleHost, QuietPrintsNoProgressButMessages) {
   host.Repaint();
   host.ShowMessage("stop");
   host.Finish();
-  EXPECT_EQ(err.str(), "stop\n");
+  EXPECT_EQ(err.str(), "kestrin-report: stop\n");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace kestrin {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ReadBytes;
 using ::testing::StartsWith;
 
@@ -121,7 +122,7 @@ TEST_F(ReportCommandTest, FiveHundredHitsExitWithThreeAndLeaveTheHeader) {
   Write("wide.dat", "wide\r\n 1 , 1000 , 0 \r\nG, 1 , 999 , 0 \r\n");
   const Ran ran = Run({"--quiet", "wide.dat"});
   EXPECT_EQ(ran.Status, ExitStoppedAtCapacity);
-  EXPECT_EQ(ran.Err, "More than 500 combinations, please narrow range\n");
+  EXPECT_EQ(ran.Err, "kestrin-report: More than 500 combinations, please narrow range\n");
   EXPECT_EQ(ran.Out, "");
   EXPECT_EQ(ReadBytes(File("Masses.txt")),
             "Ion description:  wide\r\n"
@@ -197,22 +198,30 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ChargeZero",
                     {"--quiet", "form.dat"},
                     "t\r\n 0 , 500 , 100 \r\nA, 100 , 2 , 0 \r\n",
-                    "The Charge is 0 (\" 0\"): the masses are divided by the charge, so it must "
-                    "not be 0."},
+                    "kestrin-report: form.dat: The Charge is 0 (\" 0\"): the masses are divided by "
+                    "the charge, so it must not be 0."},
         FailureCase{"Maximum40000",
                     {"--quiet", "form.dat"},
                     "t\r\n 1 , 500 , 100 \r\nA, 100 , 40000 , 0 \r\n",
-                    "The Maximum Number of row 1 (A) is 40000: it must lie from 0 to 32766."},
+                    "kestrin-report: form.dat: The Maximum Number of row 1 (A) is 40000: it must "
+                    "lie from 0 to 32766."},
         FailureCase{"UnwritableReport",
                     {"--quiet", "--output", "form.dat/Masses.txt", "form.dat"},
                     GoodForm,
-                    "form.dat/Masses.txt: cannot create it: Not a directory"}),
+                    "kestrin-report: form.dat/Masses.txt: cannot create it: Not a directory"}),
     [](const auto& info) { return std::string(info.param.What); });
 
 TEST_F(ReportCommandTest, HelpAndVersionExitWithZero) {
   const Ran help = Run({"--help"});
   EXPECT_EQ(help.Status, 0);
-  EXPECT_THAT(help.Out, HasSubstr("--table"));
+  // The placeholders the descriptions and the README use, and the exit
+  // statuses; none of the parser's own type names.
+  for (const char* part : {"--table FILE", "--target MZ", "--ppm N", "--da N", "--csv FILE",
+                           "--report-dir DIR", "Exit status:", "  0  ", "  2  ", "  3  "}) {
+    EXPECT_THAT(help.Out, HasSubstr(part));
+  }
+  EXPECT_THAT(help.Out, Not(HasSubstr("TEXT")));
+  EXPECT_THAT(help.Out, Not(HasSubstr("FLOAT")));
   const Ran version = Run({"--version"});
   EXPECT_EQ(version.Status, 0);
   EXPECT_EQ(version.Out, "kestrin-report 1.1\n");

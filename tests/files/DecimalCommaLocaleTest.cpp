@@ -15,6 +15,7 @@
 #include "files/FormFile.h"
 #include "files/LineWriter.h"
 #include "support/TempDir.h"
+#include "support/TestMachine.h"
 
 namespace kestrin {
 namespace {
@@ -59,6 +60,9 @@ TEST_F(DecimalCommaLocale, NumbersUseThePoint) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%g", 1.5);
     ASSERT_STREQ(buffer, "1,5") << m_cLocale;
+  } else if (testing::RunningInCi()) {
+    ADD_FAILURE() << "no decimal-comma C locale (de_DE.UTF-8): the C library's half of this test "
+                     "did not run; scripts/install-deps.sh generates it";
   }
 
   EXPECT_EQ(NumericValue("162.0528"), 162.0528);

@@ -37,6 +37,8 @@ struct ReadCase {
   std::vector<Read> Reads;
   // Whether AtEnd() is true after the reads.
   bool AtEndAfter = true;
+  // Names the case in test output, instead of its bytes.
+  friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class FieldReaderReads : public ::testing::TestWithParam<ReadCase> {};
@@ -159,6 +161,8 @@ struct BinaryCase {
   const char* Name;
   std::string Input;
   int FieldsBefore;  // fields that read normally before the binary byte
+  // Names the case in test output, instead of its bytes.
+  friend void PrintTo(const BinaryCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class FieldReaderBinary : public ::testing::TestWithParam<BinaryCase> {};

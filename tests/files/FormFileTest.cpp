@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sstream>
 
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "files/FileError.h"
 #include "files/GroupMassTable.h"
 #include "support/TempDir.h"
+#include "support/TestMachine.h"
 
 namespace kestrin {
 namespace {
@@ -85,6 +88,8 @@ struct SaveCase {
   const char* Name;
   std::function<void(FormState&)> Edit;  // applied to the initial form
   std::string Expected;
+  // Names the case in test output, instead of its bytes.
+  friend void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class FormFileSave : public ::testing::TestWithParam<SaveCase> {
@@ -184,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormFileSave, ::testing::ValuesIn(SaveCases),
 struct RoundTripCase {
   const char* Name;
   std::function<void(FormState&)> Edit;
+  // Names the case in test output, instead of its bytes.
+  friend void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class FormFileRoundTrip : public ::testing::TestWithParam<RoundTripCase> {
@@ -272,6 +279,8 @@ struct UnstorableCase {
   const char* Name;
   std::function<void(FormState&)> Edit;
   const char* Reason;  // names the field and the cause
+  // Names the case in test output, instead of its bytes.
+  friend void PrintTo(const UnstorableCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class FormFileUnstorable : public ::testing::TestWithParam<UnstorableCase> {
@@ -331,6 +340,8 @@ struct ReadCase {
   std::string Bytes;
   std::function<void(FormState&)> Expect;  // applied to FilledForm()
   bool RowsIgnored = false;
+  // Names the case in test output, instead of its bytes.
+  friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class FormFileRead : public ::testing::TestWithParam<ReadCase> {};
@@ -516,6 +527,8 @@ struct ReadFailureCase {
   std::function<std::string(const TempDir&)> Prepare;  // returns the path to read
   FileError::Kind Kind;
   const char* Reason;  // the exact reason, or a part of it for system texts
+  // Names the case in test output, instead of its bytes.
+  friend void PrintTo(const ReadFailureCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class FormFileReadFailure : public ::testing::TestWithParam<ReadFailureCase> {
@@ -585,6 +598,8 @@ struct SaveFailureCase {
   const char* Name;
   std::string RelativePath;  // inside the test folder
   const char* Reason;
+  // Names the case in test output, instead of its bytes.
+  friend void PrintTo(const SaveFailureCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class FormFileSaveFailure : public ::testing::TestWithParam<SaveFailureCase> {
@@ -651,8 +666,9 @@ TEST_F(FormFile, SaveIntoReadOnlyFolderKeepsTheOldFile) {
   std::filesystem::permissions(
       folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (!PermissionsBind(folder)) {
-    GTEST_SKIP() << "folder permissions do not stop this user (root) from writing; "
-                    "FormFileSaveFailure covers a folder that cannot be written to";
+    KESTRIN_SKIP_UNLESS_CI(
+        "folder permissions do not stop this user (root) from writing; "
+        "FormFileSaveFailure covers a folder that cannot be written to");
   }
   try {
     SaveForm(path, FormState());
@@ -673,7 +689,7 @@ TEST_F(FormFile, SaveOverReadOnlyFileKeepsIt) {
   WriteBytes(FormPath(), old);
   std::filesystem::permissions(FormPath(), std::filesystem::perms::owner_read);
   if (std::ofstream(FormPath(), std::ios::app).is_open()) {
-    GTEST_SKIP() << "file permissions do not stop this user (root) from writing";
+    KESTRIN_SKIP_UNLESS_CI("file permissions do not stop this user (root) from writing");
   }
   try {
     SaveForm(FormPath(), FormState());

@@ -28,6 +28,8 @@ struct LoadCase {
   const char* Name;
   std::string Bytes;
   std::vector<GroupMassEntry> Expected;
+  // Names the case in test output, instead of its bytes.
+  friend void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class GroupMassTableLoad : public ::testing::TestWithParam<LoadCase> {};
@@ -130,6 +132,8 @@ struct ApplyCase {
   std::vector<std::string> Names;
   std::vector<std::string> MassesBefore;
   std::vector<std::string> MassesAfter;
+  // Names the case in test output, instead of its bytes.
+  friend void PrintTo(const ApplyCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class GroupMassTableApply : public ::testing::TestWithParam<ApplyCase> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@ struct LineCase {
   const char* Name;
   std::vector<LineItem> Items;
   std::string Expected;
+  // Names the case in test output, instead of its bytes.
+  friend void PrintTo(const LineCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 std::string Written(const std::vector<LineItem>& items) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <string>
 
@@ -62,6 +64,8 @@ struct OpenCase {
   const char* Name;
   std::string RelativePath;  // inside the test folder; "" for an empty path
   const char* ReasonPart;
+  // Names the case in test output, instead of its bytes.
+  friend void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class TextFilesOpenFailure : public ::testing::TestWithParam<OpenCase> {

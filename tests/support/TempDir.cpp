@@ -7,6 +7,8 @@
 #include <random>
 #include <sstream>
 
+#include "support/TestMachine.h"
+
 namespace kestrin::testing {
 
 TempDir::TempDir() {
@@ -32,7 +34,13 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::UnwritableFolder() const {
-  if (geteuid() == 0) return "/sys";
+  if (geteuid() == 0) {
+    // Permissions do not stop root; CI runs the tests as another user, so
+    // that they stop it for real.
+    if (RunningInCi())
+      ADD_FAILURE() << "the tests run as root, whom folder permissions do not stop";
+    return "/sys";
+  }
   const auto folder = m_path / "read-only";
   std::filesystem::create_directory(folder);
   std::filesystem::permissions(
