@@ -21,14 +21,11 @@ namespace {
 // Combinations beyond this are not fuzzed: they only make runs slow.
 constexpr double LargestSearch = 3000;
 
-class MemoryHost : public CalculationHost {
+class MemoryHost : public SilentCalculationHost {
  public:
   void SetBusy(bool on) override { Busy = on; }
-  void SelectOutputDrive() override {}
   void ShowStatus(const std::string& text) override { Status = text; }
-  void Repaint() override {}
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-  void Beep() override {}
   void OpenReport(const std::string& fileName) override { Opened.push_back(fileName); }
 
   bool Busy = false;
@@ -39,15 +36,11 @@ class MemoryHost : public CalculationHost {
 
 // What a user could see of a search: the status line at each repaint and
 // at the end.
-class ScreenHost : public CalculationHost {
+class ScreenHost : public SilentCalculationHost {
  public:
-  void SetBusy(bool) override {}
-  void SelectOutputDrive() override {}
   void ShowStatus(const std::string& text) override { Status = text; }
   void Repaint() override { Screens.push_back(Status); }
-  void ShowMessage(const std::string&) override {}
-  void Beep() override {}
-  void OpenReport(const std::string&) override {}
+  ProgressRepaints ProgressPace() const override { return ProgressRepaints::Every; }
 
   std::string Status;
   std::vector<std::string> Screens;
