@@ -164,7 +164,8 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
   app.add_option("--report-dir", options.ReportDir,
                  "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list)")
       ->needs(targets);
-  app.set_version_flag("--version", std::string(CommandName) + " " + ProgramVersion);
+  app.set_version_flag(
+      "--version", std::string(CommandName) + " " + ProgramVersion + "\n" + CopyrightAndLicence);
 
   try {
     app.parse(argc, argv);

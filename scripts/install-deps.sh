@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Kestrin's build, tests and window need,
-# asking apt only for those that are missing.
+# Installs the Debian 12 packages Kestrin's build, tests, window and Debian
+# package need, asking apt only for those that are missing.
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,7 @@ packages=(
   fonts-liberation2
   clang-format clang libclang-rt-14-dev
   xdg-utils
+  help2man dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 
 missing=()
