@@ -19,6 +19,8 @@ echo "== the desktop entry and the AppStream metainfo in the package"
 dpkg-deb -x "$package" "$work/contents"
 desktop-file-validate "$work/contents/usr/share/applications/$desktop_id.desktop"
 appstreamcli validate --no-net "$work/contents/usr/share/metainfo/$desktop_id.metainfo.xml"
+# The metainfo again, with the desktop entry it names beside it.
+appstreamcli validate-tree --no-net "$work/contents"
 
 echo "== apt-get install"
 apt-get install -y --reinstall "$package"
