@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Kestrin's build, tests and window need,
-# asking apt only for those that are missing.
+# Installs the Debian 12 packages Kestrin's build, tests, window and Debian
+# package need, asking apt only for those that are missing.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,7 @@ packages=(
   clang-format clang libclang-rt-14-dev
   xdg-utils
   locales
+  help2man dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 
 # The tests read and write numbers under a decimal-comma C locale too.

@@ -22,7 +22,7 @@ fi
 
 echo "== no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window;"
 echo "   the same calculation from the command line:"
-echo "   cd $work && $PWD/build/release/cli/kestrin-report $PWD/examples/glycan.dat"
-(cd "$work" && "$OLDPWD/build/release/cli/kestrin-report" "$OLDPWD/examples/glycan.dat")
+echo "   cd $work && $PWD/build/release/bin/kestrin-report $PWD/examples/glycan.dat"
+(cd "$work" && "$OLDPWD/build/release/bin/kestrin-report" "$OLDPWD/examples/glycan.dat")
 echo "== $work/Masses.txt"
 cat "$work/Masses.txt"

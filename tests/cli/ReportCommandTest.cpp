@@ -224,7 +224,13 @@ TEST_F(ReportCommandTest, HelpAndVersionExitWithZero) {
   EXPECT_THAT(help.Out, Not(HasSubstr("FLOAT")));
   const Ran version = Run({"--version"});
   EXPECT_EQ(version.Status, 0);
-  EXPECT_EQ(version.Out, "kestrin-report 1.1\n");
+  EXPECT_EQ(version.Out,
+            "kestrin-report 1.1\n"
+            "Copyright (C) 2026 The Kestrin developers.\n"
+            "License GPL-3.0-or-later: GNU GPL version 3 or later "
+            "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 }  // namespace
