@@ -287,7 +287,8 @@ void Form1::ReadForm() {
   try {
     read = kestrin::ReadForm(FileNameBytes(*path), m_state, [this](int) { FillInMasses(); });
   } catch (const FileError& error) {
-    // ReadForm has put the form back as it was; the boxes follow.
+    // The form file's ReadForm has put the form back as it was; the boxes
+    // follow.
     ShowState();
     ShowMessage(FileErrorText(error));
     return;
