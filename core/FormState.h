@@ -22,6 +22,9 @@ struct GroupRow {
 // Every text the main window holds. A copy is a snapshot; numbers are derived
 // from the texts only when an operation needs them (NumericValue).
 // Default construction gives the texts the window shows at start-up.
+// The texts are bytes, stored in form files and reports as they are; the
+// window shows and takes them as ISO 8859-1 (Latin-1), one byte one
+// character, and refuses any other character as it is typed.
 struct FormState {
   std::string IonDescription = "Ion 1";
   std::string Charge = "1";

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,10 +12,12 @@
 #include "core/Version.h"
 #include "files/FileError.h"
 #include "files/FormFile.h"
+#include "ui/CharacterValidator.h"
 #include "ui/ClassicFont.h"
 #include "ui/DirectoryList.h"
 #include "ui/Form2.h"
 #include "ui/KestrinIcon.h"
+#include "ui/TextBytes.h"
 #include "ui/WindowHost.h"
 
 namespace kestrin {
@@ -32,8 +33,6 @@ const QString FormFileFilter = QStringLiteral("Data Files(*.dat)|*.dat");
 QString HelpDocumentPath(const QString& programFolder) {
   return QDir::cleanPath(programFolder + u'/' + QStringLiteral(KESTRIN_HELP_FROM_PROGRAM));
 }
-
-std::string FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -90,8 +89,10 @@ void Form1::CreateControls() {
   c.Label10 = MakeLabel("Label10", QString(), form1::Label10, left, true);
   c.Label10->setFont(font());
 
-  c.Text7 = MakeBox(QStringLiteral("Text7"), m_state.IonDescription, form1::Text7, left, false);
-  c.Text8 = MakeBox(QStringLiteral("Text8"), m_state.OutputFile, form1::Text8, right, false);
+  c.Text7 =
+      MakeBox(QStringLiteral("Text7"), m_state.IonDescription, form1::Text7, left, BoxKind::Text);
+  c.Text8 =
+      MakeBox(QStringLiteral("Text8"), m_state.OutputFile, form1::Text8, right, BoxKind::FileName);
 
   c.Drive1 = new QComboBox(this);
   c.Drive1->setObjectName(QStringLiteral("Drive1"));
@@ -100,7 +101,7 @@ void Form1::CreateControls() {
   c.Drive1->addItems(m_platform.Drives());
   m_selectedDrive = m_platform.CurrentDrive();
   c.Drive1->setCurrentIndex(c.Drive1->findText(m_selectedDrive));
-  connect(c.Drive1, &QComboBox::currentIndexChanged, this, &Form1::Drive1Change);
+  connect(c.Drive1, &QComboBox::currentIndexChanged, this, &Form1::ChangeDrive);
 
   c.Dir1 = new DirectoryList(this);
   c.Dir1->setObjectName(QStringLiteral("Dir1"));
@@ -108,21 +109,23 @@ void Form1::CreateControls() {
   c.Dir1->setGeometry(ToPixels(form1::Dir1));
   m_enteredDirectory = m_platform.DriveDirectory(m_selectedDrive);
   c.Dir1->ShowPath(m_enteredDirectory);
-  connect(c.Dir1, &DirectoryList::Changed, this, &Form1::Dir1Change);
+  connect(c.Dir1, &DirectoryList::Changed, this, &Form1::ChangeFolder);
 
   for (int k = 0; k < MaxGroups; ++k) {
     GroupRow& row = m_state.Rows[k];
     const QString index = u'(' + QString::number(k) + u')';
-    c.Text1[k] = MakeBox(QStringLiteral("Text1") + index, row.Name, form1::Text1(k), right, true);
-    c.Text2[k] = MakeBox(QStringLiteral("Text2") + index, row.Mass, form1::Text2(k), right, false);
-    c.Text3[k] =
-        MakeBox(QStringLiteral("Text3") + index, row.MaxCount, form1::Text3(k), right, false);
-    c.Text9[k] =
-        MakeBox(QStringLiteral("Text9") + index, row.MinCount, form1::Text9(k), left, false);
+    c.Text1[k] = MakeBox(QStringLiteral("Text1") + index, row.Name, form1::Text1(k), right,
+                         BoxKind::GroupName);
+    c.Text2[k] =
+        MakeBox(QStringLiteral("Text2") + index, row.Mass, form1::Text2(k), right, BoxKind::Text);
+    c.Text3[k] = MakeBox(QStringLiteral("Text3") + index, row.MaxCount, form1::Text3(k), right,
+                         BoxKind::Text);
+    c.Text9[k] = MakeBox(QStringLiteral("Text9") + index, row.MinCount, form1::Text9(k), left,
+                         BoxKind::Text);
   }
-  c.Text4 = MakeBox(QStringLiteral("Text4"), m_state.Charge, form1::Text4, right, false);
-  c.Text5 = MakeBox(QStringLiteral("Text5"), m_state.HighMass, form1::Text5, right, false);
-  c.Text6 = MakeBox(QStringLiteral("Text6"), m_state.LowMass, form1::Text6, right, false);
+  c.Text4 = MakeBox(QStringLiteral("Text4"), m_state.Charge, form1::Text4, right, BoxKind::Text);
+  c.Text5 = MakeBox(QStringLiteral("Text5"), m_state.HighMass, form1::Text5, right, BoxKind::Text);
+  c.Text6 = MakeBox(QStringLiteral("Text6"), m_state.LowMass, form1::Text6, right, BoxKind::Text);
 
   c.Command1 = MakeButton("Command1", QStringLiteral("Calculate"), form1::Command1);
   c.Command2 = MakeButton("Command2", QStringLiteral("Exit"), form1::Command2);
@@ -131,13 +134,13 @@ void Form1::CreateControls() {
   c.Command5 = MakeButton("Command5", QStringLiteral("Read Form"), form1::Command5);
   c.Command6 = MakeButton("Command6", QStringLiteral("About"), form1::Command6);
   c.Command7 = MakeButton("Command7", QStringLiteral("Help"), form1::Command7);
-  connect(c.Command1, &QPushButton::clicked, this, &Form1::Command1Click);
-  connect(c.Command2, &QPushButton::clicked, this, &Form1::Command2Click);
+  connect(c.Command1, &QPushButton::clicked, this, &Form1::Calculate);
+  connect(c.Command2, &QPushButton::clicked, this, &Form1::Exit);
   connect(c.Command3, &QPushButton::clicked, this, &Form1::ClearForm);
-  connect(c.Command4, &QPushButton::clicked, this, &Form1::Command4Click);
-  connect(c.Command5, &QPushButton::clicked, this, &Form1::Command5Click);
-  connect(c.Command6, &QPushButton::clicked, this, &Form1::Command6Click);
-  connect(c.Command7, &QPushButton::clicked, this, &Form1::Command7Click);
+  connect(c.Command4, &QPushButton::clicked, this, &Form1::SaveForm);
+  connect(c.Command5, &QPushButton::clicked, this, &Form1::ReadForm);
+  connect(c.Command6, &QPushButton::clicked, this, &Form1::ShowAbout);
+  connect(c.Command7, &QPushButton::clicked, this, &Form1::ShowHelp);
 }
 
 QLabel* Form1::MakeLabel(const char* name, const QString& caption, TwipRect place,
@@ -157,7 +160,7 @@ QLabel* Form1::MakeLabel(const char* name, const QString& caption, TwipRect plac
 }
 
 QLineEdit* Form1::MakeBox(const QString& name, std::string& field, TwipRect place,
-                          Qt::Alignment alignment, bool isName) {
+                          Qt::Alignment alignment, BoxKind kind) {
   auto* box = new QLineEdit(this);
   box->setObjectName(name);
   box->setFont(BoxFont());
@@ -165,12 +168,24 @@ QLineEdit* Form1::MakeBox(const QString& name, std::string& field, TwipRect plac
   // The classic boxes' text stood almost against their frame.
   box->setTextMargins(-2, 0, -2, 0);
   box->setAlignment(alignment | Qt::AlignVCenter);
+  // A character the box does not take is refused before it reaches the box;
+  // the message comes once the key or paste event is over.
+  auto* validator = new CharacterValidator(
+      kind == BoxKind::FileName ? BoxCharacters::FileName : BoxCharacters::FormText, box);
+  box->setValidator(validator);
+  connect(
+      box, &QLineEdit::inputRejected, this,
+      [this, validator] {
+        const QString refusal = validator->TakeRefusalMessage();
+        if (!refusal.isEmpty()) ShowMessage(refusal);
+      },
+      Qt::QueuedConnection);
   // Every change the user makes is the field's new value at once; a name
   // change then fills in the masses. Assignments by the program reach the
   // boxes through ShowState, with these signals blocked.
-  connect(box, &QLineEdit::textChanged, this, [this, &field, isName](const QString& text) {
-    field = text.toStdString();
-    if (isName) NameChanged();
+  connect(box, &QLineEdit::textChanged, this, [this, &field, kind](const QString& text) {
+    field = Latin1Bytes(text);
+    if (kind == BoxKind::GroupName) FillInMasses();
   });
   m_bindings.push_back({box, &field});
   return box;
@@ -201,7 +216,7 @@ void Form1::SetFocusOrder() {
 
 void Form1::ShowState() {
   for (const Binding& binding : m_bindings) {
-    const QString text = QString::fromStdString(*binding.Field);
+    const QString text = Latin1Text(*binding.Field);
     if (binding.Box->text() == text) continue;
     const QSignalBlocker blocker(binding.Box);
     binding.Box->setText(text);
@@ -229,20 +244,18 @@ void Form1::closeEvent(QCloseEvent* event) {
   m_platform.EndProgram();
 }
 
-// Calculate.
-void Form1::Command1Click() {
+void Form1::Calculate() {
   const FormState snapshot = m_state;
   WindowHost host(*this, *m_controls.Label10, *m_controls.Drive1, m_platform);
   RunCalculation(snapshot, host);
 }
 
-// Exit.
-void Form1::Command2Click() { m_platform.EndProgram(); }
+void Form1::Exit() { m_platform.EndProgram(); }
 
 void Form1::ClearForm() {
   for (GroupRow& row : m_state.Rows) {
     row.Name.clear();
-    NameChanged();
+    FillInMasses();
     row.Mass.clear();
     row.MaxCount.clear();
   }
@@ -250,22 +263,21 @@ void Form1::ClearForm() {
   ShowState();
 }
 
-// Save Form.
-void Form1::Command4Click() {
+void Form1::SaveForm() {
   m_commonDialog1.Filter = FormFileFilter;
   m_commonDialog1.FilterIndex = 1;
   const std::optional<QString> path = m_platform.AskSaveFileName(this, m_commonDialog1);
   if (!path) return;
   m_commonDialog1.FileName = *path;
   try {
-    SaveForm(FilePath(*path), m_state);
+    // The form file's SaveForm, which this command's name hides.
+    kestrin::SaveForm(FileNameBytes(*path), m_state);
   } catch (const FileError& error) {
-    ShowMessage(QString::fromStdString(error.what()));
+    ShowMessage(FileErrorText(error));
   }
 }
 
-// Read Form.
-void Form1::Command5Click() {
+void Form1::ReadForm() {
   m_commonDialog1.Filter = FormFileFilter;
   m_commonDialog1.FilterIndex = 1;
   const std::optional<QString> path = m_platform.AskOpenFileName(this, m_commonDialog1);
@@ -273,11 +285,12 @@ void Form1::Command5Click() {
   m_commonDialog1.FileName = *path;
   FormReadResult read;
   try {
-    read = ReadForm(FilePath(*path), m_state, [this](int) { NameChanged(); });
+    read = kestrin::ReadForm(FileNameBytes(*path), m_state, [this](int) { FillInMasses(); });
   } catch (const FileError& error) {
-    // ReadForm has put the form back as it was; the boxes follow.
+    // The form file's ReadForm has put the form back as it was; the boxes
+    // follow.
     ShowState();
-    ShowMessage(QString::fromStdString(error.what()));
+    ShowMessage(FileErrorText(error));
     return;
   }
   ShowState();
@@ -289,8 +302,7 @@ void Form1::Command5Click() {
   }
 }
 
-// About.
-void Form1::Command6Click() {
+void Form1::ShowAbout() {
   auto* box = new Form2(PlatformName());
   m_aboutBox = box;
   // However the box goes, by "OK Already", its close control or being
@@ -301,8 +313,7 @@ void Form1::Command6Click() {
   setEnabled(false);
 }
 
-// Help.
-void Form1::Command7Click() {
+void Form1::ShowHelp() {
   const HelpViewerProgram viewer = HelpViewer();
   if (!m_platform.StartDetached(viewer.Program, {HelpDocumentPath(m_platform.ProgramFolder())})) {
     ShowMessage(QStringLiteral("The ") + viewer.Program +
@@ -311,19 +322,19 @@ void Form1::Command7Click() {
   }
 }
 
-void Form1::NameChanged() {
+void Form1::FillInMasses() {
   ApplyGroupMasses(m_table, m_state);
   ShowState();
 }
 
-void Form1::Drive1Change() {
+void Form1::ChangeDrive() {
   QComboBox& drives = *m_controls.Drive1;
   const QString drive = drives.currentText();
   QString directory;
   try {
     directory = m_platform.DriveDirectory(drive);
   } catch (const FileError& error) {
-    ShowMessage(QString::fromStdString(error.what()));
+    ShowMessage(FileErrorText(error));
     const QSignalBlocker blocker(drives);
     drives.setCurrentIndex(drives.findText(m_selectedDrive));
     return;
@@ -335,11 +346,11 @@ void Form1::Drive1Change() {
   m_selectedDrive = drive;
 }
 
-void Form1::Dir1Change(const QString& path) {
+void Form1::ChangeFolder(const QString& path) {
   try {
     m_platform.SetDirectoryOfItsDrive(path);
   } catch (const FileError& error) {
-    ShowMessage(QString::fromStdString(error.what()));
+    ShowMessage(FileErrorText(error));
     m_controls.Dir1->ShowPath(m_enteredDirectory);
     return;
   }

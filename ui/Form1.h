@@ -87,23 +87,32 @@ class Form1 : public QWidget {
   void CreateControls();
   QLabel* MakeLabel(const char* name, const QString& caption, TwipRect place,
                     Qt::Alignment alignment, bool windowText);
+  // What a box holds, where boxes differ.
+  enum class BoxKind {
+    Text,       // a form text
+    GroupName,  // a form text whose every change fills in the masses
+    FileName,   // the report's file name
+  };
   QLineEdit* MakeBox(const QString& name, std::string& field, TwipRect place,
-                     Qt::Alignment alignment, bool isName);
+                     Qt::Alignment alignment, BoxKind kind);
   QPushButton* MakeButton(const char* name, const QString& caption, TwipRect place);
   void SetFocusOrder();
   void ShowState();
   void ShowMessage(const QString& text);
 
-  void Command1Click();
-  void Command2Click();
+  // The commands and reactions, each wired to its control in CreateControls.
+  void Calculate();
+  void Exit();
   void ClearForm();
-  void Command4Click();
-  void Command5Click();
-  void Command6Click();
-  void Command7Click();
-  void NameChanged();
-  void Drive1Change();
-  void Dir1Change(const QString& path);
+  void SaveForm();
+  void ReadForm();
+  void ShowAbout();
+  void ShowHelp();
+  // The reaction to a change of any group name: the table's masses for all
+  // eight rows.
+  void FillInMasses();
+  void ChangeDrive();
+  void ChangeFolder(const QString& path);
 
   Platform& m_platform;
   FormState m_state;

@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 
 #include "core/Version.h"
 #include "files/FileError.h"
+#include "ui/TextBytes.h"
 
 #ifdef _WIN32
 #include <direct.h>
@@ -123,7 +123,7 @@ QString SystemPlatform::DriveDirectory([[maybe_unused]] const QString& drive) co
   // without making the drive current, and fails for a drive without a medium.
   wchar_t* directory = _wgetdcwd(DriveNumber(drive), nullptr, 0);
   if (directory == nullptr) {
-    throw FileError(FileError::Kind::Open, drive.toStdString(), "the drive is not ready");
+    throw FileError(FileError::Kind::Open, FileNameBytes(drive), "the drive is not ready");
   }
   const QString path = QDir::fromNativeSeparators(QString::fromWCharArray(directory));
   free(directory);
@@ -141,13 +141,13 @@ void SystemPlatform::SetDirectoryOfItsDrive(const QString& directory) {
   const int failed =
       _wchdir(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(directory).utf16()));
   if (failed != 0) {
-    throw FileError(FileError::Kind::Open, directory.toStdString(),
+    throw FileError(FileError::Kind::Open, FileNameBytes(directory),
                     SystemReason("the folder cannot be entered"));
   }
   _chdrive(current);
 #else
-  if (::chdir(QFile::encodeName(directory).constData()) != 0) {
-    throw FileError(FileError::Kind::Open, directory.toStdString(),
+  if (::chdir(FileNameBytes(directory).c_str()) != 0) {
+    throw FileError(FileError::Kind::Open, FileNameBytes(directory),
                     SystemReason("the folder cannot be entered"));
   }
 #endif

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "ui/Platform.h"
+#include "ui/TextBytes.h"
 
 namespace kestrin {
 
@@ -28,9 +29,7 @@ void WindowHost::SetBusy(bool on) {
 
 void WindowHost::SelectOutputDrive() { m_platform.SetCurrentDrive(m_driveList.currentText()); }
 
-void WindowHost::ShowStatus(const std::string& text) {
-  m_statusLine.setText(QString::fromStdString(text));
-}
+void WindowHost::ShowStatus(const std::string& text) { m_statusLine.setText(Latin1Text(text)); }
 
 void WindowHost::Repaint() {
   m_window.repaint();
@@ -43,14 +42,17 @@ bool WindowHost::RepaintDue() {
 }
 
 void WindowHost::ShowMessage(const std::string& text) {
-  m_platform.ShowMessage(&m_window, QString::fromStdString(text));
+  m_platform.ShowMessage(&m_window, Latin1Text(text));
 }
 
 void WindowHost::Beep() { m_platform.Beep(); }
 
 void WindowHost::OpenReport(const std::string& fileName) {
   const QString editor = TextEditorProgram();
-  const QString name = QString::fromStdString(fileName);
+  // The report was written at the name's bytes; the editor must get them
+  // back from the file system's decoding of them (which Text8 makes the
+  // name the window shows).
+  const QString name = FileNameText(fileName);
   if (!m_platform.StartDetached(editor, {name})) {
     m_platform.ShowMessage(&m_window, QStringLiteral("The report %1 was written, but the text "
                                                      "editor %2 could not be started to show it.")

@@ -26,6 +26,7 @@ class WindowHost : public CalculationHost {
 
   void SetBusy(bool on) override;
   void SelectOutputDrive() override;
+  // Status texts and messages are Latin-1 texts: they quote form texts.
   void ShowStatus(const std::string& text) override;
   void Repaint() override;
   // As often as a screen shows pictures, whatever the search's cadence.

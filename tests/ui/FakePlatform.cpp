@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "files/FileError.h"
+#include "ui/TextBytes.h"
 
 namespace kestrin::testing {
 
@@ -55,7 +56,7 @@ void FakePlatform::SetCurrentDrive(const QString& pathOrDrive) {
 
 QString FakePlatform::DriveDirectory(const QString& drive) const {
   if (DrivesNotReady.count(drive) != 0) {
-    throw FileError(FileError::Kind::Open, drive.toStdString(), "the drive is not ready");
+    throw FileError(FileError::Kind::Open, FileNameBytes(drive), "the drive is not ready");
   }
   const Drive* found = DriveNamed(drive);
   EXPECT_NE(found, nullptr) << "no drive " << drive.toStdString();
@@ -66,7 +67,7 @@ void FakePlatform::SetDirectoryOfItsDrive(const QString& directory) {
   Drive* drive = DriveOf(directory);
   if (FoldersThatCannotBeEntered.count(directory) != 0 || drive == nullptr ||
       !QDir(directory).exists()) {
-    throw FileError(FileError::Kind::Open, directory.toStdString(), "Permission denied");
+    throw FileError(FileError::Kind::Open, FileNameBytes(directory), "Permission denied");
   }
   drive->Directory = directory;
   if (drive->Name == m_current) {

@@ -1,5 +1,7 @@
 #include "Form1Fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -22,9 +24,30 @@ void Form1Fixture::Type(QWidget* box, const QString& text) {
   edit->selectAll();
   if (text.isEmpty()) {
     QTest::keyClick(edit, Qt::Key_Delete);
-  } else {
-    QTest::keyClicks(edit, text);
+    return;
   }
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar character = text[i];
+    if (character.unicode() < 0x80) {
+      QTest::keyClick(edit, character.toLatin1());
+    } else {
+      // Qt Test knows the keys of ASCII only; any other character comes as
+      // the text of a key event, as a keyboard layout or input method sends
+      // it, a character beyond U+FFFF as its two halves at once.
+      const qsizetype length =
+          character.isHighSurrogate() && i + 1 < text.size() ? qsizetype{2} : qsizetype{1};
+      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
+      i += length - 1;
+    }
+    QCoreApplication::processEvents();
+  }
+}
+
+void Form1Fixture::Paste(QWidget* box, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  box->setFocus();
+  QTest::keySequence(box, QKeySequence::Paste);
+  QCoreApplication::processEvents();
 }
 
 }  // namespace kestrin::testing

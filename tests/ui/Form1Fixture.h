@@ -24,8 +24,12 @@ class Form1Fixture : public ::testing::Test {
   QString PathOf(const std::string& name) const { return QString::fromStdString(m_dir.File(name)); }
   // Clicks a button with the mouse, as a user would.
   static void Click(QWidget* button);
-  // Replaces a box's text by typing, key by key.
+  // Replaces a box's text by typing, key by key, any character; the event
+  // loop runs after each key, as between a user's keystrokes.
   static void Type(QWidget* box, const QString& text);
+  // Pastes `text` at the box's cursor through the clipboard and the paste
+  // key, then lets the event loop run.
+  static void Paste(QWidget* box, const QString& text);
 
   TempDir m_dir;
   CurrentDirectory m_cwd{m_dir.Path()};
