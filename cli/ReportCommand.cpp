@@ -174,7 +174,6 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       ->type_name("FILE");
   app.add_option("--report-dir", options.ReportDir,
                  "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list)")
-<<<<<<< HEAD
       ->needs(targets)
       ->type_name("DIR");
   app.footer(
@@ -183,12 +182,8 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       "  2  a usage error, or a file or form that cannot be used; nothing was written\n"
       "  3  a search stopped at 500 hits: its report holds the header alone, the others are "
       "complete");
-  app.set_version_flag("--version", std::string(CommandName) + " " + ProgramVersion);
-=======
-      ->needs(targets);
   app.set_version_flag(
       "--version", std::string(CommandName) + " " + ProgramVersion + "\n" + CopyrightAndLicence);
->>>>>>> package
 
   try {
     app.parse(argc, argv);

@@ -30,12 +30,13 @@ int main(int argc, char** argv) {
   // What the forms covered, so that a run shows it tried the hard cases.
   std::uint64_t withHits = 0, stopped = 0, variedBeyondCounted = 0, countedBeyondVaried = 0;
   for (std::uint64_t seed = firstSeed; seed < firstSeed + forms; ++seed) {
-    SearchSettings settings = testing::RandomSearchSettings(seed, maxVisits);
+    SearchSettings settings = kestrin::testing::RandomSearchSettings(seed, maxVisits);
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 1) settings.TotalCombinations = 1;
-      const testing::SearchRecord expected = testing::RecordReferenceSearch(settings);
+      const kestrin::testing::SearchRecord expected =
+          kestrin::testing::RecordReferenceSearch(settings);
       const std::string difference =
-          testing::FirstDifference(expected, testing::RecordFastSearch(settings));
+          kestrin::testing::FirstDifference(expected, kestrin::testing::RecordFastSearch(settings));
       if (pass == 0) {
         withHits += expected.Hits.empty() ? 0 : 1;
         stopped += expected.Outcome == SearchOutcome::StoppedAtCapacity ? 1 : 0;
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
       if (!difference.empty()) {
         ++failures;
         std::cout << "seed " << seed << (pass == 1 ? " (T = 1)" : "") << ": " << difference
-                  << "\n  " << testing::Describe(settings) << '\n';
+                  << "\n  " << kestrin::testing::Describe(settings) << '\n';
       }
     }
   }
