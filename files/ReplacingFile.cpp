@@ -36,21 +36,35 @@ void RequireWritableTarget(const std::string& path) {
   }
 }
 
+// A device or a pipe (/dev/null, /dev/stdout) is written as it stands:
+// renaming a file over it would put the file in its place, and for root
+// even replace a device of the whole system.
+bool IsDeviceOrPipe(const std::string& path) {
+  std::error_code ignored;
+  const auto status = std::filesystem::status(path, ignored);
+  return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
+
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string path)
-    : m_path(std::move(path)), m_temporary(TemporaryPathFor(m_path)) {
+ReplacingFile::ReplacingFile(std::string path) : m_path(std::move(path)) {
   if (m_path.empty()) throw FileError(FileError::Kind::Open, m_path, "a file name is needed");
   std::error_code ignored;
   if (std::filesystem::is_directory(m_path, ignored)) {
     throw FileError(FileError::Kind::Open, m_path, "it is a folder, not a file");
   }
+  if (IsDeviceOrPipe(m_path)) {
+    m_file = std::make_unique<OutputTextFile>(m_path);
+    return;
+  }
   RequireWritableTarget(m_path);
+  m_temporary = TemporaryPathFor(m_path);
   AsTarget([&] { m_file = std::make_unique<OutputTextFile>(m_temporary); });
 }
 
 ReplacingFile::~ReplacingFile() {
-  if (m_committed) return;
+  if (m_committed || m_temporary.empty()) return;
   m_file.reset();
   std::error_code ignored;
   std::filesystem::remove(m_temporary, ignored);
@@ -72,6 +86,10 @@ void ReplacingFile::WriteLine(std::initializer_list<LineItem> items) {
 
 void ReplacingFile::Commit() {
   AsTarget([&] { m_file->Close(); });
+  if (m_temporary.empty()) {
+    m_committed = true;
+    return;
+  }
   std::error_code renameError;
   std::filesystem::rename(m_temporary, m_path, renameError);
   if (renameError) {

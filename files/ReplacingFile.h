@@ -10,7 +10,9 @@ namespace kestrin {
 
 // Writes to a temporary file beside `path` and renames it over `path` on
 // Commit, so that a failure part-way leaves an existing file as it was and
-// no partial file behind. Errors are FileError naming `path`.
+// no partial file behind. A `path` that is a device or a pipe (/dev/null,
+// /dev/stdout) is written directly instead, and stays what it is. Errors
+// are FileError naming `path`.
 class ReplacingFile {
  public:
   // Creates the temporary file (Kind::Open when the folder cannot take it).
@@ -31,7 +33,7 @@ class ReplacingFile {
   void AsTarget(Operation operation);
 
   std::string m_path;
-  std::string m_temporary;
+  std::string m_temporary;  // empty when `path` is written directly
   std::unique_ptr<OutputTextFile> m_file;
   bool m_committed = false;
 };

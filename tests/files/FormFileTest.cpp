@@ -1,16 +1,16 @@
 #include "files/FormFile.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-#include <sstream>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/FormState.h"
@@ -727,6 +727,31 @@ TEST_F(FormFile, SaveReplacesAnExistingFile) {
   SaveForm(FormPath(), FormState());
   EXPECT_EQ(ReadBytes(FormPath()), "Ion 1\r\n 1 , 500 , 100 \r\nA, 100 , 2 , 0 \r\n");
   EXPECT_EQ(FolderEntries(m_dir.Path()), std::set<std::string>{"form.dat"});
+}
+
+}  // namespace
+}  // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// A device or a pipe as the target: the form goes through it, and it stays
+// what it was. Renaming a finished file over it would have put a plain file
+// in its place (for root, even in place of /dev/null).
+TEST(FormFileIntoAPipe, WritesThroughThePipeAndLeavesItAPipe) {
+  TempDir dir;
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::ifstream in(pipe, std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  });
+  SaveForm(pipe, FormState());
+  reader.join();
+  EXPECT_EQ(received, "Ion 1\r\n 1 , 500 , 100 \r\nA, 100 , 2 , 0 \r\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
