@@ -11,12 +11,16 @@ namespace kestrin {
 struct SpectrumPeak {
   double Mz;
   double Intensity;
+
+  bool operator==(const SpectrumPeak&) const = default;
 };
 
 // What identifies a spectrum, without its peaks.
 struct SpectrumHeader {
   std::string NativeId;  // as the file gives it, for example "scan=3"
   int MsLevel = 0;       // 0 when the file gives none
+
+  bool operator==(const SpectrumHeader&) const = default;
 };
 
 // The spectra of one file, read one at a time so that a large file is never
