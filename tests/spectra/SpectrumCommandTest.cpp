@@ -275,6 +275,7 @@ struct CommandErrorCase {
   const char* File;  // copied into the current folder when not null
   std::vector<std::string> Args;
   const char* ErrorLine;
+  const char* Form = nullptr;  // replaces the two-group form when not null
   friend void PrintTo(const CommandErrorCase& c, std::ostream* out) { *out << c.What; }
 };
 
@@ -283,6 +284,7 @@ class SpectrumCommandError : public SpectrumCommand,
 
 TEST_P(SpectrumCommandError, WritesNothingAndExitsWithTwo) {
   if (GetParam().File != nullptr) Copy(GetParam().File);
+  if (GetParam().Form != nullptr) Write("form.dat", GetParam().Form);
   std::vector<std::string> args = GetParam().Args;
   args.push_back("form.dat");
   const Ran ran = Run(args);
@@ -333,6 +335,10 @@ INSTANTIATE_TEST_SUITE_P(
                          On("levels.mzML", {"--min-intensity", "3000.5"}),
                          "kestrin-report: levels.mzML: no peak of the spectra of MS level 1 has an "
                          "intensity of at least 3000.5"},
+        CommandErrorCase{"ChargeZero", "levels.mzML", On("levels.mzML"),
+                         "kestrin-report: form.dat: The Charge is 0 (\" 0\"): the masses are "
+                         "divided by the charge, so it must not be 0.",
+                         "t\r\n 0 , 0 , 0 \r\nA, 100 , 2 , 0 \r\n"},
         CommandErrorCase{"CsvInMissingFolder",
                          "levels.mzML",
                          {"--spectrum", "levels.mzML", "--da", "0.5", "--csv", "no/out.csv"},
