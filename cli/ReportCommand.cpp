@@ -11,6 +11,7 @@
 #include "calculation/RunCalculation.h"
 #include "cli/ConsoleHost.h"
 #include "cli/PeakList.h"
+#include "cli/SpectrumSearch.h"
 #include "cli/TargetSearch.h"
 #include "core/FormState.h"
 #include "core/NumberConversions.h"
@@ -34,6 +35,8 @@ struct Options {
   std::optional<double> Da;
   std::optional<std::string> CsvPath;
   std::optional<std::string> ReportDir;
+  std::optional<std::string> SpectrumPath;
+  SpectrumSelection Spectra;
 
   std::optional<Tolerance> GivenTolerance() const {
     if (Ppm) return Tolerance{Tolerance::Unit::Ppm, *Ppm};
@@ -47,7 +50,8 @@ std::optional<std::string> CombinationProblem(const Options& options) {
   const bool hasTolerance = options.GivenTolerance().has_value();
   if (options.Target && !hasTolerance) return "--target needs --ppm or --da";
   if (options.TargetsPath && !hasTolerance) return "--targets needs --ppm or --da";
-  if (hasTolerance && !options.Target && !options.TargetsPath) {
+  if (options.SpectrumPath && !hasTolerance) return "--spectrum needs --ppm or --da";
+  if (hasTolerance && !options.Target && !options.TargetsPath && !options.SpectrumPath) {
     return "--ppm and --da need --target or --targets";
   }
   if (hasTolerance) {
@@ -56,6 +60,12 @@ std::optional<std::string> CombinationProblem(const Options& options) {
   }
   if (options.TargetsPath && !options.CsvPath && !options.ReportDir) {
     return "--targets needs --csv or --report-dir for its results";
+  }
+  if (options.SpectrumPath && !options.CsvPath) return "--spectrum needs --csv for its results";
+  if (options.Spectra.MsLevel < 1) return "--ms-level must be 1 or more";
+  if (options.Spectra.Top && *options.Spectra.Top < 1) return "--top must be 1 or more";
+  if (options.Spectra.MinIntensity && !std::isfinite(*options.Spectra.MinIntensity)) {
+    return "--min-intensity must be a finite number";
   }
   return std::nullopt;
 }
@@ -176,6 +186,40 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
                  "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list)")
       ->needs(targets)
       ->type_name("DIR");
+  auto* spectrum =
+      app.add_option(
+             "--spectrum", options.SpectrumPath,
+             "Search every kept peak of a spectra file (mzML, mzXML, MGF; any format ProteoWizard "
+             "reads); spectra declared as profile data are centroided by ProteoWizard's peak "
+             "picking, others are used as they are")
+          ->type_name("FILE");
+  spectrum->excludes(target)->excludes(targets);
+  app.add_option("--ms-level", options.Spectra.MsLevel,
+                 "With --spectrum: keep the spectra of this MS level (default 1)")
+      ->needs(spectrum)
+      ->type_name("N");
+  app.add_option_function<std::string>(
+         "--scans",
+         [&](const std::string& text) {
+           options.Spectra.Scans = ParsePositionList(text);
+           if (!options.Spectra.Scans) {
+             throw CLI::ValidationError("--scans", "\"" + text +
+                                                       "\" is not a list of spectrum positions "
+                                                       "such as 1,3-5");
+           }
+         },
+         "With --spectrum: keep the spectra at these 1-based positions in the file (1,3-5)")
+      ->needs(spectrum)
+      ->type_name("LIST");
+  app.add_option("--min-intensity", options.Spectra.MinIntensity,
+                 "With --spectrum: keep the peaks of at least this intensity")
+      ->needs(spectrum)
+      ->type_name("X");
+  app.add_option("--top", options.Spectra.Top,
+                 "With --spectrum: then keep each spectrum's N most intense peaks (of peaks tied "
+                 "in intensity, those of lower m/z)")
+      ->needs(spectrum)
+      ->type_name("N");
   app.footer(
       "Exit status:\n"
       "  0  the report (and CSV) is complete\n"
@@ -210,6 +254,11 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
           << ": the form holds more than eight rows; only the first eight were read\n";
     }
     if (options.TargetsPath) return CalculatePeakList(options, state, out, err, stderrIsTerminal);
+    if (options.SpectrumPath) {
+      return CalculateSpectra(*options.SpectrumPath, options.Spectra, *options.GivenTolerance(),
+                              *options.CsvPath, options.FormPath, state, out, err, stderrIsTerminal,
+                              options.Quiet);
+    }
     return CalculateOneRange(options, state, out, err, stderrIsTerminal);
   } catch (const FileError& error) {
     err << CommandName << ": " << error.what() << '\n';

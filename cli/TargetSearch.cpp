@@ -49,18 +49,20 @@ void SetTargetRange(FormState& state, double mz, const Tolerance& tolerance) {
   state.HighMass = NumberText(mz + tol);
 }
 
-CsvResults::CsvResults(const FormState& state)
+CsvResults::CsvResults(const FormState& state, const std::string& sourceColumn,
+                       const std::string& detailColumn)
     : m_groupCount(DeriveSearchSettings(state).GroupCount) {
-  std::vector<std::string> header = {"line", "target_mz", "label", "mz", "error_da", "error_ppm"};
+  std::vector<std::string> header = {sourceColumn, "target_mz", detailColumn,
+                                     "mz",         "error_da",  "error_ppm"};
   for (int k = 0; k < m_groupCount; ++k) header.push_back(state.Rows[k].Name);
   header.push_back("status");
   m_rows.push_back(CsvRow(header));
 }
 
-void CsvResults::AddTarget(const std::string& line, double targetMz, const std::string& label,
+void CsvResults::AddTarget(const std::string& source, double targetMz, const std::string& detail,
                            const FormState& state, SearchOutcome outcome,
                            const HitList& sortedHits) {
-  const std::vector<std::string> target = {line, Unpadded(targetMz), label};
+  const std::vector<std::string> target = {source, Unpadded(targetMz), detail};
   if (outcome == SearchOutcome::StoppedAtCapacity) {
     std::vector<std::string> row = target;
     row.resize(row.size() + 3 + static_cast<size_t>(m_groupCount));

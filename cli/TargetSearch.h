@@ -32,14 +32,17 @@ void SetTargetRange(FormState& state, double mz, const Tolerance& tolerance);
 // The CSV table of a run: a header row, then one row per listed hit (as the
 // report lists them: sorted, ratio not 0, minimum counts met) of each target
 // in turn, or one row for a target whose search stopped at 500 hits.
-//   line, target_mz, label, mz, error_da, error_ppm, <counted group names>, status
+//   <source>, target_mz, <detail>, mz, error_da, error_ppm, <counted group names>, status
+// where <source> and <detail> are `line` and `label` for peak lists, and
+// `spectrum` and `intensity` for spectra.
 class CsvResults {
  public:
-  // The columns come from the form's counted groups.
-  explicit CsvResults(const FormState& state);
+  // The group columns come from the form's counted groups.
+  explicit CsvResults(const FormState& state, const std::string& sourceColumn = "line",
+                      const std::string& detailColumn = "label");
 
-  // `line` is empty for a target that is not from a peak list.
-  void AddTarget(const std::string& line, double targetMz, const std::string& label,
+  // `source` is empty for a target that is not from a peak list or spectrum.
+  void AddTarget(const std::string& source, double targetMz, const std::string& detail,
                  const FormState& state, SearchOutcome outcome, const HitList& sortedHits);
 
   // The rows, the header first, each without its line end.

@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev
+  libpwiz-dev libpwiz-tools zlib1g-dev
+  libboost-dev libboost-filesystem-dev libboost-iostreams-dev libboost-thread-dev
   fonts-liberation2 fonts-liberation
   clang-format clang libclang-rt-14-dev
   xdg-utils

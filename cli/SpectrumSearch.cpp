@@ -1,0 +1,185 @@
+#include "cli/SpectrumSearch.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "cli/ConsoleHost.h"
+#include "cli/ReportCommand.h"
+#include "core/FormState.h"
+#include "core/SearchSettings.h"
+#include "files/FileError.h"
+#include "spectra/SpectrumFile.h"
+
+namespace kestrin {
+namespace {
+
+std::optional<std::size_t> Position(std::string_view digits) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      value == 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The positions to visit, in increasing order, each once, up to `count`.
+std::vector<std::size_t> ChosenPositions(const SpectrumSelection& selection, std::size_t count) {
+  std::vector<std::size_t> positions;
+  if (!selection.Scans) {
+    for (std::size_t position = 1; position <= count; ++position) positions.push_back(position);
+    return positions;
+  }
+  for (const PositionRange& range : *selection.Scans) {
+    for (std::size_t position = range.First; position <= std::min(range.Last, count); ++position) {
+      positions.push_back(position);
+    }
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  return positions;
+}
+
+void CheckFinite(const std::vector<SpectrumPeak>& peaks, const SpectrumSource& spectra,
+                 const std::string& nativeId) {
+  for (const SpectrumPeak& peak : peaks) {
+    if (!std::isfinite(peak.Mz) || !std::isfinite(peak.Intensity)) {
+      throw FileError(
+          FileError::Kind::Layout, spectra.Name(),
+          "spectrum " + nativeId + ": a peak's m/z or intensity is not a finite number");
+    }
+  }
+}
+
+// Clears the progress line however the search ends, so that an error's
+// message starts a line of its own on a terminal.
+class ProgressLineCleared {
+ public:
+  explicit ProgressLineCleared(ConsoleHost& progress) : m_progress(progress) {}
+  ~ProgressLineCleared() { m_progress.Finish(); }
+  ProgressLineCleared(const ProgressLineCleared&) = delete;
+  ProgressLineCleared& operator=(const ProgressLineCleared&) = delete;
+
+ private:
+  ConsoleHost& m_progress;
+};
+
+}  // namespace
+
+std::optional<std::vector<PositionRange>> ParsePositionList(std::string_view text) {
+  std::vector<PositionRange> ranges;
+  while (true) {
+    const std::size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    const std::size_t dash = item.find('-');
+    const auto first = Position(item.substr(0, dash));
+    const auto last = dash == std::string_view::npos ? first : Position(item.substr(dash + 1));
+    if (!first || !last || *last < *first) return std::nullopt;
+    ranges.push_back({*first, *last});
+    if (comma == std::string_view::npos) return ranges;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+std::vector<SpectrumPeak> KeptPeaks(std::vector<SpectrumPeak> peaks,
+                                    const SpectrumSelection& selection) {
+  if (selection.MinIntensity) {
+    std::erase_if(
+        peaks, [&](const SpectrumPeak& peak) { return peak.Intensity < *selection.MinIntensity; });
+  }
+  const auto byMz = [](const SpectrumPeak& a, const SpectrumPeak& b) { return a.Mz < b.Mz; };
+  std::stable_sort(peaks.begin(), peaks.end(), byMz);
+  if (selection.Top && peaks.size() > static_cast<std::size_t>(*selection.Top)) {
+    // Stable on the m/z order: of peaks tied in intensity the lower m/z wins.
+    std::stable_sort(peaks.begin(), peaks.end(), [](const SpectrumPeak& a, const SpectrumPeak& b) {
+      return a.Intensity > b.Intensity;
+    });
+    peaks.resize(static_cast<std::size_t>(*selection.Top));
+    std::stable_sort(peaks.begin(), peaks.end(), byMz);
+  }
+  return peaks;
+}
+
+CsvResults SpectrumCsv(const FormState& state) {
+  return CsvResults(state, "spectrum", "intensity");
+}
+
+std::string IntensityText(double intensity) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, intensity).ptr;
+  return std::string(buffer, end);
+}
+
+TargetListOutcome SearchSpectra(const FormState& form, SpectrumSource& spectra,
+                                const SpectrumSelection& selection, const Tolerance& tolerance,
+                                CsvResults& csv, ConsoleHost& progress) {
+  const std::size_t count = spectra.Count();
+  TargetListOutcome outcome;
+  bool anySpectrum = false;
+  bool anyPeakRead = false;
+  bool anyPeakKept = false;
+  const ProgressLineCleared cleared(progress);
+  for (const std::size_t position : ChosenPositions(selection, count)) {
+    const SpectrumHeader header = spectra.Header(position);
+    if (header.MsLevel != selection.MsLevel) continue;
+    anySpectrum = true;
+    progress.ShowStatus("spectrum " + std::to_string(position) + " of " + std::to_string(count));
+    progress.Repaint();
+
+    const std::vector<SpectrumPeak> read = spectra.Peaks(position);
+    CheckFinite(read, spectra, header.NativeId);
+    anyPeakRead = anyPeakRead || !read.empty();
+    const std::vector<SpectrumPeak> peaks = KeptPeaks(read, selection);
+    anyPeakKept = anyPeakKept || !peaks.empty();
+
+    std::vector<double> targets;
+    targets.reserve(peaks.size());
+    for (const SpectrumPeak& peak : peaks) targets.push_back(peak.Mz);
+    SearchAroundTargets(form, targets, tolerance, [&](std::size_t i, TargetResult& result) {
+      if (result.Outcome == SearchOutcome::StoppedAtCapacity) outcome.AnyStopped = true;
+      csv.AddTarget(header.NativeId, peaks[i].Mz, IntensityText(peaks[i].Intensity), result.State,
+                    result.Outcome, result.Hits);
+    });
+  }
+  progress.ShowStatus("");
+
+  const std::string level = "MS level " + std::to_string(selection.MsLevel);
+  if (!anySpectrum) {
+    throw FileError(FileError::Kind::Layout, spectra.Name(),
+                    "it holds no spectrum of " + level +
+                        (selection.Scans ? " at the positions --scans gives" : ""));
+  }
+  if (!anyPeakRead) {
+    throw FileError(FileError::Kind::Layout, spectra.Name(),
+                    "the spectra of " + level + " hold no peak");
+  }
+  if (!anyPeakKept) {
+    throw FileError(FileError::Kind::Layout, spectra.Name(),
+                    "no peak of the spectra of " + level + " has an intensity of at least " +
+                        IntensityText(*selection.MinIntensity));
+  }
+  return outcome;
+}
+
+int CalculateSpectra(const std::string& spectrumPath, const SpectrumSelection& selection,
+                     const Tolerance& tolerance, const std::string& csvPath,
+                     const std::string& formPath, const FormState& state, std::ostream& out,
+                     std::ostream& err, bool stderrIsTerminal, bool quiet) {
+  const std::unique_ptr<SpectrumSource> spectra = OpenSpectrumFile(spectrumPath);
+  if (const auto problem = CheckSearchLimits(state, DeriveSearchSettings(state))) {
+    err << CommandName << ": " << formPath << ": " << *problem << '\n';
+    return ExitFailure;
+  }
+  CheckCsvWritable(csvPath);
+
+  CsvResults csv = SpectrumCsv(state);
+  ConsoleHost progress(out, err, stderrIsTerminal, quiet);
+  const TargetListOutcome outcome =
+      SearchSpectra(state, *spectra, selection, tolerance, csv, progress);
+  WriteCsvFile(csvPath, csv, out);
+  return outcome.AnyStopped ? ExitStoppedAtCapacity : ExitComplete;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,75 @@
+// Spectra as targets: every kept peak of every chosen spectrum is searched
+// as a single --target run searches it, and its hits go into the CSV table.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/TargetSearch.h"
+#include "spectra/SpectrumSource.h"
+
+namespace kestrin {
+
+class ConsoleHost;
+struct FormState;
+
+// Spectrum positions First to Last, 1-based, both included.
+struct PositionRange {
+  std::size_t First;
+  std::size_t Last;
+};
+
+// Reads a list of spectrum positions such as "1,3-5": positions of 1 or
+// more and ranges A-B with A <= B, separated by commas, nothing else.
+// Returns nothing when the text is not such a list.
+std::optional<std::vector<PositionRange>> ParsePositionList(std::string_view text);
+
+// Which spectra and which of their peaks become targets.
+struct SpectrumSelection {
+  int MsLevel = 1;                                  // spectra of this MS level
+  std::optional<std::vector<PositionRange>> Scans;  // only these positions, when given
+  std::optional<double> MinIntensity;               // peaks of at least this intensity
+  std::optional<int> Top;                           // then the N (1 or more) most intense of them
+};
+
+// The peaks of one spectrum that become targets, in increasing m/z: those
+// of at least the minimum intensity, then the `Top` most intense of them
+// (of peaks tied in intensity, those of lower m/z first). Peaks of equal
+// m/z keep their order.
+std::vector<SpectrumPeak> KeptPeaks(std::vector<SpectrumPeak> peaks,
+                                    const SpectrumSelection& selection);
+
+// The CSV layout of spectra: spectrum, target_mz, intensity, then as for
+// peak lists.
+CsvResults SpectrumCsv(const FormState& state);
+
+// The shortest text that reads back as the intensity, locale-free.
+std::string IntensityText(double intensity);
+
+// Searches the kept peaks of the chosen spectra of `spectra`, in file
+// order, with the form's groups, maxima, minima and charge, and adds each
+// peak to `csv` with the spectrum's native id and the peak's intensity.
+// `progress` shows "spectrum K of N" (K the spectrum's position, N the
+// number of spectra in the source) for each chosen spectrum. The form must
+// be within the calculation's limits. Throws FileError naming the source
+// when a spectrum cannot be read, when a peak is not a finite number, when
+// no spectrum is of the MS level (among the --scans positions), or when no
+// peak is left after the filters.
+TargetListOutcome SearchSpectra(const FormState& form, SpectrumSource& spectra,
+                                const SpectrumSelection& selection, const Tolerance& tolerance,
+                                CsvResults& csv, ConsoleHost& progress);
+
+// kestrin-report --spectrum: opens the spectra file, searches it with the
+// form read from `formPath` and writes the CSV table whole to `csvPath` (or
+// to `out` for "-"), or nothing at all when anything fails. Returns the
+// exit status. Throws FileError.
+int CalculateSpectra(const std::string& spectrumPath, const SpectrumSelection& selection,
+                     const Tolerance& tolerance, const std::string& csvPath,
+                     const std::string& formPath, const FormState& state, std::ostream& out,
+                     std::ostream& err, bool stderrIsTerminal, bool quiet);
+
+}  // namespace kestrin

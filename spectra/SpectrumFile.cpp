@@ -1,0 +1,139 @@
+#include "spectra/SpectrumFile.h"
+
+#include <pwiz/analysis/common/LocalMaximumPeakDetector.hpp>
+#include <pwiz/data/msdata/DefaultReaderList.hpp>
+#include <pwiz/data/msdata/MSDataFile.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "files/FileError.h"
+
+namespace kestrin {
+namespace {
+
+namespace msdata = pwiz::msdata;
+
+// ProteoWizard's own words on what went wrong, kept to one line.
+std::string OneLine(const std::exception& error) {
+  std::string text = error.what();
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
+// The window msconvert's peakPicking filter gives ProteoWizard's
+// local-maximum picker: a point is a peak when it is the highest of three.
+constexpr std::size_t PeakPickingWindow = 3;
+
+class ProteoWizardSpectra : public SpectrumSource {
+ public:
+  ProteoWizardSpectra(std::string path, const std::string& format)
+      : m_path(std::move(path)), m_format(format) {
+    try {
+      m_file = std::make_unique<msdata::MSDataFile>(m_path, &m_readers);
+      m_list = m_file->run.spectrumListPtr;
+    } catch (const std::exception& error) {
+      throw FileError(
+          FileError::Kind::Layout, m_path,
+          "the " + m_format + " file is damaged or ends too early (" + OneLine(error) + ")");
+    }
+  }
+
+  const std::string& Name() const override { return m_path; }
+
+  std::size_t Count() const override { return m_list ? m_list->size() : 0; }
+
+  SpectrumHeader Header(std::size_t position) override {
+    const std::size_t index = position - 1;
+    try {
+      const msdata::SpectrumPtr spectrum = m_list->spectrum(index, false);
+      return {spectrum->id, spectrum->cvParam(msdata::MS_ms_level).valueAs<int>()};
+    } catch (const std::exception& error) {
+      throw FileError(FileError::Kind::Layout, m_path,
+                      SpectrumName(index) + " cannot be read (" + OneLine(error) + ")");
+    }
+  }
+
+  std::vector<SpectrumPeak> Peaks(std::size_t position) override {
+    const std::size_t index = position - 1;
+    msdata::SpectrumPtr spectrum;
+    try {
+      spectrum = m_list->spectrum(index, true);
+    } catch (const std::exception& error) {
+      throw FileError(FileError::Kind::Layout, m_path,
+                      SpectrumName(index) +
+                          ": its peaks cannot be decoded, the base64 or compressed data is "
+                          "damaged (" +
+                          OneLine(error) + ")");
+    }
+    const msdata::BinaryDataArrayPtr mzArray = spectrum->getMZArray();
+    const msdata::BinaryDataArrayPtr intensityArray = spectrum->getIntensityArray();
+    if (!mzArray && !intensityArray) return {};
+    if (!mzArray || !intensityArray || mzArray->data.size() != intensityArray->data.size()) {
+      throw FileError(FileError::Kind::Layout, m_path,
+                      SpectrumName(index) + ": its m/z and intensity arrays differ in length");
+    }
+    const std::vector<double>& mz = mzArray->data;
+    const std::vector<double>& intensity = intensityArray->data;
+    if (spectrum->hasCVParam(msdata::MS_profile_spectrum)) {
+      std::vector<double> pickedMz;
+      std::vector<double> pickedIntensity;
+      pwiz::analysis::LocalMaximumPeakDetector(PeakPickingWindow)
+          .detect(mz, intensity, pickedMz, pickedIntensity);
+      return Zip(pickedMz, pickedIntensity);
+    }
+    return Zip(mz, intensity);
+  }
+
+ private:
+  static std::vector<SpectrumPeak> Zip(const std::vector<double>& mz,
+                                       const std::vector<double>& intensity) {
+    std::vector<SpectrumPeak> peaks;
+    peaks.reserve(mz.size());
+    for (std::size_t i = 0; i < mz.size(); ++i) peaks.push_back({mz[i], intensity[i]});
+    return peaks;
+  }
+
+  // The spectrum's native id from the file's index, which a damaged
+  // spectrum still has.
+  std::string SpectrumName(std::size_t index) const {
+    return "spectrum " + m_list->spectrumIdentity(index).id;
+  }
+
+  std::string m_path;
+  std::string m_format;
+  msdata::DefaultReaderList m_readers;
+  std::unique_ptr<msdata::MSDataFile> m_file;
+  msdata::SpectrumListPtr m_list;
+};
+
+}  // namespace
+
+std::unique_ptr<SpectrumSource> OpenSpectrumFile(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    throw FileError(FileError::Kind::Open, path, "cannot open it: it is a folder");
+  }
+  if (!std::ifstream(path, std::ios::binary).is_open()) {
+    throw FileError(FileError::Kind::Open, path,
+                    "cannot open it: " + SystemReason("the system refused"));
+  }
+  std::string format;
+  try {
+    format = msdata::DefaultReaderList().identify(path);
+  } catch (const std::exception& error) {
+    throw FileError(FileError::Kind::Open, path, "cannot read it (" + OneLine(error) + ")");
+  }
+  if (format.empty()) {
+    throw FileError(FileError::Kind::Layout, path,
+                    "ProteoWizard does not recognise its format as a spectra file (mzML, mzXML, "
+                    "MGF)");
+  }
+  return std::make_unique<ProteoWizardSpectra>(path, format);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,45 @@
+// Spectra one at a time, from a spectra file or from any other source.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+// One peak as its source stores it: a 32-bit value is widened exactly.
+struct SpectrumPeak {
+  double Mz;
+  double Intensity;
+
+  bool operator==(const SpectrumPeak&) const = default;
+};
+
+// What identifies a spectrum, without its peaks.
+struct SpectrumHeader {
+  std::string NativeId;  // as the file gives it, for example "scan=3"
+  int MsLevel = 0;       // 0 when the file gives none
+
+  bool operator==(const SpectrumHeader&) const = default;
+};
+
+// The spectra of one file, read one at a time so that a large file is never
+// held whole. Positions are 1-based, in the file's order.
+class SpectrumSource {
+ public:
+  virtual ~SpectrumSource() = default;
+
+  // The name errors give for the source: the file's path.
+  virtual const std::string& Name() const = 0;
+  // How many spectra the source holds, known before any is read.
+  virtual std::size_t Count() const = 0;
+  // The spectrum at `position` (1 to Count()) without its peaks.
+  virtual SpectrumHeader Header(std::size_t position) = 0;
+  // The peaks of the spectrum at `position` (1 to Count()), in the source's
+  // order: centroided when the source declares the spectrum profile data,
+  // as stored otherwise. Throws FileError naming the source and the
+  // spectrum when its peaks cannot be read.
+  virtual std::vector<SpectrumPeak> Peaks(std::size_t position) = 0;
+};
+
+}  // namespace kestrin

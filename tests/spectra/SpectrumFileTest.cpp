@@ -1,0 +1,149 @@
+#include "spectra/SpectrumFile.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/FileError.h"
+#include "spectra/SpectrumPeakPrinter.h"
+
+namespace kestrin {
+namespace {
+
+std::string SpectraFile(const std::string& name) {
+  return std::string(KESTRIN_SPECTRA_FILES) + "/" + name;
+}
+
+struct ExpectedSpectrum {
+  SpectrumHeader Header;
+  std::vector<SpectrumPeak> Peaks;
+};
+
+struct FileCase {
+  const char* File;
+  std::vector<ExpectedSpectrum> Spectra;
+  friend void PrintTo(const FileCase& c, std::ostream* out) { *out << c.File; }
+};
+
+class SpectrumFileReads : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(SpectrumFileReads, EverySpectrumWithItsIdLevelAndExactPeaks) {
+  const auto spectra = OpenSpectrumFile(SpectraFile(GetParam().File));
+  ASSERT_EQ(spectra->Count(), GetParam().Spectra.size());
+  for (std::size_t i = 0; i < GetParam().Spectra.size(); ++i) {
+    const ExpectedSpectrum& expected = GetParam().Spectra[i];
+    EXPECT_EQ(spectra->Header(i + 1), expected.Header) << "spectrum " << i + 1;
+    EXPECT_EQ(spectra->Peaks(i + 1), expected.Peaks) << "spectrum " << i + 1;
+  }
+}
+
+// levels.txt as txt2mzml stores it, 64-bit.
+const std::vector<ExpectedSpectrum> Levels = {
+    {{"scan=1", 1}, {{201.25, 1500}, {305.5, 250.75}, {404.125, 80}}},
+    {{"scan=2", 2}, {{150.75, 40}, {250.5, 60}}},
+    {{"scan=3", 1}, {{512.5, 3000}, {199.875, 1000}, {640.25, 5}, {512.0625, 3000}}},
+    {{"scan=4", 1}, {{333.3, 700.1}}},
+};
+
+// All in 32 bits: every value but 333.3 and 700.1 is a float already.
+const std::vector<ExpectedSpectrum> Levels32 = {
+    Levels[0],
+    Levels[1],
+    Levels[2],
+    {{"scan=4", 1}, {{static_cast<double>(333.3f), static_cast<double>(700.1f)}}},
+};
+
+// msconvert's default: 64-bit m/z, 32-bit intensities.
+const std::vector<ExpectedSpectrum> LevelsFloatIntensities = {
+    Levels[0],
+    Levels[1],
+    Levels[2],
+    {{"scan=4", 1}, {{333.3, static_cast<double>(700.1f)}}},
+};
+
+// profile.txt's twelve points.
+const std::vector<SpectrumPeak> ProfilePoints = {
+    {1000.00, 0}, {1000.01, 10}, {1000.02, 60}, {1000.03, 100}, {1000.04, 55}, {1000.05, 8},
+    {1000.06, 0}, {1000.07, 0},  {1000.08, 12}, {1000.09, 40},  {1000.10, 25}, {1000.11, 0},
+};
+
+// Declared profile data, centroided by local maxima: the tops of the two peaks.
+const std::vector<ExpectedSpectrum> ProfilePicked = {
+    {{"scan=1", 1}, {{1000.03, 100}, {1000.09, 40}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SpectrumFileReads,
+    ::testing::Values(FileCase{"levels.mzML", Levels}, FileCase{"levels-32.mzML", Levels32},
+                      FileCase{"levels-zlib.mzML", LevelsFloatIntensities},
+                      FileCase{"levels-noindex.mzML", LevelsFloatIntensities},
+                      FileCase{"levels-gzip.mzML.gz", LevelsFloatIntensities},
+                      FileCase{"centroid.mzXML",
+                               {{{"scan=1", 1}, {{1201.5, 20.5}, {1305.25, 900}}},
+                                {{"scan=2", 1}, {{1777.75, 12}}}}},
+                      FileCase{"fragments.mgf",
+                               {{{"index=0", 2}, {{401.25, 120}, {605.5, 80.5}}},
+                                {{"index=1", 2}, {{704.125, 55}}}}},
+                      FileCase{"profile.mzXML", ProfilePicked},
+                      FileCase{"profile.mzML", ProfilePicked},
+                      FileCase{"profile-undeclared.mzML", {{{"scan=1", 1}, ProfilePoints}}}),
+    [](const auto& info) {
+      std::string name = info.param.File;
+      std::erase_if(name, [](char c) { return c == '.' || c == '-'; });
+      return name;
+    });
+
+struct FileErrorCase {
+  const char* What;
+  const char* File;
+  std::size_t Spectrum;  // the spectrum whose peaks fail, 0 when opening fails
+  const char* Reason;    // after "<path>: "
+  friend void PrintTo(const FileErrorCase& c, std::ostream* out) { *out << c.What; }
+};
+
+class SpectrumFileError : public ::testing::TestWithParam<FileErrorCase> {};
+
+TEST_P(SpectrumFileError, NamesTheFileAndTheCause) {
+  const std::string path = SpectraFile(GetParam().File);
+  try {
+    const auto spectra = OpenSpectrumFile(path);
+    ASSERT_NE(GetParam().Spectrum, 0u) << "opened";
+    EXPECT_EQ(spectra->Header(GetParam().Spectrum).NativeId,
+              "scan=" + std::to_string(GetParam().Spectrum));
+    spectra->Peaks(GetParam().Spectrum);
+    FAIL() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.Path(), path);
+    EXPECT_EQ(error.Reason(), GetParam().Reason);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SpectrumFileError,
+    ::testing::Values(
+        FileErrorCase{"Missing", "absent.mzML", 0, "cannot open it: No such file or directory"},
+        FileErrorCase{"Folder", "", 0, "cannot open it: it is a folder"},
+        FileErrorCase{"NotSpectra", "levels.txt", 0,
+                      "ProteoWizard does not recognise its format as a spectra file (mzML, "
+                      "mzXML, MGF)"},
+        FileErrorCase{"Truncated", "truncated.mzML", 0,
+                      "the mzML file is damaged or ends too early ([SAXParser::parse()] Empty tag "
+                      "at offset 3246.)"},
+        FileErrorCase{"DamagedBase64", "damaged-base64.mzML", 1,
+                      "spectrum scan=1: its peaks cannot be decoded, the base64 or compressed "
+                      "data is damaged ([BinaryDataEncoder::copyBuffer()] Bad byteCount.)"},
+        FileErrorCase{"DamagedZlib", "damaged-zlib.mzML", 1,
+                      "spectrum scan=1: its peaks cannot be decoded, the base64 or compressed "
+                      "data is damaged (zlib error: iostream error)"}),
+    [](const auto& info) { return std::string(info.param.What); });
+
+TEST(SpectrumFile, OnlyTheDamagedSpectrumFails) {
+  const auto spectra = OpenSpectrumFile(SpectraFile("damaged-base64.mzML"));
+  EXPECT_EQ(spectra->Peaks(2), Levels[1].Peaks);
+  EXPECT_THROW(spectra->Peaks(1), FileError);
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -1,0 +1,14 @@
+// Readable spectrum peaks in test failures.
+#pragma once
+
+#include <ostream>
+
+#include "spectra/SpectrumSource.h"
+
+namespace kestrin {
+
+inline void PrintTo(const SpectrumPeak& peak, std::ostream* out) {
+  *out << "(" << peak.Mz << ", " << peak.Intensity << ")";
+}
+
+}  // namespace kestrin
