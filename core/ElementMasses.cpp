@@ -2,7 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace kestrin {
 namespace {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace kestrin {
 namespace {
@@ -34,8 +36,8 @@ IonType ParseIonType(std::string_view text) {
   std::size_t at = 1;
   while (at < text.size() && IsDigit(text[at])) ++at;
   if (at > 1 && at < text.size() && text[at] == 'M') {
-    throw fail(1,
-               "multimers such as \"" + std::string(text.substr(1, at)) + "\" are not supported");
+    const std::string multiple(text.substr(1, at));  // the digits and the M: "2M"
+    throw fail(1, "multimers such as \"" + multiple + "\" are not supported");
   }
   if (at > 1 || at == text.size() || text[at] != 'M') throw fail(1, "expected \"M\"");
   ++at;
