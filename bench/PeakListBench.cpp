@@ -33,7 +33,7 @@ void SearchPeakList(benchmark::State& run, const char* form, double from, double
   FormState state;
   (void)ReadForm(std::string(KESTRIN_BENCH_FORMS) + "/" + form, state, [](int) {});
   const std::vector<Peak> peaks = EvenPeaks(from, to, 1000);
-  const Tolerance tolerance{Tolerance::Unit::Ppm, 10};
+  const Tolerance tolerance{.Ppm = 10};
   size_t rows = 0;
   bool stopped = false;
   for (auto _ : run) {

@@ -39,9 +39,8 @@ struct Options {
   SpectrumSelection Spectra;
 
   std::optional<Tolerance> GivenTolerance() const {
-    if (Ppm) return Tolerance{Tolerance::Unit::Ppm, *Ppm};
-    if (Da) return Tolerance{Tolerance::Unit::Da, *Da};
-    return std::nullopt;
+    if (!Ppm && !Da) return std::nullopt;
+    return Tolerance{Ppm, Da};
   }
 };
 
@@ -54,9 +53,10 @@ std::optional<std::string> CombinationProblem(const Options& options) {
   if (hasTolerance && !options.Target && !options.TargetsPath && !options.SpectrumPath) {
     return "--ppm and --da need --target or --targets";
   }
-  if (hasTolerance) {
-    const double amount = options.GivenTolerance()->Amount;
-    if (!(amount >= 0) || !std::isfinite(amount)) return "the tolerance must be 0 or more";
+  for (const std::optional<double>& amount : {options.Ppm, options.Da}) {
+    if (amount && (!(*amount >= 0) || !std::isfinite(*amount))) {
+      return "the tolerance must be 0 or more";
+    }
   }
   if (options.TargetsPath && !options.CsvPath && !options.ReportDir) {
     return "--targets needs --csv or --report-dir for its results";
@@ -175,11 +175,12 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
                                  "Search every peak of a peak list (m/z, intensity, label)")
                       ->type_name("FILE");
   target->excludes(targets);
-  auto* ppm = app.add_option("--ppm", options.Ppm, "Tolerance N around each target, in ppm")
-                  ->type_name("N");
-  auto* da =
-      app.add_option("--da", options.Da, "Tolerance N around each target, in Da")->type_name("N");
-  ppm->excludes(da);
+  app.add_option("--ppm", options.Ppm,
+                 "Tolerance N around each target, in ppm (with --da, the wider window applies)")
+      ->type_name("N");
+  app.add_option("--da", options.Da,
+                 "Tolerance N around each target, in Da (with --ppm, the wider window applies)")
+      ->type_name("N");
   app.add_option("--csv", options.CsvPath, "Write the hits as CSV to FILE (- for standard output)")
       ->type_name("FILE");
   app.add_option("--report-dir", options.ReportDir,

@@ -1,5 +1,6 @@
 #include "cli/TargetSearch.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -43,8 +44,8 @@ std::string ReportName(int lineNumber) {
 }  // namespace
 
 void SetTargetRange(FormState& state, double mz, const Tolerance& tolerance) {
-  const double tol = tolerance.In == Tolerance::Unit::Da ? tolerance.Amount
-                                                         : std::fabs(mz) * tolerance.Amount / 1e6;
+  const double ppmTol = tolerance.Ppm ? std::fabs(mz) * *tolerance.Ppm / 1e6 : 0;
+  const double tol = tolerance.Da ? std::max(*tolerance.Da, ppmTol) : ppmTol;
   state.LowMass = NumberText(mz - tol);
   state.HighMass = NumberText(mz + tol);
 }

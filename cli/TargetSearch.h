@@ -19,14 +19,16 @@ namespace kestrin {
 
 class ConsoleHost;
 
+// The window around a target: at least one of the two amounts is given,
+// each finite and not negative; with both, the wider window applies.
 struct Tolerance {
-  enum class Unit { Ppm, Da };
-  Unit In;
-  double Amount;  // finite, not negative
+  std::optional<double> Ppm = std::nullopt;
+  std::optional<double> Da = std::nullopt;
 };
 
 // Sets the form's range to mz - tol .. mz + tol, as NumberText texts, where
-// tol is the amount in Da, or |mz| * amount / 10^6 for ppm.
+// tol is the Da amount, |mz| * ppm / 10^6, or the larger of the two when
+// both are given.
 void SetTargetRange(FormState& state, double mz, const Tolerance& tolerance);
 
 // The CSV table of a run: a header row, then one row per listed hit (as the

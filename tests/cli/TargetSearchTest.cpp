@@ -95,17 +95,25 @@ TEST_P(TargetRange, IsTheTargetPlusMinusTheTolerance) {
   EXPECT_EQ(state.HighMass, GetParam().High);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, TargetRange,
-    ::testing::Values(
-        // 5 ppm of 1000 is 0.005.
-        RangeCase{1000, {Tolerance::Unit::Ppm, 5}, " 999.995", " 1000.005"},
-        // 10 ppm of 1622.58 is 0.0162258.
-        RangeCase{1622.58, {Tolerance::Unit::Ppm, 10}, " 1622.5637742", " 1622.5962258"},
-        RangeCase{1500, {Tolerance::Unit::Da, 0.02}, " 1499.98", " 1500.02"},
-        RangeCase{200, {Tolerance::Unit::Da, 0}, " 200", " 200"},
-        // A negative target keeps its window the right way round.
-        RangeCase{-400, {Tolerance::Unit::Ppm, 500}, "-400.2", "-399.8"}));
+INSTANTIATE_TEST_SUITE_P(Windows, TargetRange,
+                         ::testing::Values(
+                             // 5 ppm of 1000 is 0.005.
+                             RangeCase{1000, {.Ppm = 5}, " 999.995", " 1000.005"},
+                             // 10 ppm of 1622.58 is 0.0162258.
+                             RangeCase{1622.58, {.Ppm = 10}, " 1622.5637742", " 1622.5962258"},
+                             RangeCase{1500, {.Da = 0.02}, " 1499.98", " 1500.02"},
+                             RangeCase{200, {.Da = 0}, " 200", " 200"},
+                             // A negative target keeps its window the right way round.
+                             RangeCase{-400, {.Ppm = 500}, "-400.2", "-399.8"},
+                             // Both: 10 ppm of 5000 is 0.05, wider than 0.02 Da.
+                             RangeCase{5000, {.Ppm = 10, .Da = 0.02}, " 4999.95", " 5000.05"},
+                             // Both: 10 ppm of 200 is 0.002, narrower than 0.02 Da.
+                             RangeCase{200, {.Ppm = 10, .Da = 0.02}, " 199.98", " 200.02"},
+                             // Both: 10 ppm of 2000 is 0.02, as wide as 0.02 Da.
+                             RangeCase{2000, {.Ppm = 10, .Da = 0.02}, " 1999.98", " 2000.02"},
+                             // Both, one of them 0: the other decides.
+                             RangeCase{1000, {.Ppm = 5, .Da = 0}, " 999.995", " 1000.005"},
+                             RangeCase{1500, {.Ppm = 0, .Da = 0.02}, " 1499.98", " 1500.02"}));
 
 TEST(CsvField, QuotesCommasQuotesAndLineEnds) {
   EXPECT_EQ(CsvField("Hex"), "Hex");
@@ -143,6 +151,36 @@ TEST_F(TargetSearchCommand, PeakListWritesCsvRowsPerTargetAndAStoppedRow) {
             "2,10,\"ten, or so\",11,1.000000,100000.000,11,complete\r\n"
             "2,10,\"ten, or so\",12,2.000000,200000.000,12,complete\r\n"
             "3,5000,big,,,,,stopped at 500\r\n");
+}
+
+TEST_F(TargetSearchCommand, BothTolerancesSearchEachTargetInTheWiderWindow) {
+  // One group of mass 1, so ratios are the counts. Around 10, 400 ppm is
+  // 0.004 and 1 Da decides: 9 to 11. Around 5000, 400 ppm is 2 and decides:
+  // 4998 to 5002.
+  Write("form.dat", "one group\r\n 1 , 0 , 0 \r\n\"A,x\", 1 , 30000 , 0 \r\n");
+  Write("peaks.txt", "10\r\n5000\r\n");
+  const Ran ran = Run(
+      {"--quiet", "--targets", "peaks.txt", "--ppm", "400", "--da", "1", "--csv", "-", "form.dat"});
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(ran.Err, "");
+  EXPECT_EQ(ran.Out,
+            "line,target_mz,label,mz,error_da,error_ppm,\"A,x\",status\r\n"
+            "1,10,,9,-1.000000,-100000.000,9,complete\r\n"
+            "1,10,,10,0.000000,0.000,10,complete\r\n"
+            "1,10,,11,1.000000,100000.000,11,complete\r\n"
+            "2,5000,,4998,-2.000000,-400.000,4998,complete\r\n"
+            "2,5000,,4999,-1.000000,-200.000,4999,complete\r\n"
+            "2,5000,,5000,0.000000,0.000,5000,complete\r\n"
+            "2,5000,,5001,1.000000,200.000,5001,complete\r\n"
+            "2,5000,,5002,2.000000,400.000,5002,complete\r\n");
+}
+
+TEST_F(TargetSearchCommand, BothTolerancesAroundOneTargetSetTheReportsRange) {
+  Write("form.dat", TwoGroupForm);
+  ASSERT_EQ(Run({"--quiet", "--target", "200", "--ppm", "5", "--da", "1", "form.dat"}).Status,
+            ExitComplete);
+  EXPECT_THAT(ReadBytes(File("Masses.txt")),
+              HasSubstr("     low mass =  199 to high mass =  201 will be displayed\r\n"));
 }
 
 TEST_F(TargetSearchCommand, TiedHitsKeepTheReportsOrder) {
@@ -272,10 +310,14 @@ INSTANTIATE_TEST_SUITE_P(
                          TwoPeaks,
                          "kestrin-report: --targets needs --csv or --report-dir for its results "
                          "(see --help)"},
-        CommandErrorCase{"BothTolerances",
-                         {"--target", "200", "--ppm", "5", "--da", "1", "form.dat"},
+        CommandErrorCase{"NegativeToleranceBesideAnother",
+                         {"--target", "200", "--ppm", "5", "--da", "-1", "form.dat"},
                          nullptr,
-                         "kestrin-report: --ppm excludes --da (see --help)"},
+                         "kestrin-report: the tolerance must be 0 or more (see --help)"},
+        CommandErrorCase{"BothTolerancesAlone",
+                         {"--ppm", "5", "--da", "1", "form.dat"},
+                         nullptr,
+                         "kestrin-report: --ppm and --da need --target or --targets (see --help)"},
         CommandErrorCase{"CsvInMissingFolder",
                          {"--targets", "peaks.txt", "--ppm", "5", "--csv", "no/out.csv",
                           "--report-dir", "reports", "form.dat"},

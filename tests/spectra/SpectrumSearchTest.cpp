@@ -135,7 +135,7 @@ FormState TwoGroupForm() {
   return form;
 }
 
-const Tolerance HalfDa{Tolerance::Unit::Da, 0.5};
+const Tolerance HalfDa{.Da = 0.5};
 
 struct SearchRun {
   std::vector<std::string> Rows;

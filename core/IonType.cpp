@@ -1,0 +1,94 @@
+#include "core/IonType.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace kestrin {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSign(char c) { return c == '+' || c == '-'; }
+
+// Reads the digits at `at` into `number` and moves `at` past them; leaves
+// `number` as it is when there are none.
+std::errc ReadDigits(std::string_view text, std::size_t& at, int& number) {
+  const std::size_t start = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  if (at == start) return std::errc{};
+  return std::from_chars(text.data() + start, text.data() + at, number).ec;
+}
+
+}  // namespace
+
+double IonType::Mz(double neutralMass) const {
+  return (neutralMass + AdductMass) / std::abs(Charge);
+}
+
+IonType ParseIonType(std::string_view text) {
+  const auto fail = [&](std::size_t at, std::string reason) {
+    return NotationError("the ion type", text, at, std::move(reason));
+  };
+  if (text.empty() || text[0] != '[') throw fail(0, "expected \"[M\"");
+  std::size_t at = 1;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  if (at > 1 && at < text.size() && text[at] == 'M') {
+    const std::string multiple(text.substr(1, at));  // the digits and the M: "2M"
+    throw fail(1, "multimers such as \"" + multiple + "\" are not supported");
+  }
+  if (at > 1 || at == text.size() || text[at] != 'M') throw fail(1, "expected \"M\"");
+  ++at;
+
+  double terms = 0;
+  while (at < text.size() && IsSign(text[at])) {
+    const int sign = text[at] == '+' ? 1 : -1;
+    ++at;
+    const std::size_t countStart = at;
+    int count = 1;
+    if (ReadDigits(text, at, count) != std::errc{}) throw fail(countStart, "a count too large");
+    if (count == 0) throw fail(countStart, "a count of 0");
+    const std::size_t formulaStart = at;
+    while (at < text.size() && !IsSign(text[at]) && text[at] != ']') ++at;
+    try {
+      terms += sign * count * FormulaMass(text.substr(formulaStart, at - formulaStart));
+    } catch (const NotationError& error) {
+      throw fail(formulaStart + error.Offset(), error.Reason());
+    }
+  }
+  if (at == text.size() || text[at] != ']') throw fail(at, "expected \"+\", \"-\" or \"]\"");
+  ++at;
+
+  const std::size_t chargeStart = at;
+  int magnitude = 1;
+  if (ReadDigits(text, at, magnitude) != std::errc{}) throw fail(chargeStart, "a charge too large");
+  if (at == text.size() || !IsSign(text[at])) {
+    throw fail(at, "expected the charge, such as \"+\", \"2+\" or \"-\"");
+  }
+  if (magnitude == 0) throw fail(chargeStart, "a charge of 0");
+  const int charge = text[at] == '+' ? magnitude : -magnitude;
+  ++at;
+  if (at != text.size()) throw fail(at, "expected nothing after the charge");
+
+  return IonType{std::string(text), charge, terms - charge * ElectronMass};
+}
+
+std::vector<IonType> ParseIonTypes(std::string_view list) {
+  std::vector<IonType> ions;
+  std::size_t itemStart = 0;
+  while (true) {
+    const std::size_t comma = std::min(list.find(',', itemStart), list.size());
+    std::size_t first = itemStart;
+    std::size_t last = comma;
+    while (first < last && (list[first] == ' ' || list[first] == '\t')) ++first;
+    while (last > first && (list[last - 1] == ' ' || list[last - 1] == '\t')) --last;
+    if (first == last) throw NotationError("the ion list", list, first, "expected an ion type");
+    ions.push_back(ParseIonType(list.substr(first, last - first)));
+    if (comma == list.size()) return ions;
+    itemStart = comma + 1;
+  }
+}
+
+}  // namespace kestrin
