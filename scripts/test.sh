@@ -18,9 +18,10 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 # UndefinedBehaviorSanitizer; fuzz: each fuzz target for a few seconds on its
 # seed corpus (clang).
 for preset in dev asan fuzz; do
-  echo "== $preset build and tests"
+  echo "== $preset build and tests (${SECONDS}s in)"
   cmake --preset "$preset" -DKESTRIN_WERROR="$werror"
   cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset tests (${SECONDS}s in)"
   ctest --preset "$preset" -j "$jobs"
 done
-echo "== all tests passed"
+echo "== all tests passed (${SECONDS}s)"
