@@ -100,7 +100,7 @@ struct TailHit {
   std::size_t Window;
   VisitCount Offset;  // the visits of the block before this combination's
   double Ratio;
-  std::uint64_t Index;
+  std::uint32_t Index;
   int FoldedCount;
 };
 
@@ -512,7 +512,7 @@ bool Search::BuildTail(const SearchPlan& plan) {
   const std::vector<CountedRow> rows(m_rows.begin() + tailStart, m_rows.begin() + m_rowCount);
   double combinations = 1;
   for (const CountedRow& row : rows) combinations *= row.MaxCount + 1.0;
-  if (combinations >= std::ldexp(1.0, 62)) return false;
+  if (combinations >= std::ldexp(1.0, 32)) return false;
   const std::uint64_t count = TailSums::CountWithin(rows, low, high, MaxTailEntries);
   if (count > MaxTailEntries) return false;
   m_tail.emplace(rows, low, high, folded ? std::fabs(m_rows[lookupRow].Mass) : 0.0, count);
@@ -524,8 +524,10 @@ bool Search::BuildTail(const SearchPlan& plan) {
 bool Search::LookUp(double sum, VisitCount before) {
   ShowProgress(before);
   m_found.clear();
-  const double least = LeastRatio(m_lookupRow, sum);
-  const double greatest = GreatestRatio(m_lookupRow, sum);
+  // One window meets the block's bounds, or its search would not look.
+  const bool one = m_windows.size() == 1;
+  const double least = one ? m_windows.front().Low : LeastRatio(m_lookupRow, sum);
+  const double greatest = one ? m_windows.front().High : GreatestRatio(m_lookupRow, sum);
   ForEachWindowMeeting(least, greatest, [&](std::size_t w) {
     const Window& window = m_windows[w];
     const double low = (window.LowSum - sum) - m_margin;
@@ -555,16 +557,15 @@ void Search::LookUpSorted(std::size_t w, double sum, double low, double high) {
   const Window& window = m_windows[w];
   const VisitCount perCombination = m_blockSize[m_rowCount];
   int* counts = m_counts.data() + m_tailStart;
-  m_tail->ForEachWithin(low, high, [&](const TailSums::Entry& entry) {
-    m_tail->Counts(entry.Index, counts);
+  m_tail->ForEachIn(m_tail->Within(low, high), [&](std::uint32_t index) {
+    m_tail->Counts(index, counts);
     double full = sum;
     for (int k = m_tailStart; k < m_rowCount; ++k) {
       full = full + m_rows[k].Mass * static_cast<double>(m_counts[k]);
     }
     const double ratio = full / m_charge;
     if (ratio >= window.Low && ratio <= window.High) {
-      m_found.push_back(
-          {w, static_cast<VisitCount>(entry.Index) * perCombination, ratio, entry.Index, 0});
+      m_found.push_back({w, static_cast<VisitCount>(index) * perCombination, ratio, index, 0});
     }
   });
 }
@@ -590,8 +591,8 @@ void Search::LookUpFolded(std::size_t w, double sum, double low, double high) {
   const VisitCount perCount = m_blockSize[m_lookupRow + 1];
   const VisitCount perCombination = m_blockSize[m_rowCount];
   int* counts = m_counts.data() + m_tailStart;
-  const auto confirm = [&](const TailSums::Entry& entry) {
-    m_tail->Counts(entry.Index, counts);
+  const auto confirm = [&](std::uint32_t index) {
+    m_tail->Counts(index, counts);
     double tail = 0;
     for (int k = m_tailStart; k < m_rowCount; ++k) {
       tail = tail + m_rows[k].Mass * static_cast<double>(m_counts[k]);
@@ -608,22 +609,32 @@ void Search::LookUpFolded(std::size_t w, double sum, double low, double high) {
       }
       const double ratio = full / m_charge;
       if (ratio >= window.Low && ratio <= window.High) {
-        const VisitCount offset = static_cast<VisitCount>(c) * perCount +
-                                  static_cast<VisitCount>(entry.Index) * perCombination;
-        m_found.push_back({w, offset, ratio, entry.Index, static_cast<int>(c)});
+        const VisitCount offset =
+            static_cast<VisitCount>(c) * perCount + static_cast<VisitCount>(index) * perCombination;
+        m_found.push_back({w, offset, ratio, index, static_cast<int>(c)});
       }
     }
   };
   const double length = high - low;
   if (!(length < modulus / 2)) {
-    m_tail->ForEachWithin(-HUGE_VAL, HUGE_VAL, confirm);
+    m_tail->ForEachIn(m_tail->Within(-HUGE_VAL, HUGE_VAL), confirm);
     return;
   }
   double start = std::fmod(low, modulus);
   if (start < 0) start = start + modulus;
   const double end = start + length;
-  m_tail->ForEachWithin(start, end, confirm);
-  if (end > modulus) m_tail->ForEachWithin(-HUGE_VAL, end - modulus, confirm);
+  TailSums::Buckets arc = m_tail->Within(start, end);
+  if (end > modulus) {
+    // The arc wraps past the modulus: its part from 0 on too, in buckets
+    // not scanned twice.
+    const TailSums::Buckets wrapped = m_tail->Within(-HUGE_VAL, end - modulus);
+    if (wrapped.Last + 1 >= arc.First) {
+      arc.First = 0;
+    } else {
+      m_tail->ForEachIn(wrapped, confirm);
+    }
+  }
+  m_tail->ForEachIn(arc, confirm);
 }
 
 bool Search::SearchEveryCombination() {

@@ -116,11 +116,6 @@ std::vector<SearchPlan> RankPlans(const std::vector<TailSums::Row>& rows,
     prefix.push_back(prefix.back());
     prefix.back().AddRow(rows[k]);
   }
-  std::vector<SumHistogram> suffix(n + 1, SumHistogram(PL[n], cellWidth));  // rows k .. n-1
-  for (int k = n; k-- > 0;) {
-    suffix[k] = suffix[k + 1];
-    suffix[k].AddRow(rows[k]);
-  }
 
   // blocks[k]: the blocks with rows 0 .. k-1 fixed whose bounds meet a
   // window, weighted by the share of the search done before its 500th hit.
@@ -149,19 +144,28 @@ std::vector<SearchPlan> RankPlans(const std::vector<TailSums::Row>& rows,
   plans.push_back(
       {SearchPlan::Way::Bounds, n, BlockCost * above[n - 1] + CandidateCost * expectedHits});
 
-  std::uint64_t combinations = 1;  // of rows k .. n-1, saturating
+  std::uint64_t combinations = 1;  // of rows k .. n-1
   for (int k = n; k-- > 0;) {
-    const std::uint64_t radix = static_cast<std::uint64_t>(rows[k].MaxCount) + 1;
-    combinations = combinations > (std::uint64_t{1} << 62) / radix ? (std::uint64_t{1} << 62)
-                                                                   : combinations * radix;
-    if (combinations >= (std::uint64_t{1} << 62)) break;
-    // The sums of rows k .. n-1 that a hit could need.
-    const double sums = suffix[k].Within(lowest - PG[k] - margin, highest - PL[k] + margin);
+    combinations *= static_cast<std::uint64_t>(rows[k].MaxCount) + 1;
+    if (combinations >= (std::uint64_t{1} << 32)) break;
+    // The sums of rows k .. n-1 that a hit could need, and the blocks of
+    // those rows that making them bounds and bisects (twice: counted, then
+    // kept).
+    const double low = lowest - PG[k] - margin;
+    const double high = highest - PL[k] + margin;
+    SumHistogram tail(PL[n], cellWidth);
+    double walked = 0;
+    for (int j = k; j < n; ++j) {
+      tail.AddRow(rows[j]);
+      if (j + 1 < n) walked += tail.Within(low - RG[j + 1], high - RL[j + 1]);
+    }
+    const double sums = tail.Within(low, high);
     if (sums > 2.0 * static_cast<double>(MaxTailEntries)) continue;
+    const double making = TailEntryCost * sums + 2 * BlockCost * walked;
     // Looked up below the blocks of rows 0 .. k-1.
     if (k <= n - 2) {
-      const double cost = TailEntryCost * sums + BlockCost * above[k] + LookupCost * blocks[k] +
-                          CandidateCost * expectedHits;
+      const double cost =
+          making + BlockCost * above[k] + LookupCost * blocks[k] + CandidateCost * expectedHits;
       plans.push_back({SearchPlan::Way::SortedTail, k, cost});
     }
     // With row k - 1 folded into them, below the blocks of rows 0 .. k-2:
@@ -169,8 +173,7 @@ std::vector<SearchPlan> RankPlans(const std::vector<TailSums::Row>& rows,
     const int fold = k - 1;
     if (fold >= 0 && rows[fold].MaxCount >= 1 && rows[fold].Mass != 0) {
       const double perWidth = sums / std::fabs(rows[fold].Mass);
-      const double cost = TailEntryCost * sums + BlockCost * above[fold] +
-                          LookupCost * blocks[fold] +
+      const double cost = making + BlockCost * above[fold] + LookupCost * blocks[fold] +
                           CandidateCost * (perWidth * blocksPerWidth[fold] + expectedHits);
       plans.push_back({SearchPlan::Way::FoldedTail, fold, cost});
     }

@@ -27,7 +27,8 @@ struct SumWindow {
   double High;
 };
 
-// The most tail sums a search keeps: 16 bytes each and a bucket of 4.
+// The most tail sums a search keeps: 8 bytes each, and 16 more while they
+// are sorted.
 inline constexpr std::uint64_t MaxTailEntries = std::uint64_t{1} << 21;
 
 // The plans worth trying for the counted rows (finite, nonzero-spanning

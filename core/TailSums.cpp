@@ -1,6 +1,8 @@
 #include "core/TailSums.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace kestrin {
@@ -89,29 +91,6 @@ bool WalkSums(const std::vector<TailSums::Row>& rows, double low, double high, R
   return SumWalker<Run>(rows, low, high, std::move(run)).Walk(0, 0.0, 0);
 }
 
-// Sorts [begin, end) in place by bucketOf(entry) in 0 .. buckets-1 (an
-// American flag sort) and sets starts[b], b = 0 .. buckets, to the offset of
-// the first entry whose bucket is b or more.
-template <typename BucketOf>
-void SortIntoBuckets(TailSums::Entry* begin, TailSums::Entry* end, std::uint32_t buckets,
-                     BucketOf bucketOf, std::vector<std::uint32_t>& starts) {
-  starts.assign(buckets + 1, 0);
-  for (TailSums::Entry* entry = begin; entry != end; ++entry) ++starts[bucketOf(*entry) + 1];
-  for (std::uint32_t b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
-  std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-  for (std::uint32_t b = 0; b < buckets; ++b) {
-    while (next[b] < starts[b + 1]) {
-      TailSums::Entry& entry = begin[next[b]];
-      const std::uint32_t home = bucketOf(entry);
-      if (home == b) {
-        ++next[b];
-      } else {
-        std::swap(entry, begin[next[home]++]);
-      }
-    }
-  }
-}
-
 }  // namespace
 
 std::uint64_t TailSums::CountWithin(const std::vector<Row>& rows, double low, double high,
@@ -126,7 +105,16 @@ std::uint64_t TailSums::CountWithin(const std::vector<Row>& rows, double low, do
 
 TailSums::TailSums(const std::vector<Row>& rows, double low, double high, double modulus,
                    std::uint64_t count) {
-  for (const Row& row : rows) m_radix.push_back(static_cast<std::uint64_t>(row.MaxCount) + 1);
+  for (const Row& row : rows) m_radix.push_back(static_cast<std::uint32_t>(row.MaxCount) + 1);
+  m_buckets = static_cast<std::uint32_t>(std::max<std::uint64_t>(count, 1));
+  m_least = modulus > 0 ? 0.0 : low;
+  const double span = modulus > 0 ? modulus : high - low;
+  m_scale = span > 0 && std::isfinite(span) ? static_cast<double>(m_buckets - 1) / span : 0;
+
+  // One walk lists each entry with its bucket, in the walk's order; a radix
+  // sort by bucket, eleven bits a pass, then groups them (each pass reads in
+  // order and writes to at most 2048 places at a time). Fresh memory is the
+  // dearest part of this, so nothing more is kept.
   m_entries.reserve(count);
   const Row& lastRow = rows.back();
   WalkSums(rows, low, high, [&](int first, int last, double sum, std::uint64_t index) {
@@ -137,69 +125,43 @@ TailSums::TailSums(const std::vector<Row>& rows, double low, double high, double
         key = std::fmod(full, modulus);
         if (key < 0) key = key + modulus;
       }
-      m_entries.push_back({key, index + static_cast<std::uint64_t>(c)});
+      m_entries.push_back(std::uint64_t{Bucket(key)} << 32 |
+                          (index + static_cast<std::uint64_t>(c)));
     }
     return true;
   });
-  SortByKey();
-}
-
-void TailSums::SortByKey() {
-  if (m_entries.empty()) {
-    m_bucketStart.assign(2, 0);
-    return;
-  }
-  double least = m_entries.front().Key;
-  double greatest = least;
-  for (const Entry& entry : m_entries) {
-    least = std::min(least, entry.Key);
-    greatest = std::max(greatest, entry.Key);
-  }
-  m_least = least;
-  m_buckets = static_cast<std::uint32_t>(m_entries.size());
-  const double span = greatest - least;
-  m_scale = span > 0 ? static_cast<double>(m_buckets - 1) / span : 0;
-
-  // Two passes keep the writes of each near one another: first into about
-  // a thousand coarse buckets, then each of those into its own buckets.
-  int shift = 0;
-  while (((m_buckets - 1) >> shift) >= 1024) ++shift;
-  const std::uint32_t coarseBuckets = ((m_buckets - 1) >> shift) + 1;
-  std::vector<std::uint32_t> coarseStart;
-  SortIntoBuckets(
-      m_entries.data(), m_entries.data() + m_entries.size(), coarseBuckets,
-      [&](const Entry& entry) { return Bucket(entry.Key) >> shift; }, coarseStart);
-  m_bucketStart.assign(m_buckets + 1, static_cast<std::uint32_t>(m_entries.size()));
-  std::vector<std::uint32_t> fineStart;
-  for (std::uint32_t c = 0; c < coarseBuckets; ++c) {
-    const std::uint32_t base = c << shift;
-    const std::uint32_t buckets =
-        std::min<std::uint32_t>(std::uint32_t{1} << shift, m_buckets - base);
-    Entry* begin = m_entries.data() + coarseStart[c];
-    SortIntoBuckets(
-        begin, m_entries.data() + coarseStart[c + 1], buckets,
-        [&](const Entry& entry) { return Bucket(entry.Key) - base; }, fineStart);
-    for (std::uint32_t b = 0; b < buckets; ++b) {
-      m_bucketStart[base + b] = coarseStart[c] + fineStart[b];
-      if (fineStart[b + 1] - fineStart[b] > 1) {
-        std::sort(begin + fineStart[b], begin + fineStart[b + 1],
-                  [](const Entry& x, const Entry& y) { return x.Key < y.Key; });
-      }
+  constexpr int DigitBits = 11;
+  constexpr std::uint32_t Digits = 1u << DigitBits;
+  const std::size_t size = m_entries.size();
+  std::vector<std::uint64_t> sorted;
+  for (int shift = 32; shift < 64 && ((m_buckets - 1) >> (shift - 32)) != 0; shift += DigitBits) {
+    sorted.resize(size);
+    std::vector<std::uint32_t> start(Digits + 1, 0);
+    for (const std::uint64_t entry : m_entries) ++start[((entry >> shift) & (Digits - 1)) + 1];
+    for (std::uint32_t d = 0; d < Digits; ++d) start[d + 1] += start[d];
+    for (const std::uint64_t entry : m_entries) {
+      sorted[start[(entry >> shift) & (Digits - 1)]++] = entry;
     }
+    m_entries.swap(sorted);
   }
+  m_groupStart.reserve((m_buckets >> GroupBits) + 2);
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint32_t group = static_cast<std::uint32_t>(m_entries[i] >> 32) >> GroupBits;
+    while (m_groupStart.size() <= group) m_groupStart.push_back(static_cast<std::uint32_t>(i));
+  }
+  m_groupStart.resize((m_buckets >> GroupBits) + 2, static_cast<std::uint32_t>(size));
 }
 
 std::uint32_t TailSums::Bucket(double key) const {
   // Rounded subtraction and product are monotone in `key`, and so is the
-  // clamp: a key at or above `low` never lands in an earlier bucket than
-  // `low` does, so a scan from low's bucket misses none.
+  // clamp: a key in [low, high] lands in a bucket from low's to high's.
   const double position = (key - m_least) * m_scale;
   if (!(position > 0)) return 0;
   if (position >= static_cast<double>(m_buckets - 1)) return m_buckets - 1;
   return static_cast<std::uint32_t>(position);
 }
 
-void TailSums::Counts(std::uint64_t index, int* counts) const {
+void TailSums::Counts(std::uint32_t index, int* counts) const {
   for (size_t k = m_radix.size(); k-- > 0;) {
     counts[k] = static_cast<int>(index % m_radix[k]);
     index /= m_radix[k];

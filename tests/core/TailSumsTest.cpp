@@ -1,6 +1,6 @@
-// The sorted sums of the last rows: a table holds exactly the combinations
-// whose sum lies in its range, and every lookup finds exactly those whose key
-// lies in its interval.
+// The sums of the last rows: a table holds exactly the combinations whose
+// sum lies in its range, and every lookup finds each of those whose key lies
+// in its interval, once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,28 +117,31 @@ TEST_P(TailSumsLookup, KeepsExactlyTheSumsWithinItsRangeAndFindsThemByKey) {
       for (const auto& entry : kept) keys.push_back(entry.first);
       if (keys.empty()) keys.push_back(0);
       for (const auto& [from, to] : Intervals(keys, 60, 5)) {
-        std::vector<std::pair<double, std::uint64_t>> expected;
-        for (const auto& entry : kept) {
-          if (entry.first >= from && entry.first <= to) expected.push_back(entry);
+        std::vector<std::uint64_t> expected;
+        for (const auto& [key, index] : kept) {
+          if (key >= from && key <= to) expected.push_back(index);
         }
-        std::vector<std::pair<double, std::uint64_t>> found;
-        double previous = -HUGE_VAL;
-        tail.ForEachWithin(from, to, [&](const TailSums::Entry& entry) {
-          EXPECT_GE(entry.Key, previous) << "not in ascending order";
-          previous = entry.Key;
-          found.emplace_back(entry.Key, entry.Index);
-        });
-        std::sort(expected.begin(), expected.end());
+        std::vector<std::uint64_t> found;
+        tail.ForEachIn(tail.Within(from, to), [&](std::uint32_t index) { found.push_back(index); });
         std::sort(found.begin(), found.end());
-        ASSERT_EQ(found, expected) << "modulus " << modulus << ", range " << low << " to " << high
-                                   << ", keys " << from << " to " << to;
+        ASSERT_EQ(std::adjacent_find(found.begin(), found.end()), found.end())
+            << "an entry found twice";
+        std::vector<std::uint64_t> kinds;
+        for (const auto& entry : kept) kinds.push_back(entry.second);
+        std::sort(kinds.begin(), kinds.end());
+        ASSERT_TRUE(std::includes(kinds.begin(), kinds.end(), found.begin(), found.end()))
+            << "an index not in the table";
+        std::sort(expected.begin(), expected.end());
+        ASSERT_TRUE(std::includes(found.begin(), found.end(), expected.begin(), expected.end()))
+            << "modulus " << modulus << ", range " << low << " to " << high << ", keys " << from
+            << " to " << to << ": an entry within missed";
       }
       if (HasFailure()) return;
     }
   }
 
   const TailSums tail(tailRows, -HUGE_VAL, HUGE_VAL, 0, all.size());
-  for (std::uint64_t index = 0; index < counts.size(); ++index) {
+  for (std::uint32_t index = 0; index < counts.size(); ++index) {
     std::vector<int> decoded(rows.Masses.size());
     tail.Counts(index, decoded.data());
     ASSERT_EQ(decoded, counts[index]) << "index " << index;
