@@ -1,5 +1,6 @@
 #include "cli/TargetSearch.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include "calculation/ReportWriter.h"
 #include "cli/ConsoleHost.h"
 #include "cli/CsvTable.h"
-#include "core/CalculationHost.h"
 #include "core/NumberConversions.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
@@ -17,18 +17,6 @@
 
 namespace kestrin {
 namespace {
-
-// A host that shows nothing: a peak list's progress is per target.
-class SilentHost : public CalculationHost {
- public:
-  void SetBusy(bool) override {}
-  void SelectOutputDrive() override {}
-  void ShowStatus(const std::string&) override {}
-  void Repaint() override {}
-  void ShowMessage(const std::string&) override {}
-  void Beep() override {}
-  void OpenReport(const std::string&) override {}
-};
 
 std::string Unpadded(double number) {
   std::string text = NumberText(number);
@@ -129,15 +117,33 @@ void WriteCsvFile(const std::string& path, const CsvResults& csv, std::ostream& 
 void SearchAroundTargets(const FormState& form, const std::vector<double>& targets,
                          const Tolerance& tolerance,
                          const std::function<void(std::size_t, TargetResult&)>& onResult) {
-  SilentHost silent;
-  for (std::size_t i = 0; i < targets.size(); ++i) {
-    TargetResult result;
-    result.State = form;
-    SetTargetRange(result.State, targets[i], tolerance);
-    result.Settings = DeriveSearchSettings(result.State);
-    result.Outcome = CombinationSearch::Run(result.Settings, result.Hits, silent);
-    if (result.Outcome == SearchOutcome::Completed) SortHits(result.Hits);
-    onResult(i, result);
+  // One pass over the combinations for many targets at a time; a pass keeps
+  // up to 500 hits of each of its targets until it ends, so passes of at
+  // most this many targets bound that memory (about 12 MB).
+  constexpr std::size_t TargetsPerPass = 1024;
+  for (std::size_t from = 0; from < targets.size(); from += TargetsPerPass) {
+    const std::size_t to = std::min(targets.size(), from + TargetsPerPass);
+    std::vector<FormState> states;
+    std::vector<SearchSettings> settings;
+    std::vector<CombinationSearch::SearchWindow> windows;
+    for (std::size_t i = from; i < to; ++i) {
+      FormState& state = states.emplace_back(form);
+      SetTargetRange(state, targets[i], tolerance);
+      const SearchSettings& derived = settings.emplace_back(DeriveSearchSettings(state));
+      windows.push_back({derived.LowValue, derived.HighValue});
+    }
+    // The targets' settings differ only in their ranges.
+    CombinationSearch::RunWindows(settings.front(), windows,
+                                  [&](std::size_t w, SearchOutcome outcome, HitList& hits) {
+                                    TargetResult result;
+                                    result.State = std::move(states[w]);
+                                    result.Settings = settings[w];
+                                    result.Outcome = outcome;
+                                    result.Hits = std::move(hits);
+                                    if (result.Outcome == SearchOutcome::Completed)
+                                      SortHits(result.Hits);
+                                    onResult(from + w, result);
+                                  });
   }
 }
 
