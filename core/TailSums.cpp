@@ -106,7 +106,9 @@ std::uint64_t TailSums::CountWithin(const std::vector<Row>& rows, double low, do
 TailSums::TailSums(const std::vector<Row>& rows, double low, double high, double modulus,
                    std::uint64_t count) {
   for (const Row& row : rows) m_radix.push_back(static_cast<std::uint32_t>(row.MaxCount) + 1);
-  m_buckets = static_cast<std::uint32_t>(std::max<std::uint64_t>(count, 1));
+  // Twice as many buckets as entries: a lookup then meets few entries
+  // beside those it wants.
+  m_buckets = static_cast<std::uint32_t>(std::max<std::uint64_t>(2 * count, 1));
   m_least = modulus > 0 ? 0.0 : low;
   const double span = modulus > 0 ? modulus : high - low;
   m_scale = span > 0 && std::isfinite(span) ? static_cast<double>(m_buckets - 1) / span : 0;
@@ -115,7 +117,10 @@ TailSums::TailSums(const std::vector<Row>& rows, double low, double high, double
   // sort by bucket, eleven bits a pass, then groups them (each pass reads in
   // order and writes to at most 2048 places at a time). Fresh memory is the
   // dearest part of this, so nothing more is kept.
-  m_entries.reserve(count);
+  // Both lists are left uninitialised: each pass writes every place once.
+  m_size = count;
+  m_entries.reset(new std::uint64_t[count]);
+  std::size_t listed = 0;
   const Row& lastRow = rows.back();
   WalkSums(rows, low, high, [&](int first, int last, double sum, std::uint64_t index) {
     for (int c = first; c <= last; ++c) {
@@ -125,31 +130,30 @@ TailSums::TailSums(const std::vector<Row>& rows, double low, double high, double
         key = std::fmod(full, modulus);
         if (key < 0) key = key + modulus;
       }
-      m_entries.push_back(std::uint64_t{Bucket(key)} << 32 |
-                          (index + static_cast<std::uint64_t>(c)));
+      m_entries[listed++] =
+          std::uint64_t{Bucket(key)} << 32 | (index + static_cast<std::uint64_t>(c));
     }
     return true;
   });
   constexpr int DigitBits = 11;
   constexpr std::uint32_t Digits = 1u << DigitBits;
-  const std::size_t size = m_entries.size();
-  std::vector<std::uint64_t> sorted;
+  std::unique_ptr<std::uint64_t[]> sorted;
   for (int shift = 32; shift < 64 && ((m_buckets - 1) >> (shift - 32)) != 0; shift += DigitBits) {
-    sorted.resize(size);
+    if (!sorted) sorted.reset(new std::uint64_t[count]);
     std::vector<std::uint32_t> start(Digits + 1, 0);
-    for (const std::uint64_t entry : m_entries) ++start[((entry >> shift) & (Digits - 1)) + 1];
+    for (std::size_t i = 0; i < m_size; ++i) ++start[((m_entries[i] >> shift) & (Digits - 1)) + 1];
     for (std::uint32_t d = 0; d < Digits; ++d) start[d + 1] += start[d];
-    for (const std::uint64_t entry : m_entries) {
-      sorted[start[(entry >> shift) & (Digits - 1)]++] = entry;
+    for (std::size_t i = 0; i < m_size; ++i) {
+      sorted[start[(m_entries[i] >> shift) & (Digits - 1)]++] = m_entries[i];
     }
     m_entries.swap(sorted);
   }
   m_groupStart.reserve((m_buckets >> GroupBits) + 2);
-  for (std::size_t i = 0; i < size; ++i) {
+  for (std::size_t i = 0; i < m_size; ++i) {
     const std::uint32_t group = static_cast<std::uint32_t>(m_entries[i] >> 32) >> GroupBits;
     while (m_groupStart.size() <= group) m_groupStart.push_back(static_cast<std::uint32_t>(i));
   }
-  m_groupStart.resize((m_buckets >> GroupBits) + 2, static_cast<std::uint32_t>(size));
+  m_groupStart.resize((m_buckets >> GroupBits) + 2, static_cast<std::uint32_t>(m_size));
 }
 
 std::uint32_t TailSums::Bucket(double key) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kestrin {
@@ -34,8 +35,8 @@ class TailSums {
                                    std::uint64_t limit);
 
   // Every combination whose sum lies in [low, high] (`count` of them, as
-  // CountWithin gives it, at most 2^31; the rows' combinations number below
-  // 2^32), grouped into `count` buckets by a key: the sum when `modulus` is
+  // CountWithin gives it, at most 2^30; the rows' combinations number below
+  // 2^32), grouped into buckets by a key: the sum when `modulus` is
   // 0, or else the residue of the sum modulo `modulus` > 0, fmod(sum,
   // modulus) plus modulus when that is negative, so that a key lies in
   // [0, modulus] and differs from a true residue of the sum by at most one
@@ -55,8 +56,8 @@ class TailSums {
     const std::uint64_t first = std::uint64_t{buckets.First} << 32;
     const std::uint64_t end = (std::uint64_t{buckets.Last} + 1) << 32;
     std::size_t i = m_groupStart[buckets.First >> GroupBits];
-    while (i < m_entries.size() && m_entries[i] < first) ++i;
-    for (; i < m_entries.size() && m_entries[i] < end; ++i) {
+    while (i < m_size && m_entries[i] < first) ++i;
+    for (; i < m_size && m_entries[i] < end; ++i) {
       visit(static_cast<std::uint32_t>(m_entries[i]));
     }
   }
@@ -64,7 +65,7 @@ class TailSums {
   // The counts of the combination at `index`, rows in order.
   void Counts(std::uint32_t index, int* counts) const;
 
-  std::size_t Size() const { return m_entries.size(); }
+  std::size_t Size() const { return m_size; }
 
  private:
   // A monotone map of keys onto bucket numbers 0 .. m_buckets-1.
@@ -72,7 +73,8 @@ class TailSums {
 
   std::vector<std::uint32_t> m_radix;  // MaxCount + 1 of each row
   // Each entry's bucket << 32 | its index, in ascending order.
-  std::vector<std::uint64_t> m_entries;
+  std::unique_ptr<std::uint64_t[]> m_entries;
+  std::size_t m_size = 0;
   double m_least = 0;  // the smallest key of the first bucket
   double m_scale = 0;  // buckets per unit of key
   std::uint32_t m_buckets = 1;
