@@ -121,29 +121,29 @@ void SearchAroundTargets(const FormState& form, const std::vector<double>& targe
   // up to 500 hits of each of its targets until it ends, so passes of at
   // most this many targets bound that memory (about 12 MB).
   constexpr std::size_t TargetsPerPass = 1024;
+  const auto stateOf = [&](std::size_t i) {
+    FormState state = form;
+    SetTargetRange(state, targets[i], tolerance);
+    return state;
+  };
   for (std::size_t from = 0; from < targets.size(); from += TargetsPerPass) {
     const std::size_t to = std::min(targets.size(), from + TargetsPerPass);
-    std::vector<FormState> states;
-    std::vector<SearchSettings> settings;
     std::vector<CombinationSearch::SearchWindow> windows;
+    windows.reserve(to - from);
+    SearchSettings shared;
     for (std::size_t i = from; i < to; ++i) {
-      FormState& state = states.emplace_back(form);
-      SetTargetRange(state, targets[i], tolerance);
-      const SearchSettings& derived = settings.emplace_back(DeriveSearchSettings(state));
-      windows.push_back({derived.LowValue, derived.HighValue});
+      // The targets' settings differ only in their ranges.
+      shared = DeriveSearchSettings(stateOf(i));
+      windows.push_back({shared.LowValue, shared.HighValue});
     }
-    // The targets' settings differ only in their ranges.
-    CombinationSearch::RunWindows(settings.front(), windows,
-                                  [&](std::size_t w, SearchOutcome outcome, HitList& hits) {
-                                    TargetResult result;
-                                    result.State = std::move(states[w]);
-                                    result.Settings = settings[w];
-                                    result.Outcome = outcome;
-                                    result.Hits = std::move(hits);
-                                    if (result.Outcome == SearchOutcome::Completed)
-                                      SortHits(result.Hits);
-                                    onResult(from + w, result);
-                                  });
+    CombinationSearch::RunWindows(
+        shared, windows, [&](std::size_t w, SearchOutcome outcome, HitList& hits) {
+          FormState state = stateOf(from + w);
+          const SearchSettings settings = DeriveSearchSettings(state);
+          TargetResult result{std::move(state), settings, outcome, std::move(hits)};
+          if (result.Outcome == SearchOutcome::Completed) SortHits(result.Hits);
+          onResult(from + w, result);
+        });
   }
 }
 

@@ -44,11 +44,12 @@ namespace {
 // when both operands are, so s is never -0, and adding a zero product (of
 // either sign) leaves it unchanged.
 //
-// Where bounds stop pruning, the last rows are searched through their sums
-// sorted (TailSums): below each block of the rows above them, only the
-// combinations whose sum lands within a margin of a window are looked at,
-// each confirmed with its ratio rounded exactly as its visit rounds it, so
-// none is invented. The margin covers every rounding, so none is lost: with
+// Where bounds stop pruning, the last rows are searched through their sums,
+// grouped by value (TailSums): below each block of the rows above them, only
+// the combinations whose sum lands within a margin of a window are looked at
+// (with the few others that share their buckets), each confirmed with its
+// ratio rounded exactly as its visit rounds it, so none is invented, and
+// put in visit order before it is stored. The margin covers every rounding, so none is lost: with
 // u = 2^-53 and X = the largest possible |sum| plus the largest |q * Low|
 // and |q * High| of the windows, the prefix sum, the tail's own sum, the sum
 // of a visit, its quotient and the window ends in sums each differ from
@@ -59,10 +60,14 @@ namespace {
 //
 // How many rows go to the tail, and whether the row above them is folded
 // into it (LookUpFolded), is chosen by an estimate of the work (RankPlans)
-// once the bounds alone have searched a number of blocks; the search then
-// starts again from the first combination with the chosen plan, skipping
-// every block already searched (m_resumeAfter), so each visit is searched
-// once by one of the two.
+// once the bounds alone have searched a number of blocks. The bounds search
+// goes in visit order, so when it stops at the start of a block, every visit
+// before that block (m_resumeAfter) has been searched and none after it.
+// The search then starts again from the first combination with the chosen
+// plan: it passes over each block that ends by m_resumeAfter, and in the
+// blocks that hold it, drops the combinations that come before it; its
+// progress calls begin there too. So each visit is searched once, by one of
+// the two, and the hits stay in visit order.
 
 // A form whose masses are all whole numbers below 2^53 in sum has exact
 // sums: every product and every partial sum is a whole number below 2^53,

@@ -26,14 +26,14 @@ constexpr int Cells = 256;
 class SumHistogram {
  public:
   SumHistogram(double origin, double cellWidth)
-      : m_origin(origin), m_width(cellWidth), m_count(Cells, 0.0) {
+      : m_origin(origin), m_width(cellWidth), m_count(Cells, 0.0), m_before(Cells + 1, 0.0) {
     Add(Position(0), 1);
+    Accumulate();
   }
 
   // The sums of these rows and one more row.
   void AddRow(const TailSums::Row& row) {
-    std::vector<double> before(Cells + 1, 0.0);  // counts below each cell's start
-    for (int i = 0; i < Cells; ++i) before[i + 1] = before[i] + m_count[i];
+    const std::vector<double>& before = m_before;
     const double counts = row.MaxCount + 1.0;
     std::vector<double> next(Cells, 0.0);
     if (row.MaxCount < SpikedCounts) {
@@ -53,14 +53,13 @@ class SumHistogram {
       }
     }
     m_count = std::move(next);
+    Accumulate();
   }
 
   // The sums in [low, high].
   double Within(double low, double high) const {
     if (!(low <= high)) return 0;
-    std::vector<double> before(Cells + 1, 0.0);
-    for (int i = 0; i < Cells; ++i) before[i + 1] = before[i] + m_count[i];
-    return std::max(0.0, Below(before, Position(high)) - Below(before, Position(low)));
+    return std::max(0.0, Below(m_before, Position(high)) - Below(m_before, Position(low)));
   }
 
  private:
@@ -73,6 +72,10 @@ class SumHistogram {
 
   void Add(double position, double count) { AddTo(m_count, position, count); }
 
+  void Accumulate() {
+    for (int i = 0; i < Cells; ++i) m_before[i + 1] = m_before[i] + m_count[i];
+  }
+
   // The counts below `position` (in cells), counting part of its cell.
   static double Below(const std::vector<double>& before, double position) {
     if (!(position > 0)) return 0;
@@ -84,6 +87,7 @@ class SumHistogram {
   double m_origin;
   double m_width;
   std::vector<double> m_count;
+  std::vector<double> m_before;  // m_before[i]: the counts below cell i
 };
 
 }  // namespace
