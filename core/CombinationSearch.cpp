@@ -580,15 +580,17 @@ void Search::LookUpSorted(std::size_t w, double sum, double low, double high) {
 // (the window less the block's sum, widened by the margin), and p is within
 // the margin's roundings of a multiple of M, so the residue of t modulo M
 // lies on the arc of [low, high] taken modulo M, of length high - low. The
-// tail sums are sorted by that residue (fmod is exact; the key's one
+// tail sums are grouped by that residue (fmod is exact; the key's one
 // rounding and the arc's own roundings are far below the margin), so one
 // lookup finds every t of every count of the row, instead of one lookup per
-// count. An arc shorter than M / 2 is one or two disjoint ranges of keys;
-// a longer one is the whole table, once. For each t found, the counts c
+// count. An arc shorter than M / 2 is one or two disjoint ranges of keys,
+// whose buckets are merged where they meet, so that no sum is taken twice;
+// a longer arc is the whole table, once. For each t found, the counts c
 // with c * m + t in [low, high] are those between the quotients
-// (low - t) / m and (high - t) / m: rounded, each moves by far less than
-// the margin's part M / 2 of a count, so none is lost. Each is then
-// confirmed as a visit rounds it.
+// (low - t) / m and (high - t) / m; rounded, each moves by a few roundings
+// of its size, far less than the margin (less the visit's own roundings)
+// over M, by which the computed quotients lie outside those of any hit, so
+// none is lost. Each is then confirmed as a visit rounds it.
 void Search::LookUpFolded(std::size_t w, double sum, double low, double high) {
   const Window& window = m_windows[w];
   const CountedRow& folded = m_rows[m_lookupRow];

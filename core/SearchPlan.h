@@ -1,4 +1,4 @@
-// How a search divides its rows between bounds and sorted tail sums,
+// How a search divides its rows between bounds and tail sums,
 // chosen from an estimate of the work of each way.
 #pragma once
 
@@ -12,9 +12,9 @@ namespace kestrin {
 struct SearchPlan {
   enum class Way {
     Bounds,      // every row by bounds, the last by bisection
-    SortedTail,  // rows 0 .. Split-1 by bounds, then rows Split .. by their sorted sums
+    SortedTail,  // rows 0 .. Split-1 by bounds, then rows Split .. by their sums, grouped
     FoldedTail,  // rows 0 .. Split-1 by bounds, row Split folded into the sums of the
-                 // rows after it, sorted by their residue modulo its mass
+                 // rows after it, grouped by their residue modulo its mass
   };
   Way How = Way::Bounds;
   int Split = 0;
