@@ -1,11 +1,13 @@
 // kestrin-peak-bench: kestrin-report's peak-list search, 1,000 peaks at a
-// time, over the groups of bench/forms/glycan-4x.dat and peptide-8x10.dat.
+// time, over the groups of bench/forms/glycan-4x.dat, peptide-8x10.dat and
+// glycan-8x20.dat, beside one peak alone.
 //
 //   kestrin-peak-bench [Google Benchmark flags]
 //
-// The peaks are spread evenly over each form's useful m/z span, searched at
-// 10 ppm with the CSV table built in memory, as `kestrin-report --targets
-// PEAKS --ppm 10 --csv FILE FORM` does. Nothing is asserted about time.
+// The peaks are spread evenly over an m/z span, searched at 10 ppm with the
+// CSV table built in memory, as `kestrin-report --targets PEAKS --ppm 10
+// --csv FILE FORM` does (bench/peaks/even-300-1500.txt holds the 300 to
+// 1500 list for timing that whole). Nothing is asserted about time.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -21,7 +23,9 @@
 namespace kestrin::bench {
 namespace {
 
+// `count` peaks from `from` to `to`; one peak lies halfway.
 std::vector<Peak> EvenPeaks(double from, double to, int count) {
+  if (count == 1) return {{1, (from + to) / 2, ""}};
   std::vector<Peak> peaks;
   for (int i = 0; i < count; ++i) {
     peaks.push_back({i + 1, from + (to - from) * i / (count - 1), ""});
@@ -29,10 +33,10 @@ std::vector<Peak> EvenPeaks(double from, double to, int count) {
   return peaks;
 }
 
-void SearchPeakList(benchmark::State& run, const char* form, double from, double to) {
+void SearchPeakList(benchmark::State& run, const char* form, double from, double to, int count) {
   FormState state;
   (void)ReadForm(std::string(KESTRIN_BENCH_FORMS) + "/" + form, state, [](int) {});
-  const std::vector<Peak> peaks = EvenPeaks(from, to, 1000);
+  const std::vector<Peak> peaks = EvenPeaks(from, to, count);
   const Tolerance tolerance{.Ppm = 10};
   size_t rows = 0;
   bool stopped = false;
@@ -46,13 +50,20 @@ void SearchPeakList(benchmark::State& run, const char* form, double from, double
   }
   run.counters["csv_rows"] = static_cast<double>(rows);
   run.counters["any_stopped"] = stopped ? 1 : 0;
-  run.SetLabel(std::string(form) + ", 1000 peaks " + std::to_string(static_cast<int>(from)) + "-" +
-               std::to_string(static_cast<int>(to)) + " at 10 ppm");
+  run.SetLabel(std::string(form) + ", " + std::to_string(count) + " peaks " +
+               std::to_string(static_cast<int>(from)) + "-" + std::to_string(static_cast<int>(to)) +
+               " at 10 ppm");
 }
 
-BENCHMARK_CAPTURE(SearchPeakList, glycan_4x, "glycan-4x.dat", 500, 3000)
+BENCHMARK_CAPTURE(SearchPeakList, glycan_4x, "glycan-4x.dat", 500, 3000, 1000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SearchPeakList, peptide_8x10, "peptide-8x10.dat", 300, 1500)
+BENCHMARK_CAPTURE(SearchPeakList, peptide_8x10, "peptide-8x10.dat", 300, 1500, 1000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchPeakList, peptide_8x10_one_peak, "peptide-8x10.dat", 300, 1500, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchPeakList, glycan_8x20, "glycan-8x20.dat", 300, 1500, 1000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchPeakList, glycan_8x20_one_peak, "glycan-8x20.dat", 300, 1500, 1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

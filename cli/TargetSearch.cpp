@@ -10,7 +10,6 @@
 #include "calculation/ReportWriter.h"
 #include "cli/ConsoleHost.h"
 #include "cli/CsvTable.h"
-#include "core/CalculationHost.h"
 #include "core/NumberConversions.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
@@ -103,15 +102,33 @@ void WriteCsvFile(const std::string& path, const CsvResults& csv, std::ostream& 
 void SearchAroundTargets(const FormState& form, const std::vector<double>& targets,
                          const Tolerance& tolerance,
                          const std::function<void(std::size_t, TargetResult&)>& onResult) {
-  SilentCalculationHost silent;
-  for (std::size_t i = 0; i < targets.size(); ++i) {
-    TargetResult result;
-    result.State = form;
-    SetTargetRange(result.State, targets[i], tolerance);
-    result.Settings = DeriveSearchSettings(result.State);
-    result.Outcome = CombinationSearch::Run(result.Settings, result.Hits, silent);
-    if (result.Outcome == SearchOutcome::Completed) SortHits(result.Hits);
-    onResult(i, result);
+  // One pass over the combinations for many targets at a time; a pass keeps
+  // up to 500 hits of each of its targets until it ends, so passes of at
+  // most this many targets bound that memory (about 12 MB).
+  constexpr std::size_t TargetsPerPass = 1024;
+  const auto stateOf = [&](std::size_t i) {
+    FormState state = form;
+    SetTargetRange(state, targets[i], tolerance);
+    return state;
+  };
+  for (std::size_t from = 0; from < targets.size(); from += TargetsPerPass) {
+    const std::size_t to = std::min(targets.size(), from + TargetsPerPass);
+    std::vector<CombinationSearch::SearchWindow> windows;
+    windows.reserve(to - from);
+    SearchSettings shared;
+    for (std::size_t i = from; i < to; ++i) {
+      // The targets' settings differ only in their ranges.
+      shared = DeriveSearchSettings(stateOf(i));
+      windows.push_back({shared.LowValue, shared.HighValue});
+    }
+    CombinationSearch::RunWindows(
+        shared, windows, [&](std::size_t w, SearchOutcome outcome, HitList& hits) {
+          FormState state = stateOf(from + w);
+          const SearchSettings settings = DeriveSearchSettings(state);
+          TargetResult result{std::move(state), settings, outcome, std::move(hits)};
+          if (result.Outcome == SearchOutcome::Completed) SortHits(result.Hits);
+          onResult(from + w, result);
+        });
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,12 +29,14 @@ namespace {
 // in s for q > 0. So over a block whose first rows are fixed and whose later
 // rows are free, the smallest ratio is exactly the one formed by this same
 // order with each free product at its smallest value, and likewise for the
-// largest. A block whose largest ratio is below the range, or whose smallest
-// is above it, holds no hit. With the earlier rows fixed, the bounds of the
-// blocks under one row's counts are monotone in that count too, so the
-// counts whose blocks may hold hits form one run, found by bisection; at the
-// last counted row the block is a single combination and that run is the
-// hits themselves.
+// largest. A block whose largest ratio is below every window, or whose
+// smallest is above it, holds no hit. With the earlier rows fixed, the
+// bounds of the blocks under one row's counts are monotone in that count
+// too, so the counts whose blocks may hold hits of a window form one run,
+// found by bisection; at the last counted row the block is a single
+// combination and that run is the hits themselves. With several windows the
+// run is that of the hull of the windows, and each count's block is then
+// kept only when its bounds meet one of them.
 //
 // This needs finite terms (an infinity or NaN breaks the monotone order), so
 // a form whose sums could overflow is searched one combination at a time.
@@ -41,156 +44,233 @@ namespace {
 // when both operands are, so s is never -0, and adding a zero product (of
 // either sign) leaves it unchanged.
 //
-// Near the last rows the bounds of whole blocks straddle the range more and
-// more often. Below the partial sum of the rows before them, the last few
-// rows (TailSums, built once when enough such blocks come up) are searched
-// by their sums sorted: only the combinations whose sum lands within a
-// margin of the range are looked at, each with its ratio rounded exactly as
-// its visit rounds it. The margin covers every rounding: with u = 2^-53 and
-// X = the largest possible |sum| plus |q * LowValue| and |q * HighValue|,
-// the prefix sum, the tail's own sum, the sum of a visit, its quotient and
-// the bounds of the lookup each differ from their exact values by at most
-// (rows + 1) * u * X, in all less than 2^-48 * X; the margin is 2^-40 * X,
-// plus a tiny absolute part for quotients that underflow. Forms with values
-// beyond 2^500, where these estimates would need care about overflow, go
-// without it.
+// Where bounds stop pruning, the last rows are searched through their sums,
+// grouped by value (TailSums): below each block of the rows above them, only
+// the combinations whose sum lands within a margin of a window are looked at
+// (with the few others that share their buckets), each confirmed with its
+// ratio rounded exactly as its visit rounds it, so none is invented, and
+// put in visit order before it is stored. The margin covers every rounding, so none is lost: with
+// u = 2^-53 and X = the largest possible |sum| plus the largest |q * Low|
+// and |q * High| of the windows, the prefix sum, the tail's own sum, the sum
+// of a visit, its quotient and the window ends in sums each differ from
+// their exact values by at most (rows + 1) * u * X, in all less than
+// 2^-48 * X; the margin is 2^-40 * X, plus a tiny absolute part for
+// quotients that underflow. Forms with values beyond 2^500, where these
+// estimates would need care about overflow, go without tail sums.
+//
+// How many rows go to the tail, and whether the row above them is folded
+// into it (LookUpFolded), is chosen by an estimate of the work (RankPlans)
+// once the bounds alone have searched a number of blocks. The bounds search
+// goes in visit order, so when it stops at the start of a block, every visit
+// before that block (m_resumeAfter) has been searched and none after it.
+// The search then starts again from the first combination with the chosen
+// plan: it passes over each block that ends by m_resumeAfter, and in the
+// blocks that hold it, drops the combinations that come before it; its
+// progress calls begin there too. So each visit is searched once, by one of
+// the two, and the hits stay in visit order.
+
+// A form whose masses are all whole numbers below 2^53 in sum has exact
+// sums: every product and every partial sum is a whole number below 2^53,
+// and so exactly representable. Each sum is then a multiple of the greatest
+// common divisor g of the masses within the least and greatest sums, and a
+// ratio is that multiple divided by q, rounded once; since the quotient
+// never decreases in the sum, a window that the ratios of no such multiple
+// reach holds no hit at all.
+constexpr double WholeSumLimit = 9007199254740992.0;  // 2^53
 
 // One counted row that the search varies.
-struct VariedTerm {
-  double Mass = 0;
-  int MaxCount = 0;
-  double Least = 0;     // the smallest rounded Mass * count over 0..MaxCount
-  double Greatest = 0;  // the largest
+using CountedRow = TailSums::Row;
+
+// A hit kept for a window of RunWindows until the pass ends.
+struct StoredHit {
+  double Ratio;
+  std::array<std::int16_t, MaxGroups> Counts;
 };
+
+// One range the search looks for.
+struct Window {
+  double Low = 0;
+  double High = 0;
+  double LowSum = 0;   // q * Low, for the tail lookups
+  double HighSum = 0;  // q * High
+  bool Done = false;   // stopped at capacity, or provably without a hit
+  int Stored = 0;
+  VisitCount StoppedAt = 0;
+  std::vector<StoredHit> Kept;  // RunWindows' hits
+};
+
+// A combination of the tail rows (and of a folded row) that is a hit of
+// one window below the block being looked up.
+struct TailHit {
+  std::size_t Window;
+  VisitCount Offset;  // the visits of the block before this combination's
+  double Ratio;
+  std::uint32_t Index;
+  int FoldedCount;
+};
+
+// The most plans with tail sums tried when the sums of the first ones turn
+// out too many to keep.
+constexpr int MaxTailAttempts = 3;
+
+// Forms with a charge, a range end or a possible sum beyond this magnitude
+// (or a charge below its inverse) go without tail sums.
+const double TailSumsMagnitude = std::ldexp(1.0, 500);
 
 class Search {
  public:
-  Search(const SearchSettings& settings, HitList& hits, CalculationHost& host);
+  // With `hits` and `host` (Run): one window, stored into `hits`, progress
+  // shown; without (RunWindows): the windows' hits kept apart.
+  Search(const SearchSettings& settings, std::vector<Window> windows, HitList* hits,
+         CalculationHost* host, const SearchTuning& tuning);
 
-  SearchOutcome Run();
+  void Run();
+  const std::vector<Window>& Windows() const { return m_windows; }
 
  private:
   bool BoundsAreExact() const;
+  bool TailSumsAllowed() const;
+  void SettleByLattice();
   // Rows `row` onward are free below a block whose partial sum is `sum`;
-  // `before` visits precede the block. Returns false when the search
-  // stopped at capacity.
+  // `before` visits precede the block. Returns false when the search ends
+  // (every window done, or a plan chosen that starts it again).
   bool SearchBlock(int row, double sum, VisitCount before);
-  // The combinations of the tail rows below a block with partial sum `sum`.
-  bool SearchTail(double sum, VisitCount before);
-  bool TailSumsWanted();
+  // The block of rows m_lookupRow onward, through the tail sums.
+  bool LookUp(double sum, VisitCount before);
+  void LookUpSorted(std::size_t window, double sum, double low, double high);
+  void LookUpFolded(std::size_t window, double sum, double low, double high);
   bool SearchEveryCombination();
-  // Stores the hits of one in-range combination of the counted varied rows:
-  // one for each combination of the uncounted varied rows behind them.
-  bool StoreHits(double ratio, VisitCount before);
+  // Chooses a plan; false when it needs the search to start again.
+  bool ChoosePlan(VisitCount before);
+  bool BuildTail(const SearchPlan& plan);
+  // Hands an in-range combination of the counted varied rows to every window
+  // holding `ratio`; false when that ends the search.
+  bool HandOver(double ratio, VisitCount before);
+  // Stores the hits of one in-range combination of the counted varied rows
+  // in one window: one for each combination of the uncounted varied rows
+  // behind them. False when the window is full.
+  bool StoreHits(std::size_t window, double ratio, VisitCount before);
+  void WindowDone(std::size_t window);
+  void ShowProgress(VisitCount visit);
   // NumberText of a count, kept for the small counts that most hits hold.
   std::string CountText(int count);
   double LeastRatio(int fromRow, double sum) const;
   double GreatestRatio(int fromRow, double sum) const;
+  // Whether some window not done meets [least, greatest]; calls `visit` for
+  // each one that does.
+  bool AnyWindowMeets(double least, double greatest) const;
+  template <typename Visit>
+  void ForEachWindowMeeting(double least, double greatest, Visit visit) const;
+  void MergeOpenWindows();
 
   const SearchSettings& m_settings;
-  HitList& m_hits;
-  RepaintSchedule m_repaints;
+  HitList* m_hits;
+  std::optional<RepaintSchedule> m_repaints;
+  SearchTuning m_tuning;
   double m_charge;  // |ChargeValue|
-  double m_low;
-  double m_high;
-  // Rows 0 .. m_terms-1 are counted and varied; rows m_terms .. VariedCount-1
-  // are varied but add nothing to the sum (they lie at or beyond
-  // GroupCount); counted rows from VariedCount on keep the count 0.
-  int m_terms;
-  std::array<VariedTerm, MaxGroups> m_term{};
+
+  std::vector<Window> m_windows;
+  // The windows in order of Low, and the greatest High among the first j + 1.
+  std::vector<std::size_t> m_byLow;
+  std::vector<double> m_reachedHigh;
+  // The union of the windows not done, as disjoint ranges in ascending order.
+  std::vector<std::pair<double, double>> m_open;
+  std::size_t m_windowsLeft = 0;
+
+  // Rows 0 .. m_rowCount-1 are counted and varied; rows m_rowCount ..
+  // VariedCount-1 are varied but add nothing to the sum (they lie at or
+  // beyond GroupCount); counted rows from VariedCount on keep the count 0.
+  int m_rowCount;
+  std::array<CountedRow, MaxGroups> m_rows{};
   // The sum of |Mass| * MaxCount over those rows: no partial sum of any
   // combination is larger in magnitude.
   double m_magnitude = 0;
   // m_blockSize[k]: the visits of a block whose rows k onward are free.
   std::array<VisitCount, MaxGroups + 1> m_blockSize{};
   std::array<int, MaxGroups> m_counts{};
-  VisitCount m_stoppedAt = 0;
   std::array<std::string, 256> m_countTexts;  // empty until first needed
 
-  // Rows m_tailStart .. m_terms-1 are searched through their sorted sums
-  // (when m_tailStart < m_terms), with the range widened by m_margin on
-  // both sides in terms of the sum: m_lowSum = q * LowValue, m_highSum =
-  // q * HighValue.
-  int m_tailStart;
-  std::uint64_t m_tailSize = 0;
-  std::uint64_t m_tailBlocksSeen = 0;
+  std::uint64_t m_blocksSeen = 0;
+  // Every visit up to and including this one has been searched.
+  VisitCount m_resumeAfter = 0;
+  bool m_startAgain = false;
+
+  // Below blocks of rows 0 .. m_lookupRow-1, rows m_tailStart onward are
+  // searched through m_tail (when m_lookupRow >= 0); a folded row lies
+  // between them. m_margin widens the windows in sums.
+  int m_lookupRow = -1;
+  int m_tailStart = 0;
   std::optional<TailSums> m_tail;
-  double m_lowSum = 0;
-  double m_highSum = 0;
   double m_margin = 0;
-  struct TailHit {
-    std::uint32_t Index;
-    double Ratio;
-  };
-  std::vector<TailHit> m_tailHits;
+  std::vector<TailHit> m_found;
 };
 
-// The largest number of tail combinations whose sums are kept sorted.
-constexpr std::uint64_t TailSumsLimit = std::uint64_t{1} << 17;
-// Forms with a charge, a range end or a possible sum beyond this magnitude
-// (or a charge below its inverse) go without the sorted tail sums.
-const double TailSumsMagnitude = std::ldexp(1.0, 500);
-
-Search::Search(const SearchSettings& settings, HitList& hits, CalculationHost& host)
+Search::Search(const SearchSettings& settings, std::vector<Window> windows, HitList* hits,
+               CalculationHost* host, const SearchTuning& tuning)
     : m_settings(settings),
       m_hits(hits),
-      m_repaints(settings.TotalCombinations, host),
+      m_tuning(tuning),
       m_charge(std::fabs(settings.ChargeValue)),
-      m_low(settings.LowValue),
-      m_high(settings.HighValue),
-      m_terms(std::min(settings.GroupCount, settings.VariedCount)),
-      m_tailStart(m_terms) {
-  for (int k = 0; k < m_terms; ++k) {
-    VariedTerm& term = m_term[k];
-    term.Mass = settings.MassValues[k];
-    term.MaxCount = settings.MaxCounts[k];
-    const double atZero = term.Mass * 0.0;
-    const double atMax = term.Mass * static_cast<double>(term.MaxCount);
-    term.Least = term.Mass < 0 ? atMax : atZero;
-    term.Greatest = term.Mass < 0 ? atZero : atMax;
-    m_magnitude = m_magnitude + std::fabs(term.Mass) * static_cast<double>(term.MaxCount);
+      m_windows(std::move(windows)),
+      m_rowCount(std::min(settings.GroupCount, settings.VariedCount)) {
+  if (host != nullptr) m_repaints.emplace(settings.TotalCombinations, *host);
+  for (int k = 0; k < m_rowCount; ++k) {
+    CountedRow& row = m_rows[k];
+    row.Mass = settings.MassValues[k];
+    row.MaxCount = settings.MaxCounts[k];
+    const double atZero = row.Mass * 0.0;
+    const double atMax = row.Mass * static_cast<double>(row.MaxCount);
+    row.Least = row.Mass < 0 ? atMax : atZero;
+    row.Greatest = row.Mass < 0 ? atZero : atMax;
+    m_magnitude = m_magnitude + std::fabs(row.Mass) * static_cast<double>(row.MaxCount);
   }
   VisitCount size = 1;
   for (int k = settings.VariedCount - 1; k >= 0; --k) {
-    if (k < m_terms) m_blockSize[k + 1] = size;
+    if (k < m_rowCount) m_blockSize[k + 1] = size;
     size *= static_cast<VisitCount>(settings.MaxCounts[k] + 1);
   }
   m_blockSize[0] = size;
 
-  // The tail: the most last rows, all but the first, whose combinations fit
-  // the limit; worth it from two rows on.
-  int tailStart = m_terms;
-  std::uint64_t tailSize = 1;
-  while (tailStart > 1 &&
-         tailSize * static_cast<std::uint64_t>(m_term[tailStart - 1].MaxCount + 1) <=
-             TailSumsLimit) {
-    --tailStart;
-    tailSize *= static_cast<std::uint64_t>(m_term[tailStart].MaxCount + 1);
+  m_byLow.resize(m_windows.size());
+  std::iota(m_byLow.begin(), m_byLow.end(), std::size_t{0});
+  std::stable_sort(m_byLow.begin(), m_byLow.end(), [this](std::size_t a, std::size_t b) {
+    return m_windows[a].Low < m_windows[b].Low;
+  });
+  double reached = -HUGE_VAL;
+  for (const std::size_t w : m_byLow) {
+    reached = std::max(reached, m_windows[w].High);
+    m_reachedHigh.push_back(reached);
   }
-  const bool moderate = m_magnitude <= TailSumsMagnitude && m_charge <= TailSumsMagnitude &&
-                        m_charge >= 1 / TailSumsMagnitude &&
-                        std::fabs(m_low) <= TailSumsMagnitude &&
-                        std::fabs(m_high) <= TailSumsMagnitude;
-  if (m_terms - tailStart >= 2 && moderate) {
-    m_tailStart = tailStart;
-    m_tailSize = tailSize;
-    m_lowSum = m_charge * m_low;
-    m_highSum = m_charge * m_high;
-    const double extent = m_magnitude + std::fabs(m_lowSum) + std::fabs(m_highSum);
-    m_margin = std::ldexp(extent, -40) + std::ldexp(1.0, -400);
+  for (Window& window : m_windows) {
+    // No ratio lies in an empty range (or one with a NaN end).
+    window.Done = !(window.Low <= window.High);
+    window.LowSum = m_charge * window.Low;
+    window.HighSum = m_charge * window.High;
+    if (!window.Done) ++m_windowsLeft;
   }
 }
 
-SearchOutcome Search::Run() {
-  const bool completed = !(m_low <= m_high) ? true  // no ratio can lie in the range
-                         : BoundsAreExact() ? SearchBlock(0, 0.0, 0)
-                                            : SearchEveryCombination();
-  if (!completed) {
-    m_repaints.Finish(m_stoppedAt);
-    return SearchOutcome::StoppedAtCapacity;
+void Search::Run() {
+  if (m_windowsLeft > 0 && BoundsAreExact()) SettleByLattice();
+  if (m_windowsLeft > 0) {
+    MergeOpenWindows();
+    if (!BoundsAreExact()) {
+      SearchEveryCombination();
+    } else {
+      if (!TailSumsAllowed()) m_tuning.BlocksBeforePlanning = 0;
+      if (!SearchBlock(0, 0.0, 0) && m_startAgain) {
+        if (m_lookupRow == 0) {
+          LookUp(0.0, 0);
+        } else {
+          SearchBlock(0, 0.0, 0);
+        }
+      }
+    }
   }
-  m_repaints.Finish(m_blockSize[0]);
-  return SearchOutcome::Completed;
+  if (m_repaints) {
+    const Window& window = m_windows.front();
+    m_repaints->Finish(window.Stored == MaxHits ? window.StoppedAt : m_blockSize[0]);
+  }
 }
 
 bool Search::BoundsAreExact() const {
@@ -203,14 +283,107 @@ bool Search::BoundsAreExact() const {
   return m_magnitude <= std::numeric_limits<double>::max() / 2;
 }
 
+bool Search::TailSumsAllowed() const {
+  if (m_magnitude > TailSumsMagnitude || m_charge > TailSumsMagnitude ||
+      m_charge < 1 / TailSumsMagnitude) {
+    return false;
+  }
+  for (const Window& window : m_windows) {
+    if (window.Done) continue;
+    if (!(std::fabs(window.Low) <= TailSumsMagnitude) ||
+        !(std::fabs(window.High) <= TailSumsMagnitude)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Search::SettleByLattice() {
+  if (m_magnitude >= WholeSumLimit) return;
+  std::int64_t step = 0;
+  std::int64_t least = 0;
+  std::int64_t greatest = 0;
+  for (int k = 0; k < m_rowCount; ++k) {
+    const double mass = m_rows[k].Mass;
+    if (mass != std::floor(mass)) return;
+    step = std::gcd(step, static_cast<std::int64_t>(std::fabs(mass)));
+    least += static_cast<std::int64_t>(m_rows[k].Least);
+    greatest += static_cast<std::int64_t>(m_rows[k].Greatest);
+  }
+  if (step == 0) return;
+  // The multiples t * step of the sums: t from first to last (least <= 0 <=
+  // greatest, and division rounds toward zero).
+  const std::int64_t first = least / step;
+  const std::int64_t last = greatest / step;
+  const auto ratio = [&](std::int64_t t) { return static_cast<double>(t * step) / m_charge; };
+  for (std::size_t w = 0; w < m_windows.size(); ++w) {
+    Window& window = m_windows[w];
+    if (window.Done) continue;
+    // The first multiple whose ratio reaches Low.
+    std::int64_t low = first;
+    std::int64_t high = last + 1;
+    while (low < high) {
+      const std::int64_t middle = low + (high - low) / 2;
+      if (ratio(middle) >= window.Low) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    if (low > last || !(ratio(low) <= window.High)) WindowDone(w);
+  }
+}
+
 double Search::LeastRatio(int fromRow, double sum) const {
-  for (int k = fromRow; k < m_terms; ++k) sum = sum + m_term[k].Least;
+  for (int k = fromRow; k < m_rowCount; ++k) sum = sum + m_rows[k].Least;
   return sum / m_charge;
 }
 
 double Search::GreatestRatio(int fromRow, double sum) const {
-  for (int k = fromRow; k < m_terms; ++k) sum = sum + m_term[k].Greatest;
+  for (int k = fromRow; k < m_rowCount; ++k) sum = sum + m_rows[k].Greatest;
   return sum / m_charge;
+}
+
+void Search::MergeOpenWindows() {
+  m_open.clear();
+  for (const std::size_t w : m_byLow) {
+    const Window& window = m_windows[w];
+    if (window.Done) continue;
+    if (!m_open.empty() && window.Low <= m_open.back().second) {
+      m_open.back().second = std::max(m_open.back().second, window.High);
+    } else {
+      m_open.emplace_back(window.Low, window.High);
+    }
+  }
+}
+
+bool Search::AnyWindowMeets(double least, double greatest) const {
+  // The first open range that does not end below `least`.
+  const auto range = std::partition_point(
+      m_open.begin(), m_open.end(),
+      [least](const std::pair<double, double>& open) { return open.second < least; });
+  return range != m_open.end() && range->first <= greatest;
+}
+
+template <typename Visit>
+void Search::ForEachWindowMeeting(double least, double greatest, Visit visit) const {
+  // The windows before the first whose prefix reaches `least` all end
+  // below it; those after the last starting at or below `greatest` begin
+  // above it.
+  const auto from = std::partition_point(m_reachedHigh.begin(), m_reachedHigh.end(),
+                                         [least](double high) { return high < least; });
+  for (std::size_t j = static_cast<std::size_t>(from - m_reachedHigh.begin()); j < m_byLow.size();
+       ++j) {
+    const std::size_t w = m_byLow[j];
+    const Window& window = m_windows[w];
+    if (!(window.Low <= greatest)) break;
+    if (!window.Done && window.High >= least) visit(w);
+  }
+}
+
+void Search::ShowProgress(VisitCount visit) {
+  // A search started again passes the visits searched before once more.
+  if (m_repaints && visit >= m_resumeAfter) m_repaints->ShowUpTo(visit);
 }
 
 // The first count in [first, end) where `holds` is true, or `end`; `holds`
@@ -229,16 +402,19 @@ int FirstWhere(int first, int end, Predicate holds) {
 }
 
 bool Search::SearchBlock(int row, double sum, VisitCount before) {
-  m_repaints.ShowUpTo(before);
-  const VariedTerm& term = m_term[row];
+  ShowProgress(before);
+  if (++m_blocksSeen == m_tuning.BlocksBeforePlanning && !ChoosePlan(before)) return false;
+  const CountedRow& term = m_rows[row];
   const int next = row + 1;
+  const double low = m_open.front().first;
+  const double high = m_open.back().second;
   const auto partial = [&](int count) { return sum + term.Mass * static_cast<double>(count); };
-  const auto below = [&](int count) { return GreatestRatio(next, partial(count)) < m_low; };
-  const auto above = [&](int count) { return LeastRatio(next, partial(count)) > m_high; };
+  const auto below = [&](int count) { return GreatestRatio(next, partial(count)) < low; };
+  const auto above = [&](int count) { return LeastRatio(next, partial(count)) > high; };
 
   // The counts whose blocks may hold hits lie between the run of blocks
-  // below the range and the run above it; which run comes first depends on
-  // the sign of the mass.
+  // below the windows and the run above them; which run comes first depends
+  // on the sign of the mass.
   const int end = term.MaxCount + 1;
   int first = 0;
   int last = -1;
@@ -251,116 +427,290 @@ bool Search::SearchBlock(int row, double sum, VisitCount before) {
   }
 
   const VisitCount blockSize = m_blockSize[next];
+  if (before < m_resumeAfter) {
+    // The blocks that end by m_resumeAfter were searched before the plan.
+    const VisitCount searched = (m_resumeAfter - before) / blockSize;
+    if (searched > static_cast<VisitCount>(last)) return true;
+    first = std::max(first, static_cast<int>(searched));
+  }
+  const bool several = m_open.size() > 1;
   for (int count = first; count <= last; ++count) {
     m_counts[row] = count;
     const VisitCount blockStart = before + static_cast<VisitCount>(count) * blockSize;
-    if (next == m_terms) {
+    const double value = partial(count);
+    if (next == m_rowCount) {
       // Rounded exactly as the visit itself rounds it.
-      const double ratio = partial(count) / m_charge;
-      if (!StoreHits(ratio, blockStart)) return false;
-    } else if (next == m_tailStart && TailSumsWanted()) {
-      if (!SearchTail(partial(count), blockStart)) return false;
-    } else if (!SearchBlock(next, partial(count), blockStart)) {
+      if (!HandOver(value / m_charge, blockStart)) return false;
+      continue;
+    }
+    if (several && !AnyWindowMeets(LeastRatio(next, value), GreatestRatio(next, value))) continue;
+    if (next == m_lookupRow) {
+      if (!LookUp(value, blockStart)) return false;
+    } else if (!SearchBlock(next, value, blockStart)) {
       return false;
     }
   }
   return true;
 }
 
-bool Search::TailSumsWanted() {
-  if (m_tail) return true;
-  // Sorting the tail's sums pays once it spares enough blocks their own
-  // search; small or quickly ended searches never build it.
-  ++m_tailBlocksSeen;
-  if (m_tailBlocksSeen < std::max<std::uint64_t>(8, m_tailSize / 32)) return false;
-  std::array<double, MaxGroups> masses{};
-  std::array<int, MaxGroups> maxCounts{};
-  const int rows = m_terms - m_tailStart;
-  for (int k = 0; k < rows; ++k) {
-    masses[k] = m_term[m_tailStart + k].Mass;
-    maxCounts[k] = m_term[m_tailStart + k].MaxCount;
+bool Search::ChoosePlan(VisitCount before) {
+  std::vector<SumWindow> windows;
+  for (const Window& window : m_windows) {
+    if (!window.Done) windows.push_back({window.LowSum, window.HighSum});
   }
-  m_tail.emplace(masses.data(), maxCounts.data(), rows);
+  double extent = m_magnitude;
+  double lowest = 0;
+  double highest = 0;
+  for (const SumWindow& window : windows) {
+    lowest = std::max(lowest, std::fabs(window.Low));
+    highest = std::max(highest, std::fabs(window.High));
+  }
+  extent = extent + lowest + highest;
+  m_margin = std::ldexp(extent, -40) + std::ldexp(1.0, -400);
+
+  std::vector<SearchPlan> plans;
+  if (m_tuning.Plan) {
+    plans.push_back(*m_tuning.Plan);
+  } else {
+    plans = RankPlans(std::vector<CountedRow>(m_rows.begin(), m_rows.begin() + m_rowCount), windows,
+                      m_margin);
+  }
+  int attempts = 0;
+  for (const SearchPlan& plan : plans) {
+    if (plan.How == SearchPlan::Way::Bounds || attempts == MaxTailAttempts) break;
+    ++attempts;
+    if (BuildTail(plan)) {
+      // Everything before this block is searched; the plan takes the rest.
+      m_resumeAfter = before;
+      m_startAgain = true;
+      return false;
+    }
+  }
   return true;
 }
 
-bool Search::SearchTail(double sum, VisitCount before) {
-  m_repaints.ShowUpTo(before);
-  const int rows = m_terms - m_tailStart;
-  m_tailHits.clear();
-  m_tail->ForEachWithin(
-      (m_lowSum - sum) - m_margin, (m_highSum - sum) + m_margin, [&](const TailSums::Entry& entry) {
-        int* counts = m_counts.data() + m_tailStart;
-        m_tail->Counts(entry.Index, counts);
-        double full = sum;
-        for (int k = 0; k < rows; ++k) {
-          full = full + m_term[m_tailStart + k].Mass * static_cast<double>(counts[k]);
-        }
-        const double ratio = full / m_charge;
-        if (ratio >= m_low && ratio <= m_high) m_tailHits.push_back({entry.Index, ratio});
-      });
-  if (m_tailHits.empty()) return true;
-  std::sort(m_tailHits.begin(), m_tailHits.end(),
-            [](const TailHit& a, const TailHit& b) { return a.Index < b.Index; });
-  const VisitCount perCombination = m_blockSize[m_terms];
-  for (const TailHit& hit : m_tailHits) {
+bool Search::BuildTail(const SearchPlan& plan) {
+  const bool folded = plan.How == SearchPlan::Way::FoldedTail;
+  const int lookupRow = plan.Split;
+  const int tailStart = folded ? lookupRow + 1 : lookupRow;
+  if (lookupRow < 0 || tailStart >= m_rowCount) return false;
+  if (folded && (m_rows[lookupRow].MaxCount == 0 || m_rows[lookupRow].Mass == 0)) return false;
+  // Every visit's sum s + t, with s over the rows before the tail and t the
+  // tail's own sum, lies within the margin of a window, so t lies in
+  // [lowest Low - greatest s, highest High - least s], widened by the
+  // margin: the bounds of s are exact (same order, extreme products).
+  double lowest = HUGE_VAL;
+  double highest = -HUGE_VAL;
+  for (const Window& window : m_windows) {
+    if (window.Done) continue;
+    lowest = std::min(lowest, window.LowSum);
+    highest = std::max(highest, window.HighSum);
+  }
+  double leastBefore = 0;
+  double greatestBefore = 0;
+  for (int k = 0; k < tailStart; ++k) {
+    leastBefore = leastBefore + m_rows[k].Least;
+    greatestBefore = greatestBefore + m_rows[k].Greatest;
+  }
+  const double low = (lowest - greatestBefore) - m_margin;
+  const double high = (highest - leastBefore) + m_margin;
+  const std::vector<CountedRow> rows(m_rows.begin() + tailStart, m_rows.begin() + m_rowCount);
+  double combinations = 1;
+  for (const CountedRow& row : rows) combinations *= row.MaxCount + 1.0;
+  if (combinations >= std::ldexp(1.0, 32)) return false;
+  const std::uint64_t count = TailSums::CountWithin(rows, low, high, MaxTailEntries);
+  if (count > MaxTailEntries) return false;
+  m_tail.emplace(rows, low, high, folded ? std::fabs(m_rows[lookupRow].Mass) : 0.0, count);
+  m_lookupRow = lookupRow;
+  m_tailStart = tailStart;
+  return true;
+}
+
+bool Search::LookUp(double sum, VisitCount before) {
+  ShowProgress(before);
+  m_found.clear();
+  // One window meets the block's bounds, or its search would not look.
+  const bool one = m_windows.size() == 1;
+  const double least = one ? m_windows.front().Low : LeastRatio(m_lookupRow, sum);
+  const double greatest = one ? m_windows.front().High : GreatestRatio(m_lookupRow, sum);
+  ForEachWindowMeeting(least, greatest, [&](std::size_t w) {
+    const Window& window = m_windows[w];
+    const double low = (window.LowSum - sum) - m_margin;
+    const double high = (window.HighSum - sum) + m_margin;
+    if (m_tailStart == m_lookupRow) {
+      LookUpSorted(w, sum, low, high);
+    } else {
+      LookUpFolded(w, sum, low, high);
+    }
+  });
+  if (m_found.empty()) return true;
+  std::sort(m_found.begin(), m_found.end(), [](const TailHit& a, const TailHit& b) {
+    return a.Window != b.Window ? a.Window < b.Window : a.Offset < b.Offset;
+  });
+  for (const TailHit& hit : m_found) {
+    const VisitCount start = before + hit.Offset;
+    // Visits already searched before the plan, and windows that filled.
+    if (start < m_resumeAfter || m_windows[hit.Window].Done) continue;
+    if (m_tailStart != m_lookupRow) m_counts[m_lookupRow] = hit.FoldedCount;
     m_tail->Counts(hit.Index, m_counts.data() + m_tailStart);
-    if (!StoreHits(hit.Ratio, before + static_cast<VisitCount>(hit.Index) * perCombination)) {
-      return false;
-    }
+    if (!StoreHits(hit.Window, hit.Ratio, start) && m_windowsLeft == 0) return false;
   }
   return true;
+}
+
+void Search::LookUpSorted(std::size_t w, double sum, double low, double high) {
+  const Window& window = m_windows[w];
+  const VisitCount perCombination = m_blockSize[m_rowCount];
+  int* counts = m_counts.data() + m_tailStart;
+  m_tail->ForEachIn(m_tail->Within(low, high), [&](std::uint32_t index) {
+    m_tail->Counts(index, counts);
+    double full = sum;
+    for (int k = m_tailStart; k < m_rowCount; ++k) {
+      full = full + m_rows[k].Mass * static_cast<double>(m_counts[k]);
+    }
+    const double ratio = full / m_charge;
+    if (ratio >= window.Low && ratio <= window.High) {
+      m_found.push_back({w, static_cast<VisitCount>(index) * perCombination, ratio, index, 0});
+    }
+  });
+}
+
+// Folding the row above the tail. Its product p = m * c (m the row's mass,
+// M = |m|) and the tail's sum t meet a hit's need p + t in [low, high]
+// (the window less the block's sum, widened by the margin), and p is within
+// the margin's roundings of a multiple of M, so the residue of t modulo M
+// lies on the arc of [low, high] taken modulo M, of length high - low. The
+// tail sums are grouped by that residue (fmod is exact; the key's one
+// rounding and the arc's own roundings are far below the margin), so one
+// lookup finds every t of every count of the row, instead of one lookup per
+// count. An arc shorter than M / 2 is one or two disjoint ranges of keys,
+// whose buckets are merged where they meet, so that no sum is taken twice;
+// a longer arc is the whole table, once. For each t found, the counts c
+// with c * m + t in [low, high] are those between the quotients
+// (low - t) / m and (high - t) / m; rounded, each moves by a few roundings
+// of its size, far less than the margin (less the visit's own roundings)
+// over M, by which the computed quotients lie outside those of any hit, so
+// none is lost. Each is then confirmed as a visit rounds it.
+void Search::LookUpFolded(std::size_t w, double sum, double low, double high) {
+  const Window& window = m_windows[w];
+  const CountedRow& folded = m_rows[m_lookupRow];
+  const double modulus = std::fabs(folded.Mass);
+  const VisitCount perCount = m_blockSize[m_lookupRow + 1];
+  const VisitCount perCombination = m_blockSize[m_rowCount];
+  int* counts = m_counts.data() + m_tailStart;
+  const auto confirm = [&](std::uint32_t index) {
+    m_tail->Counts(index, counts);
+    double tail = 0;
+    for (int k = m_tailStart; k < m_rowCount; ++k) {
+      tail = tail + m_rows[k].Mass * static_cast<double>(m_counts[k]);
+    }
+    double from = (low - tail) / folded.Mass;
+    double to = (high - tail) / folded.Mass;
+    if (folded.Mass < 0) std::swap(from, to);
+    const double first = std::max(0.0, std::ceil(from));
+    const double last = std::min(static_cast<double>(folded.MaxCount), std::floor(to));
+    for (double c = first; c <= last; ++c) {
+      double full = sum + folded.Mass * c;
+      for (int k = m_tailStart; k < m_rowCount; ++k) {
+        full = full + m_rows[k].Mass * static_cast<double>(m_counts[k]);
+      }
+      const double ratio = full / m_charge;
+      if (ratio >= window.Low && ratio <= window.High) {
+        const VisitCount offset =
+            static_cast<VisitCount>(c) * perCount + static_cast<VisitCount>(index) * perCombination;
+        m_found.push_back({w, offset, ratio, index, static_cast<int>(c)});
+      }
+    }
+  };
+  const double length = high - low;
+  if (!(length < modulus / 2)) {
+    m_tail->ForEachIn(m_tail->Within(-HUGE_VAL, HUGE_VAL), confirm);
+    return;
+  }
+  double start = std::fmod(low, modulus);
+  if (start < 0) start = start + modulus;
+  const double end = start + length;
+  TailSums::Buckets arc = m_tail->Within(start, end);
+  if (end > modulus) {
+    // The arc wraps past the modulus: its part from 0 on too, in buckets
+    // not scanned twice.
+    const TailSums::Buckets wrapped = m_tail->Within(-HUGE_VAL, end - modulus);
+    if (wrapped.Last + 1 >= arc.First) {
+      arc.First = 0;
+    } else {
+      m_tail->ForEachIn(wrapped, confirm);
+    }
+  }
+  m_tail->ForEachIn(arc, confirm);
 }
 
 bool Search::SearchEveryCombination() {
-  const VisitCount perCombination = m_blockSize[m_terms];
+  const VisitCount perCombination = m_blockSize[m_rowCount];
   VisitCount before = 0;
   while (true) {
-    m_repaints.ShowUpTo(before);
+    ShowProgress(before);
     // The visit's own sum, term by term over every counted row.
     double sum = 0;
     for (int k = 0; k < m_settings.GroupCount; ++k) {
       sum = sum + m_settings.MassValues[k] * static_cast<double>(m_counts[k]);
     }
-    const double ratio = sum / m_charge;
-    if (ratio >= m_low && ratio <= m_high && !StoreHits(ratio, before)) return false;
+    if (!HandOver(sum / m_charge, before)) return false;
     before += perCombination;
 
-    int k = m_terms - 1;
+    int k = m_rowCount - 1;
     ++m_counts[k];
-    while (k > 0 && m_counts[k] == m_term[k].MaxCount + 1) {
+    while (k > 0 && m_counts[k] == m_rows[k].MaxCount + 1) {
       m_counts[k] = 0;
       --k;
       ++m_counts[k];
     }
-    if (m_counts[0] == m_term[0].MaxCount + 1) return true;
+    if (m_counts[0] == m_rows[0].MaxCount + 1) return true;
   }
 }
 
-bool Search::StoreHits(double ratio, VisitCount before) {
+bool Search::HandOver(double ratio, VisitCount before) {
+  ForEachWindowMeeting(ratio, ratio, [&](std::size_t w) { StoreHits(w, ratio, before); });
+  return m_windowsLeft > 0;
+}
+
+bool Search::StoreHits(std::size_t w, double ratio, VisitCount before) {
+  Window& window = m_windows[w];
   std::array<int, MaxGroups> counts = m_counts;
   const int varied = m_settings.VariedCount;
   VisitCount visit = before;
   while (true) {
     ++visit;
-    m_repaints.ShowUpTo(visit);
-    Hit hit;
-    hit.Ratio = ratio;
-    for (int k = 0; k < MaxGroups; ++k) hit.CountTexts[k] = CountText(counts[k]);
-    m_hits.Store(std::move(hit));
-    if (m_hits.IsFull()) {
-      m_stoppedAt = visit;
+    ShowProgress(visit);
+    if (m_hits != nullptr) {
+      Hit hit;
+      hit.Ratio = ratio;
+      for (int k = 0; k < MaxGroups; ++k) hit.CountTexts[k] = CountText(counts[k]);
+      m_hits->Store(std::move(hit));
+    } else {
+      StoredHit hit{ratio, {}};
+      for (int k = 0; k < MaxGroups; ++k) hit.Counts[k] = static_cast<std::int16_t>(counts[k]);
+      window.Kept.push_back(hit);
+    }
+    if (++window.Stored == MaxHits) {
+      window.StoppedAt = visit;
+      WindowDone(w);
       return false;
     }
     // The next combination of the rows that add nothing, last row fastest.
     int k = varied - 1;
-    while (k >= m_terms && counts[k] == m_settings.MaxCounts[k]) {
+    while (k >= m_rowCount && counts[k] == m_settings.MaxCounts[k]) {
       counts[k] = 0;
       --k;
     }
-    if (k < m_terms) return true;
+    if (k < m_rowCount) return true;
     ++counts[k];
   }
+}
+
+void Search::WindowDone(std::size_t w) {
+  m_windows[w].Done = true;
+  --m_windowsLeft;
+  if (m_windowsLeft > 0) MergeOpenWindows();
 }
 
 std::string Search::CountText(int count) {
@@ -373,7 +723,57 @@ std::string Search::CountText(int count) {
 }  // namespace
 
 SearchOutcome Run(const SearchSettings& settings, HitList& hits, CalculationHost& host) {
-  return Search(settings, hits, host).Run();
+  return Run(settings, hits, host, SearchTuning{});
+}
+
+SearchOutcome Run(const SearchSettings& settings, HitList& hits, CalculationHost& host,
+                  const SearchTuning& tuning) {
+  std::vector<Window> windows(1);
+  windows.front().Low = settings.LowValue;
+  windows.front().High = settings.HighValue;
+  Search search(settings, std::move(windows), &hits, &host, tuning);
+  search.Run();
+  return hits.IsFull() ? SearchOutcome::StoppedAtCapacity : SearchOutcome::Completed;
+}
+
+void RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
+                const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow) {
+  RunWindows(settings, windows, onWindow, SearchTuning{});
+}
+
+void RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
+                const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow,
+                const SearchTuning& tuning) {
+  std::vector<Window> searched(windows.size());
+  for (std::size_t w = 0; w < windows.size(); ++w) {
+    searched[w].Low = windows[w].LowValue;
+    searched[w].High = windows[w].HighValue;
+  }
+  Search search(settings, std::move(searched), nullptr, nullptr, tuning);
+  search.Run();
+  std::array<std::string, 256> texts;
+  for (std::size_t w = 0; w < windows.size(); ++w) {
+    const Window& window = search.Windows()[w];
+    HitList hits;
+    for (const StoredHit& kept : window.Kept) {
+      Hit hit;
+      hit.Ratio = kept.Ratio;
+      for (int k = 0; k < MaxGroups; ++k) {
+        const int count = kept.Counts[k];
+        if (count < static_cast<int>(texts.size())) {
+          std::string& text = texts[static_cast<size_t>(count)];
+          if (text.empty()) text = NumberText(count);
+          hit.CountTexts[k] = text;
+        } else {
+          hit.CountTexts[k] = NumberText(count);
+        }
+      }
+      hits.Store(std::move(hit));
+    }
+    onWindow(w,
+             window.Stored == MaxHits ? SearchOutcome::StoppedAtCapacity : SearchOutcome::Completed,
+             hits);
+  }
 }
 
 }  // namespace kestrin::CombinationSearch

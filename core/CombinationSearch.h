@@ -1,7 +1,14 @@
 // The search over every combination of group counts.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "core/HitList.h"
+#include "core/SearchPlan.h"
 
 namespace kestrin {
 
@@ -35,6 +42,39 @@ namespace CombinationSearch {
 //
 // `settings` must be within CheckSearchLimits; `hits` must be empty.
 SearchOutcome Run(const SearchSettings& settings, HitList& hits, CalculationHost& host);
+
+// One range of ratios, both ends included.
+struct SearchWindow {
+  double LowValue = 0;
+  double HighValue = 0;
+};
+
+// Searches the form of `settings` (its LowValue and HighValue aside) for
+// every window at once, in one pass over the combinations: for each window
+// exactly the hits and the outcome that Run gives with that window's range,
+// each window stopping alone at its MaxHits-th hit. Then, in the order of
+// `windows`, calls onWindow(i, outcome, hits) with window i's hits in the
+// order found. Shows no progress. `settings` must be within
+// CheckSearchLimits.
+void RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
+                const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow);
+
+// How Run and RunWindows choose their way, for tests that make every way
+// search the same forms. Searches stay exact with any tuning.
+struct SearchTuning {
+  // The blocks searched by bounds alone before a plan is chosen; 0 never
+  // plans.
+  std::uint64_t BlocksBeforePlanning = 2048;
+  // Taken instead of the cheapest plan when given; Bounds where its tail
+  // sums would be too many.
+  std::optional<SearchPlan> Plan;
+};
+
+SearchOutcome Run(const SearchSettings& settings, HitList& hits, CalculationHost& host,
+                  const SearchTuning& tuning);
+void RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
+                const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow,
+                const SearchTuning& tuning);
 
 }  // namespace CombinationSearch
 }  // namespace kestrin

@@ -2,54 +2,173 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace kestrin {
+namespace {
 
-TailSums::TailSums(const double* masses, const int* maxCounts, int rows) : m_rows(rows) {
-  std::uint64_t size = 1;
-  for (int k = 0; k < rows; ++k) {
-    m_radix.push_back(maxCounts[k] + 1);
-    size *= static_cast<std::uint64_t>(maxCounts[k] + 1);
+// The first count in [first, end) where `holds` is true, or `end`; `holds`
+// is false and then true along the counts.
+template <typename Predicate>
+int FirstWhere(int first, int end, Predicate holds) {
+  while (first < end) {
+    const int middle = first + (end - first) / 2;
+    if (holds(middle)) {
+      end = middle;
+    } else {
+      first = middle + 1;
+    }
   }
-  m_entries.reserve(size);
-  std::vector<int> counts(static_cast<size_t>(rows), 0);
-  for (std::uint64_t index = 0; index < size; ++index) {
-    double sum = 0;
-    for (int k = 0; k < rows; ++k) sum = sum + masses[k] * static_cast<double>(counts[k]);
-    m_entries.push_back({sum, static_cast<std::uint32_t>(index)});
-    for (int k = rows - 1; k >= 0 && ++counts[k] == m_radix[k]; --k) counts[k] = 0;
-  }
-  std::sort(m_entries.begin(), m_entries.end(),
-            [](const Entry& a, const Entry& b) { return a.Sum < b.Sum; });
-
-  m_least = m_entries.front().Sum;
-  const double span = m_entries.back().Sum - m_least;
-  m_buckets = static_cast<std::uint32_t>(m_entries.size());
-  m_scale = span > 0 ? static_cast<double>(m_buckets - 1) / span : 0;
-  m_bucketStart.assign(m_buckets + 1, static_cast<std::uint32_t>(m_entries.size()));
-  for (std::uint32_t i = static_cast<std::uint32_t>(m_entries.size()); i-- > 0;) {
-    m_bucketStart[Bucket(m_entries[i].Sum)] = i;
-  }
-  // Buckets that no entry falls in start where the next one starts.
-  for (std::uint32_t b = m_buckets; b-- > 0;) {
-    m_bucketStart[b] = std::min(m_bucketStart[b], m_bucketStart[b + 1]);
-  }
+  return first;
 }
 
-std::uint32_t TailSums::Bucket(double sum) const {
-  // Rounded subtraction and product are monotone in `sum`, and so is the
-  // clamp: a sum at or above `low` never lands in an earlier bucket than
-  // `low` does, so a scan from low's bucket misses none.
-  const double position = (sum - m_least) * m_scale;
+// Walks the combinations whose sum lies in [low, high], in odometer order,
+// skipping blocks by the bounds that CombinationSearch uses (the same
+// rounded order, each free product at its extreme, bounds every sum of the
+// block exactly). At the last row the counts whose sums lie in the range
+// form one run, found by bisection; `run(firstCount, lastCount, sum, index)`
+// gets it with the sum and index of the block before that row.
+template <typename Run>
+class SumWalker {
+ public:
+  SumWalker(const std::vector<TailSums::Row>& rows, double low, double high, Run run)
+      : m_rows(rows), m_low(low), m_high(high), m_run(std::move(run)), m_weight(rows.size()) {
+    std::uint64_t weight = 1;
+    for (size_t k = rows.size(); k-- > 0;) {
+      m_weight[k] = weight;
+      weight *= static_cast<std::uint64_t>(rows[k].MaxCount + 1);
+    }
+  }
+
+  // Returns false when `run` asked to stop.
+  bool Walk(size_t row, double sum, std::uint64_t index) {
+    const TailSums::Row& r = m_rows[row];
+    const size_t next = row + 1;
+    const auto partial = [&](int count) { return sum + r.Mass * static_cast<double>(count); };
+    const auto below = [&](int count) { return Greatest(next, partial(count)) < m_low; };
+    const auto above = [&](int count) { return Least(next, partial(count)) > m_high; };
+    const int end = r.MaxCount + 1;
+    int first = 0;
+    int last = -1;
+    if (r.Mass >= 0) {
+      first = FirstWhere(0, end, [&](int count) { return !below(count); });
+      last = FirstWhere(first, end, above) - 1;
+    } else {
+      first = FirstWhere(0, end, [&](int count) { return !above(count); });
+      last = FirstWhere(first, end, below) - 1;
+    }
+    if (first > last) return true;
+    if (next == m_rows.size()) return m_run(first, last, sum, index);
+    for (int count = first; count <= last; ++count) {
+      if (!Walk(next, partial(count), index + static_cast<std::uint64_t>(count) * m_weight[row])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  double Least(size_t fromRow, double sum) const {
+    for (size_t k = fromRow; k < m_rows.size(); ++k) sum = sum + m_rows[k].Least;
+    return sum;
+  }
+  double Greatest(size_t fromRow, double sum) const {
+    for (size_t k = fromRow; k < m_rows.size(); ++k) sum = sum + m_rows[k].Greatest;
+    return sum;
+  }
+
+  const std::vector<TailSums::Row>& m_rows;
+  double m_low;
+  double m_high;
+  Run m_run;
+  std::vector<std::uint64_t> m_weight;  // the index step of one count of each row
+};
+
+template <typename Run>
+bool WalkSums(const std::vector<TailSums::Row>& rows, double low, double high, Run run) {
+  if (rows.empty() || !(low <= high)) return true;
+  return SumWalker<Run>(rows, low, high, std::move(run)).Walk(0, 0.0, 0);
+}
+
+}  // namespace
+
+std::uint64_t TailSums::CountWithin(const std::vector<Row>& rows, double low, double high,
+                                    std::uint64_t limit) {
+  std::uint64_t count = 0;
+  WalkSums(rows, low, high, [&](int first, int last, double, std::uint64_t) {
+    count += static_cast<std::uint64_t>(last - first + 1);
+    return count <= limit;
+  });
+  return std::min(count, limit + 1);
+}
+
+TailSums::TailSums(const std::vector<Row>& rows, double low, double high, double modulus,
+                   std::uint64_t count) {
+  for (const Row& row : rows) m_radix.push_back(static_cast<std::uint32_t>(row.MaxCount) + 1);
+  // Twice as many buckets as entries: a lookup then meets few entries
+  // beside those it wants.
+  m_buckets = static_cast<std::uint32_t>(std::max<std::uint64_t>(2 * count, 1));
+  m_least = modulus > 0 ? 0.0 : low;
+  const double span = modulus > 0 ? modulus : high - low;
+  m_scale = span > 0 && std::isfinite(span) ? static_cast<double>(m_buckets - 1) / span : 0;
+
+  // One walk lists each entry with its bucket, in the walk's order; a radix
+  // sort by bucket, eleven bits a pass, then groups them (each pass reads in
+  // order and writes to at most 2048 places at a time). Fresh memory is the
+  // dearest part of this, so nothing more is kept.
+  // Both lists are left uninitialised: each pass writes every place once.
+  m_size = count;
+  m_entries.reset(new std::uint64_t[count]);
+  std::size_t listed = 0;
+  const Row& lastRow = rows.back();
+  WalkSums(rows, low, high, [&](int first, int last, double sum, std::uint64_t index) {
+    for (int c = first; c <= last; ++c) {
+      const double full = sum + lastRow.Mass * static_cast<double>(c);
+      double key = full;
+      if (modulus > 0) {
+        key = std::fmod(full, modulus);
+        if (key < 0) key = key + modulus;
+      }
+      m_entries[listed++] =
+          std::uint64_t{Bucket(key)} << 32 | (index + static_cast<std::uint64_t>(c));
+    }
+    return true;
+  });
+  constexpr int DigitBits = 11;
+  constexpr std::uint32_t Digits = 1u << DigitBits;
+  std::unique_ptr<std::uint64_t[]> sorted;
+  for (int shift = 32; shift < 64 && ((m_buckets - 1) >> (shift - 32)) != 0; shift += DigitBits) {
+    if (!sorted) sorted.reset(new std::uint64_t[count]);
+    std::vector<std::uint32_t> start(Digits + 1, 0);
+    for (std::size_t i = 0; i < m_size; ++i) ++start[((m_entries[i] >> shift) & (Digits - 1)) + 1];
+    for (std::uint32_t d = 0; d < Digits; ++d) start[d + 1] += start[d];
+    for (std::size_t i = 0; i < m_size; ++i) {
+      sorted[start[(m_entries[i] >> shift) & (Digits - 1)]++] = m_entries[i];
+    }
+    m_entries.swap(sorted);
+  }
+  m_groupStart.reserve((m_buckets >> GroupBits) + 2);
+  for (std::size_t i = 0; i < m_size; ++i) {
+    const std::uint32_t group = static_cast<std::uint32_t>(m_entries[i] >> 32) >> GroupBits;
+    while (m_groupStart.size() <= group) m_groupStart.push_back(static_cast<std::uint32_t>(i));
+  }
+  m_groupStart.resize((m_buckets >> GroupBits) + 2, static_cast<std::uint32_t>(m_size));
+}
+
+std::uint32_t TailSums::Bucket(double key) const {
+  // Rounded subtraction and product are monotone in `key`, and so is the
+  // clamp: a key in [low, high] lands in a bucket from low's to high's.
+  const double position = (key - m_least) * m_scale;
   if (!(position > 0)) return 0;
   if (position >= static_cast<double>(m_buckets - 1)) return m_buckets - 1;
   return static_cast<std::uint32_t>(position);
 }
 
 void TailSums::Counts(std::uint32_t index, int* counts) const {
-  for (int k = m_rows - 1; k >= 0; --k) {
-    counts[k] = static_cast<int>(index % static_cast<std::uint32_t>(m_radix[k]));
-    index /= static_cast<std::uint32_t>(m_radix[k]);
+  for (size_t k = m_radix.size(); k-- > 0;) {
+    counts[k] = static_cast<int>(index % m_radix[k]);
+    index /= m_radix[k];
   }
 }
 

@@ -1,54 +1,86 @@
-// The sums of every combination of a search's last rows, sorted, to find
-// the few that bring a partial sum near the target range.
+// The combinations of a search's last rows whose sums lie within a range,
+// grouped by a key of the sum, to find the few that bring a partial sum near
+// the target ranges.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kestrin {
 
 class TailSums {
  public:
-  struct Entry {
-    double Sum;           // the rounded sum of mass * count over the rows, in row order
-    std::uint32_t Index;  // the combination's position in odometer order, last row fastest
+  struct Row {
+    double Mass = 0;
+    int MaxCount = 0;
+    double Least = 0;     // the smallest rounded Mass * count over 0..MaxCount
+    double Greatest = 0;  // the largest
   };
 
-  // Every combination of counts 0..maxCounts[k] of `rows` rows with the
-  // masses given; at most 2^32 combinations, masses finite.
-  TailSums(const double* masses, const int* maxCounts, int rows);
+  // The buckets First .. Last, both included.
+  struct Buckets {
+    std::uint32_t First;
+    std::uint32_t Last;
+  };
 
-  // Calls visit(entry) for every entry whose Sum lies in [low, high], in
-  // ascending order of Sum.
+  // A combination's sum is rounded as a visit rounds it: s = 0, then
+  // s = s + Mass * count for each row in order. The rows' masses are finite
+  // and no sum can overflow.
+  //
+  // The number of combinations whose sum lies in [low, high], or limit + 1
+  // when there are more than `limit`; the rows' combinations number below
+  // 2^64.
+  static std::uint64_t CountWithin(const std::vector<Row>& rows, double low, double high,
+                                   std::uint64_t limit);
+
+  // Every combination whose sum lies in [low, high] (`count` of them, as
+  // CountWithin gives it, at most 2^30; the rows' combinations number below
+  // 2^32), grouped into buckets by a key: the sum when `modulus` is
+  // 0, or else the residue of the sum modulo `modulus` > 0, fmod(sum,
+  // modulus) plus modulus when that is negative, so that a key lies in
+  // [0, modulus] and differs from a true residue of the sum by at most one
+  // rounding of a number below modulus. The buckets split [low, high], or
+  // [0, modulus], evenly; a key's bucket never decreases as the key grows.
+  TailSums(const std::vector<Row>& rows, double low, double high, double modulus,
+           std::uint64_t count);
+
+  // The buckets of the keys in [low, high]: every entry whose key lies in
+  // the range is in one of them (with others beside it).
+  Buckets Within(double low, double high) const { return {Bucket(low), Bucket(high)}; }
+
+  // Calls visit(index) with the index of each entry in the buckets, each
+  // once: the combination's position in odometer order, last row fastest.
   template <typename Visit>
-  void ForEachWithin(double low, double high, Visit visit) const {
-    // Entries before low's bucket all lie below `low`; within it (many
-    // combinations can share one sum), bisect for the first that does not.
-    const std::uint32_t bucket = Bucket(low);
-    const auto first = std::partition_point(m_entries.begin() + m_bucketStart[bucket],
-                                            m_entries.begin() + m_bucketStart[bucket + 1],
-                                            [low](const Entry& entry) { return entry.Sum < low; });
-    for (auto entry = first; entry != m_entries.end() && entry->Sum <= high; ++entry) {
-      visit(*entry);
+  void ForEachIn(Buckets buckets, Visit visit) const {
+    const std::uint64_t first = std::uint64_t{buckets.First} << 32;
+    const std::uint64_t end = (std::uint64_t{buckets.Last} + 1) << 32;
+    std::size_t i = m_groupStart[buckets.First >> GroupBits];
+    while (i < m_size && m_entries[i] < first) ++i;
+    for (; i < m_size && m_entries[i] < end; ++i) {
+      visit(static_cast<std::uint32_t>(m_entries[i]));
     }
   }
 
   // The counts of the combination at `index`, rows in order.
   void Counts(std::uint32_t index, int* counts) const;
 
- private:
-  // A monotone map of sums onto bucket numbers 0 .. m_buckets-1.
-  std::uint32_t Bucket(double sum) const;
+  std::size_t Size() const { return m_size; }
 
-  int m_rows;
-  std::vector<int> m_radix;  // maxCounts[k] + 1
-  std::vector<Entry> m_entries;
-  double m_least = 0;
-  double m_scale = 0;  // buckets per unit of sum
+ private:
+  // A monotone map of keys onto bucket numbers 0 .. m_buckets-1.
+  std::uint32_t Bucket(double key) const;
+
+  std::vector<std::uint32_t> m_radix;  // MaxCount + 1 of each row
+  // Each entry's bucket << 32 | its index, in ascending order.
+  std::unique_ptr<std::uint64_t[]> m_entries;
+  std::size_t m_size = 0;
+  double m_least = 0;  // the smallest key of the first bucket
+  double m_scale = 0;  // buckets per unit of key
   std::uint32_t m_buckets = 1;
-  // m_bucketStart[b]: the first entry whose bucket is b or more.
-  std::vector<std::uint32_t> m_bucketStart;
+  // m_groupStart[g]: the first entry whose bucket is g << GroupBits or more.
+  static constexpr int GroupBits = 4;
+  std::vector<std::uint32_t> m_groupStart;
 };
 
 }  // namespace kestrin

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/CsvTable.h"
 #include "cli/PeakList.h"
 #include "cli/ReportCommandFixture.h"
+#include "core/CombinationSearch.h"
+#include "core/SearchSettings.h"
 #include "files/FileError.h"
+#include "support/RecordingHost.h"
 
 namespace kestrin {
 namespace {
@@ -325,6 +330,138 @@ INSTANTIATE_TEST_SUITE_P(
                          "kestrin-report: no/out.csv: cannot create it: No such file or "
                          "directory"}),
     [](const auto& info) { return std::string(info.param.What); });
+
+// A peak list searched in one pass gives each target exactly what a run of
+// --target with it gives: the same report bytes, the same CSV rows, and an
+// exit status of 3 when any target stops at 500 hits.
+struct TargetListCase {
+  const char* What;
+  const char* Form;
+  std::vector<std::string> Targets;  // one peak per line, numbered from 1
+  std::vector<std::string> Tolerance;
+  bool SomeStop;
+  friend void PrintTo(const TargetListCase& c, std::ostream* out) { *out << c.What; }
+};
+
+class TargetListAsSingleRuns : public testing::ReportCommandFixture,
+                               public ::testing::WithParamInterface<TargetListCase> {};
+
+TEST_P(TargetListAsSingleRuns, GivesEveryTargetTheBytesOfItsOwnRun) {
+  const TargetListCase& list = GetParam();
+  Write("form.dat", list.Form);
+  std::string peaks;
+  for (const std::string& target : list.Targets) peaks += target + "\r\n";
+  Write("peaks.txt", peaks);
+  std::vector<std::string> args = {"--quiet", "--targets", "peaks.txt"};
+  args.insert(args.end(), list.Tolerance.begin(), list.Tolerance.end());
+  args.insert(args.end(), {"--report-dir", "reports", "--csv", "list.csv", "form.dat"});
+  const Ran ran = Run(args);
+
+  std::string expectedCsv;
+  bool anyStopped = false;
+  int withHits = 0;
+  for (size_t i = 0; i < list.Targets.size(); ++i) {
+    std::vector<std::string> single = {"--quiet", "--target", list.Targets[i]};
+    single.insert(single.end(), list.Tolerance.begin(), list.Tolerance.end());
+    single.insert(single.end(), {"--csv", "one.csv", "form.dat"});
+    const Ran one = Run(single);
+    ASSERT_TRUE(one.Status == ExitComplete || one.Status == ExitStoppedAtCapacity) << one.Err;
+    anyStopped = anyStopped || one.Status == ExitStoppedAtCapacity;
+    const std::string line = std::to_string(i + 1);
+    const std::string report =
+        std::string("reports/") + std::string(4 - line.size(), '0') + line + ".txt";
+    EXPECT_EQ(ReadBytes(File(report)), ReadBytes(File("Masses.txt"))) << report;
+    // The single run's rows, with the peak's line number in front.
+    std::istringstream rows(ReadBytes(File("one.csv")));
+    std::string row;
+    std::getline(rows, row);
+    if (i == 0) expectedCsv = row + "\n";
+    int count = 0;
+    while (std::getline(rows, row)) {
+      expectedCsv += line + row + "\n";
+      ++count;
+    }
+    if (count > 0 && one.Status == ExitComplete) ++withHits;
+  }
+  EXPECT_EQ(anyStopped, list.SomeStop) << "the case does not test what it says";
+  EXPECT_GT(withHits, 1) << "the case does not test what it says";
+  EXPECT_EQ(ran.Status, anyStopped ? ExitStoppedAtCapacity : ExitComplete);
+  EXPECT_EQ(ran.Err, "");
+  EXPECT_EQ(ReadBytes(File("list.csv")), expectedCsv);
+}
+
+// Six residues, S at least once: 7^6 combinations.
+const char* const SixResidues =
+    "six residues\r\n 1 , 0 , 0 \r\nG, 57.02146 , 6 , 0 \r\nA, 71.03711 , 6 , 0 \r\n"
+    "S, 87.03203 , 6 , 1 \r\nP, 97.05276 , 6 , 0 \r\nV, 99.06841 , 6 , 0 \r\n"
+    "T, 101.04768 , 6 , 0 \r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, TargetListAsSingleRuns,
+    ::testing::Values(
+        // In no order, overlapping (700.33 and 702), repeated, beyond every
+        // sum, and one (1500.7) with more than 500 hits.
+        TargetListCase{
+            "UnsortedOverlappingRepeatedAndStopped",
+            SixResidues,
+            {"700.33", "400.2", "1500.7", "702", "700.33", "2000", "650.1", "5000", "0.5"},
+            {"--da", "3"},
+            true},
+        TargetListCase{"NarrowPpmWindows",
+                       SixResidues,
+                       {"711.36", "555.25", "711.36", "612.3", "398.2"},
+                       {"--ppm", "400"},
+                       false},
+        // Whole masses, charge 2: every sum a multiple of 50, every ratio of
+        // 25; 612.5 and 1000.1 lie between them.
+        TargetListCase{"WholeMassesAtZeroTolerance",
+                       "whole\r\n 2 , 0 , 0 \r\nA, 100 , 9 , 0 \r\nB, 250 , 9 , 0 \r\n"
+                       "C, 300 , 9 , 0 \r\n",
+                       {"600", "612.5", "625", "600", "1000.1", "1000"},
+                       {"--da", "0"},
+                       false},
+        TargetListCase{"MixedSignsNegativeCharge",
+                       "losses\r\n-2 , 0 , 0 \r\nCH2, 14.01565 , 15 , 0 \r\n"
+                       "H2O loss, -18.01056 , 10 , 0 \r\nO, 15.99491 , 10 , 0 \r\n"
+                       "Na-H, 21.98194 , 6 , 0 \r\n",
+                       {"150.1", "80.05", "150.1", "-20.02", "40.01"},
+                       {"--da", "0.05"},
+                       false}),
+    [](const auto& info) { return std::string(info.param.What); });
+
+// Passes of many targets: every target's result as its own search gives it,
+// in the list's order, also past the first pass.
+TEST(SearchAroundTargets, GivesEachOfManyTargetsWhatItsOwnSearchGives) {
+  FormState form;
+  form.Charge = "1";
+  const char* const masses[] = {"57.02146", "71.03711", "87.03203", "97.05276"};
+  for (int k = 0; k < 4; ++k) {
+    form.Rows[k].Mass = masses[k];
+    form.Rows[k].MaxCount = "5";
+  }
+  std::vector<double> targets;
+  for (int i = 0; i < 1100; ++i) targets.push_back(150 + (i * 7919 % 1100) * 0.5);
+  targets.push_back(targets[3]);
+  const Tolerance tolerance{.Da = 0.75};
+  std::size_t next = 0;
+  SearchAroundTargets(form, targets, tolerance, [&](std::size_t i, TargetResult& result) {
+    ASSERT_EQ(i, next++);
+    FormState state = form;
+    SetTargetRange(state, targets[i], tolerance);
+    EXPECT_EQ(result.State.LowMass, state.LowMass);
+    EXPECT_EQ(result.State.HighMass, state.HighMass);
+    HitList hits;
+    testing::RecordingHost host;
+    const SearchOutcome outcome = CombinationSearch::Run(DeriveSearchSettings(state), hits, host);
+    if (outcome == SearchOutcome::Completed) SortHits(hits);
+    ASSERT_EQ(result.Outcome, outcome) << "target " << i;
+    ASSERT_EQ(result.Hits.StoredCount(), hits.StoredCount()) << "target " << i;
+    for (int slot = 1; slot <= hits.StoredCount(); ++slot) {
+      ASSERT_EQ(result.Hits.Slot(slot), hits.Slot(slot)) << "target " << i << ", slot " << slot;
+    }
+  });
+  EXPECT_EQ(next, targets.size());
+}
 
 }  // namespace
 }  // namespace kestrin

@@ -2,13 +2,18 @@
 //   FastSearchSoak [FORMS [FIRST_SEED [MAX_VISITS]]]
 // Runs FORMS random forms (default 20000) from FIRST_SEED on (default 1),
 // each of at most MAX_VISITS combinations (default 200000), once as formed
-// and once with T = 1, and prints every form whose run differs. Exits with 1
-// when one does.
+// and once with T = 1, each time as the search chooses and with a plan the
+// seed picks (sorted or folded tail sums from a row, chosen after a few
+// blocks), and prints every form whose run differs. Exits with 1 when one
+// does.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "core/CombinationSearch.h"
+#include "core/SearchPlan.h"
 #include "core/SearchSettings.h"
 #include "reference/RandomSearchSettings.h"
 #include "reference/SearchRecord.h"
@@ -31,12 +36,23 @@ int main(int argc, char** argv) {
   std::uint64_t withHits = 0, stopped = 0, variedBeyondCounted = 0, countedBeyondVaried = 0;
   for (std::uint64_t seed = firstSeed; seed < firstSeed + forms; ++seed) {
     SearchSettings settings = kestrin::testing::RandomSearchSettings(seed, maxVisits);
+    CombinationSearch::SearchTuning planned;
+    planned.BlocksBeforePlanning = 1 + seed % 7;
+    const int rows = std::min(settings.GroupCount, settings.VariedCount);
+    planned.Plan =
+        SearchPlan{seed % 2 == 0 ? SearchPlan::Way::SortedTail : SearchPlan::Way::FoldedTail,
+                   static_cast<int>(seed / 2 % static_cast<std::uint64_t>(rows)), 0};
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 1) settings.TotalCombinations = 1;
       const kestrin::testing::SearchRecord expected =
           kestrin::testing::RecordReferenceSearch(settings);
-      const std::string difference =
+      std::string difference =
           kestrin::testing::FirstDifference(expected, kestrin::testing::RecordFastSearch(settings));
+      if (difference.empty()) {
+        difference = kestrin::testing::FirstDifference(
+            expected, kestrin::testing::RecordFastSearch(settings, planned));
+        if (!difference.empty()) difference = "with a plan: " + difference;
+      }
       if (pass == 0) {
         withHits += expected.Hits.empty() ? 0 : 1;
         stopped += expected.Outcome == SearchOutcome::StoppedAtCapacity ? 1 : 0;

@@ -2,12 +2,16 @@
 // same screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
+#include "core/SearchPlan.h"
 #include "core/SearchSettings.h"
 #include "reference/RandomSearchSettings.h"
 #include "reference/SearchRecord.h"
@@ -39,10 +43,39 @@ SearchSettings Settings(std::string charge, std::string low, std::string high,
   return DeriveSearchSettings(state);
 }
 
+using CombinationSearch::SearchTuning;
+
+// One way the fast search can go on a form, named.
+struct Way {
+  std::string Name;
+  SearchTuning Tuning;
+};
+
+// Every way: as chosen, by bounds alone, and each plan with tail sums,
+// sorted or folded, chosen at the first block (so that it searches the whole
+// form) and after a few (so that it starts again past the blocks searched).
+std::vector<Way> EveryWay(const SearchSettings& settings) {
+  std::vector<Way> ways = {{"as chosen", {}}, {"by bounds alone", {0, std::nullopt}}};
+  const int rows = std::min(settings.GroupCount, settings.VariedCount);
+  for (const std::uint64_t after : {1, 4, 9}) {
+    const std::string when = " from block " + std::to_string(after);
+    for (int split = 0; split < rows; ++split) {
+      const std::string row = std::to_string(split);
+      ways.push_back({"rows " + row + " on sorted" + when,
+                      {after, SearchPlan{SearchPlan::Way::SortedTail, split, 0}}});
+      ways.push_back({"row " + row + " folded" + when,
+                      {after, SearchPlan{SearchPlan::Way::FoldedTail, split, 0}}});
+    }
+  }
+  return ways;
+}
+
 void ExpectSameAsReference(const SearchSettings& settings) {
   const SearchRecord expected = RecordReferenceSearch(settings);
-  const SearchRecord actual = RecordFastSearch(settings);
-  EXPECT_EQ(FirstDifference(expected, actual), "") << Describe(settings);
+  for (const Way& way : EveryWay(settings)) {
+    const SearchRecord actual = RecordFastSearch(settings, way.Tuning);
+    EXPECT_EQ(FirstDifference(expected, actual), "") << way.Name << ": " << Describe(settings);
+  }
 }
 
 struct NamedForm {
@@ -123,6 +156,23 @@ INSTANTIATE_TEST_SUITE_P(
                   Settings("-2", "40", "41", {{"5", "60"}, {"-3.3", "9"}, {"2.2", "9"}})},
         NamedForm{"TailSumsStopAtCapacity",
                   Settings("1", "100", "1e6", {{"1.1", "60"}, {"7.3", "9"}, {"13.7", "9"}})},
+        // Windows as wide as a folded row's mass, or wider: the residues of
+        // the tail sums wrap round more than once.
+        NamedForm{"WindowWiderThanMasses",
+                  Settings("1", "40", "47.5", {{"2.5", "30"}, {"3.1", "12"}, {"7.3", "12"}})},
+        NamedForm{"WindowHalfAMass",
+                  Settings("2", "33.1", "33.6", {{"1.1", "40"}, {"2.3", "12"}, {"1.7", "12"}})},
+        NamedForm{"NegativeFoldedRow", Settings("1", "-20.3", "-20.29",
+                                                {{"-1.3", "40"}, {"-0.7", "25"}, {"0.9", "12"}})},
+        NamedForm{"WholeMassesBetweenMultiples",
+                  Settings("1", "1201", "1299", {{"100", "9"}, {"200", "9"}, {"300", "9"}})},
+        NamedForm{"WholeMassesOnAMultiple",
+                  Settings("3", "400", "400", {{"300", "9"}, {"-600", "9"}, {"900", "9"}})},
+        NamedForm{"WholeMassesMixedSteps",
+                  Settings("1", "17", "17", {{"6", "9"}, {"10", "9"}, {"15", "9"}})},
+        NamedForm{
+            "WholeMassesRoundedRatio",
+            Settings("3", "0.3333333333333333", "0.33333333333333337", {{"2", "5"}, {"3", "5"}})},
         NamedForm{"OverflowingSums", Settings("1", "1e308", "1.7976931348623157e308",
                                               {{"1e308", "3"}, {"1e308", "3"}})},
         NamedForm{"InfiniteMinusInfinite",
@@ -195,6 +245,126 @@ TEST(FastSearchBeyondReference, StopsAtTheFiveHundredthHitBeyondTwoTo64Visits) {
   }
   EXPECT_EQ(record.Events, expected);
   EXPECT_EQ(record.FinalStatus, "Combinations 405% Completed");
+}
+
+// RunWindows against one reference search per window: the same outcome and
+// the same hits, in the same order, for each window in turn.
+void ExpectWindowsAsSeparateRuns(const SearchSettings& settings,
+                                 const std::vector<CombinationSearch::SearchWindow>& windows) {
+  std::vector<SearchRecord> expected;
+  for (const CombinationSearch::SearchWindow& window : windows) {
+    SearchSettings single = settings;
+    single.LowValue = window.LowValue;
+    single.HighValue = window.HighValue;
+    expected.push_back(RecordReferenceSearch(single));
+  }
+  for (const Way& way : EveryWay(settings)) {
+    std::size_t next = 0;
+    CombinationSearch::RunWindows(
+        settings, windows,
+        [&](std::size_t i, SearchOutcome outcome, HitList& hits) {
+          ASSERT_EQ(i, next++) << way.Name;
+          SearchRecord actual;
+          actual.Outcome = outcome;
+          for (int slot = 1; slot <= hits.StoredCount(); ++slot)
+            actual.Hits.push_back(hits.Slot(slot));
+          SearchRecord wanted = expected[i];
+          wanted.Events.clear();
+          wanted.FinalStatus.clear();
+          EXPECT_EQ(FirstDifference(wanted, actual), "")
+              << way.Name << ", window " << i << " (" << windows[i].LowValue << " to "
+              << windows[i].HighValue << "): " << Describe(settings);
+        },
+        way.Tuning);
+    EXPECT_EQ(next, windows.size()) << way.Name;
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+using Windows = std::vector<CombinationSearch::SearchWindow>;
+
+struct NamedWindows {
+  const char* Name;
+  SearchSettings Settings;
+  Windows Ranges;
+};
+
+void PrintTo(const NamedWindows& windows, std::ostream* out) { *out << windows.Name; }
+
+class WindowSearch : public ::testing::TestWithParam<NamedWindows> {};
+
+TEST_P(WindowSearch, GivesEachWindowWhatItsOwnSearchGives) {
+  ExpectWindowsAsSeparateRuns(GetParam().Settings, GetParam().Ranges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, WindowSearch,
+    ::testing::Values(
+        NamedWindows{"None", Glycan, {}}, NamedWindows{"OneWindow", Glycan, {{1500, 1510}}},
+        NamedWindows{"AnyOrderOverlappingAndDuplicated",
+                     Glycan,
+                     {{1620, 1625}, {1500, 1510}, {1505, 1520}, {1620, 1625}, {800, 1200.5}}},
+        // One window stops at 500 hits; the others go on to the end.
+        NamedWindows{"OneStopsTheOthersGoOn", Glycan, {{1000, 1010}, {0, 3000}, {2000, 2000.5}}},
+        NamedWindows{"AllStop", Glycan, {{0, 3000}, {100, 5000}}},
+        NamedWindows{"EmptyAndReversed", Glycan, {{1510, 1500}, {-5, -1}, {1e9, 2e9}}},
+        NamedWindows{"ZeroWidth",
+                     Tenths,
+                     {{0.6, 0.6}, {0.30000000000000004, 0.30000000000000004}, {0.3, 0.3}}},
+        NamedWindows{"VariedRowsBeyondGroupCount",
+                     Settings("1", "0", "0",
+                              {{"100", "2"}, {"30", "2"}, {"0", "3"}, {"75", "2"}, {"", "4"}}),
+                     {{100, 260}, {0, 0}, {130, 130}, {-1, 1e6}}},
+        NamedWindows{
+            "WholeMassesSomeWithoutMultiple",
+            Settings("1", "0", "0", {{"100", "9"}, {"100", "9"}, {"100", "9"}, {"100", "9"}}),
+            {{800.2, 800.4}, {800, 800}, {1999, 2001}, {50, 99}}},
+        NamedWindows{"OverflowingSums",
+                     Settings("1", "0", "0", {{"1e308", "3"}, {"1e308", "3"}}),
+                     {{1e308, 1.7976931348623157e308}, {-1, 1}, {-HUGE_VAL, HUGE_VAL}}}),
+    [](const ::testing::TestParamInfo<NamedWindows>& info) { return info.param.Name; });
+
+// Random lists of windows over random forms: around the ratios of random
+// combinations, of random widths (0 among them), reversed, duplicated and
+// wide enough to stop at 500 hits, in random order.
+TEST(WindowSearchRandom, GivesEachWindowWhatItsOwnSearchGives) {
+  constexpr int Forms = 60;
+  for (int seed = 1; seed <= Forms; ++seed) {
+    const SearchSettings settings = testing::RandomSearchSettings(seed + 5000, 3000);
+    std::mt19937_64 random(seed);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    Windows windows = {{settings.LowValue, settings.HighValue}};
+    const int count = 1 + pick(12);
+    static const double widths[] = {0, 1e-9, 0.01, 0.5, 5, 100, 1e4};
+    while (static_cast<int>(windows.size()) < count) {
+      std::array<int, MaxGroups> counts{};
+      double sum = 0;
+      for (int k = 0; k < settings.VariedCount; ++k) counts[k] = pick(settings.MaxCounts[k] + 1);
+      for (int k = 0; k < settings.GroupCount; ++k) {
+        sum = sum + settings.MassValues[k] * static_cast<double>(counts[k]);
+      }
+      const double ratio = sum / std::fabs(settings.ChargeValue);
+      const double width = widths[pick(7)];
+      switch (pick(5)) {
+        case 0:
+          windows.push_back(windows[static_cast<size_t>(pick(static_cast<int>(windows.size())))]);
+          break;
+        case 1:
+          windows.push_back({ratio + width, ratio - width});
+          break;
+        case 2:
+          windows.push_back({ratio, ratio});
+          break;
+        default:
+          windows.push_back({ratio - width, ratio + width});
+          break;
+      }
+    }
+    std::shuffle(windows.begin(), windows.end(), random);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectWindowsAsSeparateRuns(settings, windows);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace

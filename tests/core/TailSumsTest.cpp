@@ -1,5 +1,6 @@
-// The sorted sums of the last rows: every lookup finds exactly the
-// combinations whose sum lies in its interval.
+// The sums of the last rows: a table holds exactly the combinations whose
+// sum lies in its range, and every lookup finds each of those whose key lies
+// in its interval, once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,11 +25,11 @@ void PrintTo(const TailRows& rows, std::ostream* out) { *out << rows.Name; }
 class TailSumsLookup : public ::testing::TestWithParam<TailRows> {};
 
 // Every combination with its sum, by counting through them one by one.
-std::vector<std::pair<double, std::uint32_t>> AllCombinations(
+std::vector<std::pair<double, std::uint64_t>> AllCombinations(
     const TailRows& rows, std::vector<std::vector<int>>& counts) {
-  std::vector<std::pair<double, std::uint32_t>> all;
+  std::vector<std::pair<double, std::uint64_t>> all;
   std::vector<int> current(rows.Masses.size(), 0);
-  for (std::uint32_t index = 0;; ++index) {
+  for (std::uint64_t index = 0;; ++index) {
     double sum = 0;
     for (size_t k = 0; k < current.size(); ++k) sum = sum + rows.Masses[k] * current[k];
     all.emplace_back(sum, index);
@@ -40,26 +41,37 @@ std::vector<std::pair<double, std::uint32_t>> AllCombinations(
   }
 }
 
-TEST_P(TailSumsLookup, FindsExactlyTheSumsWithinEachInterval) {
-  const TailRows& rows = GetParam();
-  std::vector<std::vector<int>> counts;
-  const auto all = AllCombinations(rows, counts);
-  const TailSums tail(rows.Masses.data(), rows.MaxCounts.data(),
-                      static_cast<int>(rows.Masses.size()));
-
-  for (std::uint32_t index = 0; index < counts.size(); ++index) {
-    std::vector<int> decoded(rows.Masses.size());
-    tail.Counts(index, decoded.data());
-    ASSERT_EQ(decoded, counts[index]) << "index " << index;
+std::vector<TailSums::Row> RowsOf(const TailRows& rows) {
+  std::vector<TailSums::Row> result;
+  for (size_t k = 0; k < rows.Masses.size(); ++k) {
+    TailSums::Row row;
+    row.Mass = rows.Masses[k];
+    row.MaxCount = rows.MaxCounts[k];
+    const double atZero = row.Mass * 0.0;
+    const double atMax = row.Mass * row.MaxCount;
+    row.Least = row.Mass < 0 ? atMax : atZero;
+    row.Greatest = row.Mass < 0 ? atZero : atMax;
+    result.push_back(row);
   }
+  return result;
+}
 
-  // Interval ends on sums, between them, beyond them, reversed and infinite.
-  std::mt19937_64 random(7);
+// The key the table documents for a sum.
+double KeyOf(double sum, double modulus) {
+  if (modulus == 0) return sum;
+  const double key = std::fmod(sum, modulus);
+  return key < 0 ? key + modulus : key;
+}
+
+// Interval ends on values, between them, beyond them, reversed and infinite.
+std::vector<std::pair<double, double>> Intervals(const std::vector<double>& values, int count,
+                                                 std::uint64_t seed) {
+  std::mt19937_64 random(seed);
   std::vector<std::pair<double, double>> intervals = {
       {-HUGE_VAL, HUGE_VAL}, {HUGE_VAL, -HUGE_VAL}, {1e300, HUGE_VAL}, {-HUGE_VAL, -1e300}};
-  for (int i = 0; i < 300; ++i) {
-    const double a = all[random() % all.size()].first;
-    const double b = all[random() % all.size()].first;
+  for (int i = 0; i < count; ++i) {
+    const double a = values[random() % values.size()];
+    const double b = values[random() % values.size()];
     const double nudge = std::ldexp(std::fabs(a) + 1, -60);
     switch (i % 4) {
       case 0:
@@ -76,21 +88,63 @@ TEST_P(TailSumsLookup, FindsExactlyTheSumsWithinEachInterval) {
         break;
     }
   }
-  for (const auto& [low, high] : intervals) {
-    std::vector<std::pair<double, std::uint32_t>> expected;
-    for (const auto& entry : all) {
-      if (entry.first >= low && entry.first <= high) expected.push_back(entry);
+  return intervals;
+}
+
+TEST_P(TailSumsLookup, KeepsExactlyTheSumsWithinItsRangeAndFindsThemByKey) {
+  const TailRows& rows = GetParam();
+  std::vector<std::vector<int>> counts;
+  const auto all = AllCombinations(rows, counts);
+  std::vector<double> sums;
+  for (const auto& entry : all) sums.push_back(entry.first);
+  const std::vector<TailSums::Row> tailRows = RowsOf(rows);
+
+  // Whole tables, tables of part of the sums, keyed by sum or by residue.
+  for (const double modulus : {0.0, std::fabs(rows.Masses.front()), 0.7}) {
+    for (const auto& [low, high] : Intervals(sums, 24, 11)) {
+      std::vector<std::pair<double, std::uint64_t>> kept;
+      for (const auto& [sum, index] : all) {
+        if (sum >= low && sum <= high) kept.emplace_back(KeyOf(sum, modulus), index);
+      }
+      const std::uint64_t count = TailSums::CountWithin(tailRows, low, high, all.size());
+      ASSERT_EQ(count, kept.size()) << "range " << low << " to " << high;
+      if (count > 0) {
+        EXPECT_EQ(TailSums::CountWithin(tailRows, low, high, count - 1), count);
+      }
+      const TailSums tail(tailRows, low, high, modulus, count);
+      ASSERT_EQ(tail.Size(), kept.size());
+      std::vector<double> keys;
+      for (const auto& entry : kept) keys.push_back(entry.first);
+      if (keys.empty()) keys.push_back(0);
+      for (const auto& [from, to] : Intervals(keys, 60, 5)) {
+        std::vector<std::uint64_t> expected;
+        for (const auto& [key, index] : kept) {
+          if (key >= from && key <= to) expected.push_back(index);
+        }
+        std::vector<std::uint64_t> found;
+        tail.ForEachIn(tail.Within(from, to), [&](std::uint32_t index) { found.push_back(index); });
+        std::sort(found.begin(), found.end());
+        ASSERT_EQ(std::adjacent_find(found.begin(), found.end()), found.end())
+            << "an entry found twice";
+        std::vector<std::uint64_t> kinds;
+        for (const auto& entry : kept) kinds.push_back(entry.second);
+        std::sort(kinds.begin(), kinds.end());
+        ASSERT_TRUE(std::includes(kinds.begin(), kinds.end(), found.begin(), found.end()))
+            << "an index not in the table";
+        std::sort(expected.begin(), expected.end());
+        ASSERT_TRUE(std::includes(found.begin(), found.end(), expected.begin(), expected.end()))
+            << "modulus " << modulus << ", range " << low << " to " << high << ", keys " << from
+            << " to " << to << ": an entry within missed";
+      }
+      if (HasFailure()) return;
     }
-    std::vector<std::pair<double, std::uint32_t>> found;
-    double previous = -HUGE_VAL;
-    tail.ForEachWithin(low, high, [&](const TailSums::Entry& entry) {
-      EXPECT_GE(entry.Sum, previous) << "not in ascending order";
-      previous = entry.Sum;
-      found.emplace_back(entry.Sum, entry.Index);
-    });
-    std::sort(expected.begin(), expected.end());
-    std::sort(found.begin(), found.end());
-    ASSERT_EQ(found, expected) << "interval " << low << " to " << high;
+  }
+
+  const TailSums tail(tailRows, -HUGE_VAL, HUGE_VAL, 0, all.size());
+  for (std::uint32_t index = 0; index < counts.size(); ++index) {
+    std::vector<int> decoded(rows.Masses.size());
+    tail.Counts(index, decoded.data());
+    ASSERT_EQ(decoded, counts[index]) << "index " << index;
   }
 }
 

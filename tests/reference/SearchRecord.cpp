@@ -46,8 +46,13 @@ SearchRecord RecordReferenceSearch(const SearchSettings& settings) {
   return RecordSearch(ReferenceSearch::Run, settings);
 }
 
-SearchRecord RecordFastSearch(const SearchSettings& settings) {
-  return RecordSearch(CombinationSearch::Run, settings);
+SearchRecord RecordFastSearch(const SearchSettings& settings,
+                              const CombinationSearch::SearchTuning& tuning) {
+  return RecordSearch(
+      [&tuning](const SearchSettings& s, HitList& hits, CalculationHost& host) {
+        return CombinationSearch::Run(s, hits, host, tuning);
+      },
+      settings);
 }
 
 std::string FirstDifference(const SearchRecord& expected, const SearchRecord& actual) {

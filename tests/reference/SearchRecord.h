@@ -30,9 +30,11 @@ struct SearchRecord {
 
 SearchRecord RecordSearch(const SearchFunction& search, const SearchSettings& settings);
 
-// Runs the reference search and the fast one on the same settings.
+// Runs the reference search and the fast one (tuned to take one way or
+// another) on the same settings.
 SearchRecord RecordReferenceSearch(const SearchSettings& settings);
-SearchRecord RecordFastSearch(const SearchSettings& settings);
+SearchRecord RecordFastSearch(const SearchSettings& settings,
+                              const CombinationSearch::SearchTuning& tuning = {});
 
 // The first difference between two records, in words, or "" when they agree.
 std::string FirstDifference(const SearchRecord& expected, const SearchRecord& actual);
