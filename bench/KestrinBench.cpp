@@ -50,15 +50,12 @@ using Clock = std::chrono::steady_clock;
 
 // A host that keeps the status text, as the window and the console do, and
 // shows nothing.
-class QuietHost : public CalculationHost {
+class QuietHost : public SilentCalculationHost {
  public:
-  void SetBusy(bool) override {}
-  void SelectOutputDrive() override {}
   void ShowStatus(const std::string& text) override { m_status = text; }
-  void Repaint() override {}
-  void ShowMessage(const std::string&) override {}
-  void Beep() override {}
-  void OpenReport(const std::string&) override {}
+  // Every repaint's text is formed, as for a log, so that the measured
+  // search pays for its progress as the recorded tables did.
+  ProgressRepaints ProgressPace() const override { return ProgressRepaints::Every; }
 
  private:
   std::string m_status;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/CalculationHost.h"
+#include "core/CountRun.h"
 #include "core/NumberConversions.h"
 #include "core/RepaintSchedule.h"
 #include "core/SearchSettings.h"
@@ -386,21 +387,6 @@ void Search::ShowProgress(VisitCount visit) {
   if (m_repaints && visit >= m_resumeAfter) m_repaints->ShowUpTo(visit);
 }
 
-// The first count in [first, end) where `holds` is true, or `end`; `holds`
-// is false and then true along the counts.
-template <typename Predicate>
-int FirstWhere(int first, int end, Predicate holds) {
-  while (first < end) {
-    const int middle = first + (end - first) / 2;
-    if (holds(middle)) {
-      end = middle;
-    } else {
-      first = middle + 1;
-    }
-  }
-  return first;
-}
-
 bool Search::SearchBlock(int row, double sum, VisitCount before) {
   ShowProgress(before);
   if (++m_blocksSeen == m_tuning.BlocksBeforePlanning && !ChoosePlan(before)) return false;
@@ -413,18 +399,8 @@ bool Search::SearchBlock(int row, double sum, VisitCount before) {
   const auto above = [&](int count) { return LeastRatio(next, partial(count)) > high; };
 
   // The counts whose blocks may hold hits lie between the run of blocks
-  // below the windows and the run above them; which run comes first depends
-  // on the sign of the mass.
-  const int end = term.MaxCount + 1;
-  int first = 0;
-  int last = -1;
-  if (term.Mass >= 0) {
-    first = FirstWhere(0, end, [&](int count) { return !below(count); });
-    last = FirstWhere(first, end, above) - 1;
-  } else {
-    first = FirstWhere(0, end, [&](int count) { return !above(count); });
-    last = FirstWhere(first, end, below) - 1;
-  }
+  // below the windows and the run above them.
+  auto [first, last] = CountsBetween(term.Mass, term.MaxCount, below, above);
 
   const VisitCount blockSize = m_blockSize[next];
   if (before < m_resumeAfter) {

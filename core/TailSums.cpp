@@ -5,23 +5,10 @@
 #include <memory>
 #include <utility>
 
+#include "core/CountRun.h"
+
 namespace kestrin {
 namespace {
-
-// The first count in [first, end) where `holds` is true, or `end`; `holds`
-// is false and then true along the counts.
-template <typename Predicate>
-int FirstWhere(int first, int end, Predicate holds) {
-  while (first < end) {
-    const int middle = first + (end - first) / 2;
-    if (holds(middle)) {
-      end = middle;
-    } else {
-      first = middle + 1;
-    }
-  }
-  return first;
-}
 
 // Walks the combinations whose sum lies in [low, high], in odometer order,
 // skipping blocks by the bounds that CombinationSearch uses (the same
@@ -48,16 +35,7 @@ class SumWalker {
     const auto partial = [&](int count) { return sum + r.Mass * static_cast<double>(count); };
     const auto below = [&](int count) { return Greatest(next, partial(count)) < m_low; };
     const auto above = [&](int count) { return Least(next, partial(count)) > m_high; };
-    const int end = r.MaxCount + 1;
-    int first = 0;
-    int last = -1;
-    if (r.Mass >= 0) {
-      first = FirstWhere(0, end, [&](int count) { return !below(count); });
-      last = FirstWhere(first, end, above) - 1;
-    } else {
-      first = FirstWhere(0, end, [&](int count) { return !above(count); });
-      last = FirstWhere(first, end, below) - 1;
-    }
+    const auto [first, last] = CountsBetween(r.Mass, r.MaxCount, below, above);
     if (first > last) return true;
     if (next == m_rows.size()) return m_run(first, last, sum, index);
     for (int count = first; count <= last; ++count) {
