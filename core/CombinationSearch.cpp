@@ -23,39 +23,43 @@ namespace kestrin::CombinationSearch {
 namespace {
 
 // Why skipping is exact. A combination's ratio is formed as
-//   s = 0;  s = s + m[k] * c[k] for each counted row k in order;  r = s / q
-// with one rounding per operation. Rounded addition never decreases when
-// either operand grows, a rounded product m * c is monotone in c (growing for
-// m >= 0, shrinking for m < 0), and a rounded quotient s / q never decreases
-// in s for q > 0. So over a block whose first rows are fixed and whose later
-// rows are free, the smallest ratio is exactly the one formed by this same
-// order with each free product at its smallest value, and likewise for the
-// largest. A block whose largest ratio is below every window, or whose
-// smallest is above it, holds no hit. With the earlier rows fixed, the
-// bounds of the blocks under one row's counts are monotone in that count
-// too, so the counts whose blocks may hold hits of a window form one run,
-// found by bisection; at the last counted row the block is a single
-// combination and that run is the hits themselves. With several windows the
-// run is that of the hull of the windows, and each count's block is then
+//   s = 0;  s = s + m[k] * c[k] for each counted row k in order;
+//   r = (s + a) / q
+// with one rounding per operation, a being the adduct mass (0 for a form).
+// Rounded addition never decreases when either operand grows, a rounded
+// product m * c is monotone in c (growing for m >= 0, shrinking for m < 0),
+// and a rounded quotient s / q never decreases in s for q > 0. Adding the
+// constant a once after the last rounded sum is monotone in s too, so the
+// bounds below stay exact when every ratio is formed as (s + a) / q. So over a block whose first
+// rows are fixed and whose later rows are free, the smallest ratio is exactly the one formed by
+// this same order with each free product at its smallest value, and likewise for the largest. A
+// block whose largest ratio is below every window, or whose smallest is above it, holds no hit.
+// With the earlier rows fixed, the bounds of the blocks under one row's counts are monotone in that
+// count too, so the counts whose blocks may hold hits of a window form one run, found by bisection;
+// at the last counted row the block is a single combination and that run is the hits themselves.
+// With several windows the run is that of the hull of the windows, and each count's block is then
 // kept only when its bounds meet one of them.
 //
 // This needs finite terms (an infinity or NaN breaks the monotone order), so
 // a form whose sums could overflow is searched one combination at a time.
 // Signed zeros need no care: s starts at +0 and a rounded sum is -0 only
 // when both operands are, so s is never -0, and adding a zero product (of
-// either sign) leaves it unchanged.
+// either sign) leaves it unchanged; so does adding a = 0, which keeps the
+// search of a form without an adduct exactly as it was.
 //
 // Where bounds stop pruning, the last rows are searched through their sums,
 // grouped by value (TailSums): below each block of the rows above them, only
 // the combinations whose sum lands within a margin of a window are looked at
 // (with the few others that share their buckets), each confirmed with its
 // ratio rounded exactly as its visit rounds it, so none is invented, and
-// put in visit order before it is stored. The margin covers every rounding, so none is lost: with
-// u = 2^-53 and X = the largest possible |sum| plus the largest |q * Low|
+// put in visit order before it is stored. The windows in sums are
+// [q * Low - a, q * High - a], the sums s whose (s + a) / q may lie in the
+// window. The margin covers every rounding, so none is lost: with u = 2^-53
+// and X = the largest possible |sum| plus |a| plus the largest |q * Low|
 // and |q * High| of the windows, the prefix sum, the tail's own sum, the sum
-// of a visit, its quotient and the window ends in sums each differ from
-// their exact values by at most (rows + 1) * u * X, in all less than
-// 2^-48 * X; the margin is 2^-40 * X, plus a tiny absolute part for
+// of a visit with its adduct, its quotient and the window ends in sums each
+// differ from their exact values by at most (rows + 2) * u * X, in all less
+// than 2^-48 * X; the margin is 2^-40 * X, plus a tiny absolute part for
 // quotients that underflow. Forms with values beyond 2^500, where these
 // estimates would need care about overflow, go without tail sums.
 //
@@ -76,7 +80,8 @@ namespace {
 // common divisor g of the masses within the least and greatest sums, and a
 // ratio is that multiple divided by q, rounded once; since the quotient
 // never decreases in the sum, a window that the ratios of no such multiple
-// reach holds no hit at all.
+// reach holds no hit at all. With an adduct (a != 0) the sums that are
+// divided are no longer multiples of g, so the test is skipped.
 constexpr double WholeSumLimit = 9007199254740992.0;  // 2^53
 
 // One counted row that the search varies.
@@ -92,8 +97,8 @@ struct StoredHit {
 struct Window {
   double Low = 0;
   double High = 0;
-  double LowSum = 0;   // q * Low, for the tail lookups
-  double HighSum = 0;  // q * High
+  double LowSum = 0;   // q * Low - a, for the tail lookups
+  double HighSum = 0;  // q * High - a
   bool Done = false;   // stopped at capacity, or provably without a hit
   int Stored = 0;
   VisitCount StoppedAt = 0;
@@ -114,7 +119,7 @@ struct TailHit {
 // out too many to keep.
 constexpr int MaxTailAttempts = 3;
 
-// Forms with a charge, a range end or a possible sum beyond this magnitude
+// Forms with a charge, an adduct, a range end or a possible sum beyond this magnitude
 // (or a charge below its inverse) go without tail sums.
 const double TailSumsMagnitude = std::ldexp(1.0, 500);
 
@@ -155,6 +160,8 @@ class Search {
   void ShowProgress(VisitCount visit);
   // NumberText of a count, kept for the small counts that most hits hold.
   std::string CountText(int count);
+  // The ratio of a combination whose sum over every counted row is `sum`.
+  double RatioOf(double sum) const { return (sum + m_adduct) / m_charge; }
   double LeastRatio(int fromRow, double sum) const;
   double GreatestRatio(int fromRow, double sum) const;
   // Whether some window not done meets [least, greatest]; calls `visit` for
@@ -169,6 +176,7 @@ class Search {
   std::optional<RepaintSchedule> m_repaints;
   SearchTuning m_tuning;
   double m_charge;  // |ChargeValue|
+  double m_adduct;  // AdductMass
 
   std::vector<Window> m_windows;
   // The windows in order of Low, and the greatest High among the first j + 1.
@@ -212,6 +220,7 @@ Search::Search(const SearchSettings& settings, std::vector<Window> windows, HitL
       m_hits(hits),
       m_tuning(tuning),
       m_charge(std::fabs(settings.ChargeValue)),
+      m_adduct(settings.AdductMass),
       m_windows(std::move(windows)),
       m_rowCount(std::min(settings.GroupCount, settings.VariedCount)) {
   if (host != nullptr) m_repaints.emplace(settings.TotalCombinations, *host);
@@ -245,8 +254,8 @@ Search::Search(const SearchSettings& settings, std::vector<Window> windows, HitL
   for (Window& window : m_windows) {
     // No ratio lies in an empty range (or one with a NaN end).
     window.Done = !(window.Low <= window.High);
-    window.LowSum = m_charge * window.Low;
-    window.HighSum = m_charge * window.High;
+    window.LowSum = m_charge * window.Low - m_adduct;
+    window.HighSum = m_charge * window.High - m_adduct;
     if (!window.Done) ++m_windowsLeft;
   }
 }
@@ -275,18 +284,18 @@ void Search::Run() {
 }
 
 bool Search::BoundsAreExact() const {
-  if (!std::isfinite(m_charge) || !(m_charge > 0)) return false;
+  if (!std::isfinite(m_charge) || !(m_charge > 0) || !std::isfinite(m_adduct)) return false;
   for (int k = 0; k < m_settings.GroupCount; ++k) {
     if (!std::isfinite(m_settings.MassValues[k])) return false;
   }
-  // When the largest possible magnitude stays finite, with room for the
-  // roundings, no product or sum overflows.
-  return m_magnitude <= std::numeric_limits<double>::max() / 2;
+  // When the largest possible magnitude, adduct included, stays finite with
+  // room for the roundings, no product or sum overflows.
+  return m_magnitude + std::fabs(m_adduct) <= std::numeric_limits<double>::max() / 2;
 }
 
 bool Search::TailSumsAllowed() const {
   if (m_magnitude > TailSumsMagnitude || m_charge > TailSumsMagnitude ||
-      m_charge < 1 / TailSumsMagnitude) {
+      m_charge < 1 / TailSumsMagnitude || std::fabs(m_adduct) > TailSumsMagnitude) {
     return false;
   }
   for (const Window& window : m_windows) {
@@ -300,7 +309,7 @@ bool Search::TailSumsAllowed() const {
 }
 
 void Search::SettleByLattice() {
-  if (m_magnitude >= WholeSumLimit) return;
+  if (m_magnitude >= WholeSumLimit || m_adduct != 0) return;
   std::int64_t step = 0;
   std::int64_t least = 0;
   std::int64_t greatest = 0;
@@ -337,12 +346,12 @@ void Search::SettleByLattice() {
 
 double Search::LeastRatio(int fromRow, double sum) const {
   for (int k = fromRow; k < m_rowCount; ++k) sum = sum + m_rows[k].Least;
-  return sum / m_charge;
+  return RatioOf(sum);
 }
 
 double Search::GreatestRatio(int fromRow, double sum) const {
   for (int k = fromRow; k < m_rowCount; ++k) sum = sum + m_rows[k].Greatest;
-  return sum / m_charge;
+  return RatioOf(sum);
 }
 
 void Search::MergeOpenWindows() {
@@ -416,7 +425,7 @@ bool Search::SearchBlock(int row, double sum, VisitCount before) {
     const double value = partial(count);
     if (next == m_rowCount) {
       // Rounded exactly as the visit itself rounds it.
-      if (!HandOver(value / m_charge, blockStart)) return false;
+      if (!HandOver(RatioOf(value), blockStart)) return false;
       continue;
     }
     if (several && !AnyWindowMeets(LeastRatio(next, value), GreatestRatio(next, value))) continue;
@@ -441,7 +450,7 @@ bool Search::ChoosePlan(VisitCount before) {
     lowest = std::max(lowest, std::fabs(window.Low));
     highest = std::max(highest, std::fabs(window.High));
   }
-  extent = extent + lowest + highest;
+  extent = extent + std::fabs(m_adduct) + lowest + highest;
   m_margin = std::ldexp(extent, -40) + std::ldexp(1.0, -400);
 
   std::vector<SearchPlan> plans;
@@ -544,7 +553,7 @@ void Search::LookUpSorted(std::size_t w, double sum, double low, double high) {
     for (int k = m_tailStart; k < m_rowCount; ++k) {
       full = full + m_rows[k].Mass * static_cast<double>(m_counts[k]);
     }
-    const double ratio = full / m_charge;
+    const double ratio = RatioOf(full);
     if (ratio >= window.Low && ratio <= window.High) {
       m_found.push_back({w, static_cast<VisitCount>(index) * perCombination, ratio, index, 0});
     }
@@ -590,7 +599,7 @@ void Search::LookUpFolded(std::size_t w, double sum, double low, double high) {
       for (int k = m_tailStart; k < m_rowCount; ++k) {
         full = full + m_rows[k].Mass * static_cast<double>(m_counts[k]);
       }
-      const double ratio = full / m_charge;
+      const double ratio = RatioOf(full);
       if (ratio >= window.Low && ratio <= window.High) {
         const VisitCount offset =
             static_cast<VisitCount>(c) * perCount + static_cast<VisitCount>(index) * perCombination;
@@ -630,7 +639,7 @@ bool Search::SearchEveryCombination() {
     for (int k = 0; k < m_settings.GroupCount; ++k) {
       sum = sum + m_settings.MassValues[k] * static_cast<double>(m_counts[k]);
     }
-    if (!HandOver(sum / m_charge, before)) return false;
+    if (!HandOver(RatioOf(sum), before)) return false;
     before += perCombination;
 
     int k = m_rowCount - 1;

@@ -26,7 +26,8 @@ namespace CombinationSearch {
 // VariedCount-1, each from 0 to its maximum; later rows stay 0), in the order
 // of an odometer with the last varied row changing fastest. A combination's
 // ratio is the sum of mass * count over the counted rows, in row order, one
-// rounding per product and per sum, divided by |charge|; each combination
+// rounding per product and per sum, plus AdductMass, divided by |charge|
+// (each step rounded once); each combination
 // whose ratio lies in LowValue..HighValue, both ends included, is stored in
 // `hits`, in that order, and storing the MaxHits-th ends the run.
 //

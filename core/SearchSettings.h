@@ -21,6 +21,10 @@ struct SearchSettings {
   std::array<std::int16_t, MaxGroups> MaxCounts{};
   std::array<double, MaxGroups> MassValues{};
   double ChargeValue = 0;
+  // A constant added once to a combination's sum after the last row, before
+  // the division: its ratio is (s + AdductMass) / |ChargeValue|. The form
+  // itself has none; an ion type's adduct mass goes here.
+  double AdductMass = 0;
   double LowValue = 0;
   double HighValue = 0;
   // Product of (MaxCounts[k] + 1) over the counted groups, in row order, in

@@ -97,6 +97,11 @@ TEST_P(FastSearchForm, MatchesReferenceAtEveryVisit) {
   ExpectSameAsReference(settings);
 }
 
+SearchSettings WithAdduct(SearchSettings settings, double adduct) {
+  settings.AdductMass = adduct;
+  return settings;
+}
+
 SearchSettings WithRange(SearchSettings settings, double low, double high) {
   settings.LowValue = low;
   settings.HighValue = high;
@@ -178,7 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
         NamedForm{"InfiniteMinusInfinite",
                   Settings("1", "-1e309", "1e309", {{"1e308", "3"}, {"-1e308", "3"}})},
         NamedForm{"RatiosThatOverflow",
-                  Settings("1e-310", "1e300", "1e309", {{"3", "4"}, {"1e-5", "4"}})}),
+                  Settings("1e-310", "1e300", "1e309", {{"3", "4"}, {"1e-5", "4"}})},
+        NamedForm{
+            "AdductOnWholeMasses",
+            WithAdduct(Settings("2", "150.5", "160.5", {{"100", "3"}, {"50", "4"}, {"7", "9"}}),
+                       1.00727646688)},
+        NamedForm{
+            "AdductThatOverflows",
+            WithAdduct(Settings("1", "1e308", "1e309", {{"1e308", "1"}, {"3", "4"}}), 1.7e308)}),
     [](const ::testing::TestParamInfo<NamedForm>& info) { return info.param.Name; });
 
 // Random forms, each also with T = 1. FastSearchSoak runs the same check
@@ -188,6 +200,22 @@ TEST(FastSearchRandom, MatchesReferenceOnRandomForms) {
   for (int seed = 1; seed <= Forms; ++seed) {
     SearchSettings settings = testing::RandomSearchSettings(seed, 4000);
     SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectSameAsReference(settings);
+    if (seed % 4 == 0) {
+      settings.TotalCombinations = 1;
+      ExpectSameAsReference(settings);
+    }
+    if (HasFailure()) break;
+  }
+}
+
+// The same with an adduct mass: the constant term in every bound, lookup
+// and fallback, and the lattice test set aside.
+TEST(FastSearchRandom, MatchesReferenceOnRandomFormsWithAnAdduct) {
+  constexpr int Forms = 300;
+  for (int seed = 1; seed <= Forms; ++seed) {
+    SearchSettings settings = testing::RandomIonSearchSettings(seed + 9000, 4000);
+    SCOPED_TRACE("seed " + std::to_string(seed + 9000));
     ExpectSameAsReference(settings);
     if (seed % 4 == 0) {
       settings.TotalCombinations = 1;
@@ -321,48 +349,65 @@ INSTANTIATE_TEST_SUITE_P(
             {{800.2, 800.4}, {800, 800}, {1999, 2001}, {50, 99}}},
         NamedWindows{"OverflowingSums",
                      Settings("1", "0", "0", {{"1e308", "3"}, {"1e308", "3"}}),
-                     {{1e308, 1.7976931348623157e308}, {-1, 1}, {-HUGE_VAL, HUGE_VAL}}}),
+                     {{1e308, 1.7976931348623157e308}, {-1, 1}, {-HUGE_VAL, HUGE_VAL}}},
+        NamedWindows{"NegativeIonOfWholeMasses",
+                     WithAdduct(Settings("-2", "0", "0",
+                                         {{"100", "9"}, {"100", "9"}, {"30", "9"}, {"7", "9"}}),
+                                -2.0145529337),
+                     {{399, 400}, {-1.00727646685, -1.0072764668}, {1e4, 2e4}, {0, 1e6}}}),
     [](const ::testing::TestParamInfo<NamedWindows>& info) { return info.param.Name; });
 
 // Random lists of windows over random forms: around the ratios of random
 // combinations, of random widths (0 among them), reversed, duplicated and
 // wide enough to stop at 500 hits, in random order.
+void ExpectRandomWindows(const SearchSettings& settings, int seed) {
+  std::mt19937_64 random(seed);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  Windows windows = {{settings.LowValue, settings.HighValue}};
+  const int count = 1 + pick(12);
+  static const double widths[] = {0, 1e-9, 0.01, 0.5, 5, 100, 1e4};
+  while (static_cast<int>(windows.size()) < count) {
+    std::array<int, MaxGroups> counts{};
+    double sum = 0;
+    for (int k = 0; k < settings.VariedCount; ++k) counts[k] = pick(settings.MaxCounts[k] + 1);
+    for (int k = 0; k < settings.GroupCount; ++k) {
+      sum = sum + settings.MassValues[k] * static_cast<double>(counts[k]);
+    }
+    const double ratio = (sum + settings.AdductMass) / std::fabs(settings.ChargeValue);
+    const double width = widths[pick(7)];
+    switch (pick(5)) {
+      case 0:
+        windows.push_back(windows[static_cast<size_t>(pick(static_cast<int>(windows.size())))]);
+        break;
+      case 1:
+        windows.push_back({ratio + width, ratio - width});
+        break;
+      case 2:
+        windows.push_back({ratio, ratio});
+        break;
+      default:
+        windows.push_back({ratio - width, ratio + width});
+        break;
+    }
+  }
+  std::shuffle(windows.begin(), windows.end(), random);
+  ExpectWindowsAsSeparateRuns(settings, windows);
+}
+
 TEST(WindowSearchRandom, GivesEachWindowWhatItsOwnSearchGives) {
   constexpr int Forms = 60;
   for (int seed = 1; seed <= Forms; ++seed) {
-    const SearchSettings settings = testing::RandomSearchSettings(seed + 5000, 3000);
-    std::mt19937_64 random(seed);
-    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    Windows windows = {{settings.LowValue, settings.HighValue}};
-    const int count = 1 + pick(12);
-    static const double widths[] = {0, 1e-9, 0.01, 0.5, 5, 100, 1e4};
-    while (static_cast<int>(windows.size()) < count) {
-      std::array<int, MaxGroups> counts{};
-      double sum = 0;
-      for (int k = 0; k < settings.VariedCount; ++k) counts[k] = pick(settings.MaxCounts[k] + 1);
-      for (int k = 0; k < settings.GroupCount; ++k) {
-        sum = sum + settings.MassValues[k] * static_cast<double>(counts[k]);
-      }
-      const double ratio = sum / std::fabs(settings.ChargeValue);
-      const double width = widths[pick(7)];
-      switch (pick(5)) {
-        case 0:
-          windows.push_back(windows[static_cast<size_t>(pick(static_cast<int>(windows.size())))]);
-          break;
-        case 1:
-          windows.push_back({ratio + width, ratio - width});
-          break;
-        case 2:
-          windows.push_back({ratio, ratio});
-          break;
-        default:
-          windows.push_back({ratio - width, ratio + width});
-          break;
-      }
-    }
-    std::shuffle(windows.begin(), windows.end(), random);
     SCOPED_TRACE("seed " + std::to_string(seed));
-    ExpectWindowsAsSeparateRuns(settings, windows);
+    ExpectRandomWindows(testing::RandomSearchSettings(seed + 5000, 3000), seed);
+    if (HasFailure()) break;
+  }
+}
+
+TEST(WindowSearchRandom, GivesEachWindowWhatItsOwnSearchGivesWithAnAdduct) {
+  constexpr int Forms = 60;
+  for (int seed = 1; seed <= Forms; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectRandomWindows(testing::RandomIonSearchSettings(seed + 7000, 3000), seed);
     if (HasFailure()) break;
   }
 }

@@ -55,7 +55,27 @@ double RatioOf(const SearchSettings& settings, const std::array<int, MaxGroups>&
   for (int k = 0; k < settings.GroupCount; ++k) {
     sum = sum + settings.MassValues[k] * static_cast<double>(counts[k]);
   }
-  return sum / std::fabs(settings.ChargeValue);
+  return (sum + settings.AdductMass) / std::fabs(settings.ChargeValue);
+}
+
+// An adduct mass of a random kind, some of them on the scale of the masses.
+double AdductMass(Dice& dice, const SearchSettings& settings) {
+  switch (dice.Between(0, 6)) {
+    case 0:
+      return 1.00727646688;
+    case 1:
+      return 22.989218;
+    case 2:
+      return -1.00727646688;
+    case 3:
+      return std::ldexp(1.0, -40) * (dice.Chance(0.5) ? 1 : -1);
+    case 4:
+      return dice.Chance(0.5) ? 1e12 : -3e9;
+    case 5:
+      return -settings.MassValues[0] * dice.Real(0, 3);
+    default:
+      return settings.MassValues[0] * 0.5 + 0.1;
+  }
 }
 
 void PlaceRange(Dice& dice, SearchSettings& settings) {
@@ -104,17 +124,7 @@ void PlaceRange(Dice& dice, SearchSettings& settings) {
   }
 }
 
-}  // namespace
-
-std::uint64_t VisitsOf(const SearchSettings& settings) {
-  std::uint64_t visits = 1;
-  for (int k = 0; k < settings.VariedCount; ++k) {
-    visits *= static_cast<std::uint64_t>(settings.MaxCounts[k] + 1);
-  }
-  return visits;
-}
-
-SearchSettings RandomSearchSettings(std::uint64_t seed, std::uint64_t maxVisits) {
+SearchSettings RandomForm(std::uint64_t seed, std::uint64_t maxVisits, bool withAdduct) {
   Dice dice(seed);
   FormState state;
   const int rows = dice.Between(1, MaxGroups);
@@ -149,8 +159,27 @@ SearchSettings RandomSearchSettings(std::uint64_t seed, std::uint64_t maxVisits)
     row.MaxCount = std::to_string(maximum);
   }
   SearchSettings settings = DeriveSearchSettings(state);
+  if (withAdduct) settings.AdductMass = AdductMass(dice, settings);
   PlaceRange(dice, settings);
   return settings;
+}
+
+}  // namespace
+
+std::uint64_t VisitsOf(const SearchSettings& settings) {
+  std::uint64_t visits = 1;
+  for (int k = 0; k < settings.VariedCount; ++k) {
+    visits *= static_cast<std::uint64_t>(settings.MaxCounts[k] + 1);
+  }
+  return visits;
+}
+
+SearchSettings RandomSearchSettings(std::uint64_t seed, std::uint64_t maxVisits) {
+  return RandomForm(seed, maxVisits, false);
+}
+
+SearchSettings RandomIonSearchSettings(std::uint64_t seed, std::uint64_t maxVisits) {
+  return RandomForm(seed, maxVisits, true);
 }
 
 }  // namespace kestrin::testing

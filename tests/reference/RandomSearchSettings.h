@@ -16,6 +16,11 @@ namespace kestrin::testing {
 // for the 500-hit stop). Its combinations number at most `maxVisits`.
 SearchSettings RandomSearchSettings(std::uint64_t seed, std::uint64_t maxVisits);
 
+// The same forms with a random adduct mass (positive, negative, tiny, large,
+// of a proton or sodium, a fraction of the masses), the range placed around
+// a combination's ratio with that adduct.
+SearchSettings RandomIonSearchSettings(std::uint64_t seed, std::uint64_t maxVisits);
+
 // The number of combinations the search visits for `settings`.
 std::uint64_t VisitsOf(const SearchSettings& settings);
 

@@ -30,7 +30,7 @@ SearchOutcome Run(const SearchSettings& settings, HitList& hits, CalculationHost
     for (int k = 0; k < settings.GroupCount; ++k) {
       sum = sum + settings.MassValues[k] * static_cast<double>(counts[k]);
     }
-    const double ratio = sum / absCharge;
+    const double ratio = (sum + settings.AdductMass) / absCharge;
 
     ++visits;
     ++tick;

@@ -97,8 +97,8 @@ std::string Describe(const SearchSettings& settings) {
   std::string text = "GroupCount " + std::to_string(settings.GroupCount) + ", VariedCount " +
                      std::to_string(settings.VariedCount) + ", T " +
                      Exact(settings.TotalCombinations) + ", charge " + Exact(settings.ChargeValue) +
-                     ", low " + Exact(settings.LowValue) + ", high " + Exact(settings.HighValue) +
-                     ", rows";
+                     ", adduct " + Exact(settings.AdductMass) + ", low " +
+                     Exact(settings.LowValue) + ", high " + Exact(settings.HighValue) + ", rows";
   for (int k = 0; k < MaxGroups; ++k) {
     text +=
         " [" + Exact(settings.MassValues[k]) + " x" + std::to_string(settings.MaxCounts[k]) + "]";
