@@ -44,7 +44,7 @@ void SearchPeakList(benchmark::State& run, const char* form, double from, double
     std::ostringstream out, err;
     ConsoleHost quiet(out, err, false, true);
     CsvResults csv(state);
-    stopped = SearchTargets(state, peaks, tolerance, &csv, std::nullopt, quiet).AnyStopped;
+    stopped = SearchTargets(state, peaks, tolerance, {}, &csv, std::nullopt, quiet).AnyStopped;
     rows = csv.Rows().size() - 1;
     benchmark::DoNotOptimize(rows);
   }

@@ -6,6 +6,7 @@
 
 #include "core/FormState.h"
 #include "core/HitList.h"
+#include "core/IonType.h"
 #include "core/NumberConversions.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
@@ -28,10 +29,15 @@ bool IsListedHit(const Hit& hit, const FormState& state, int groupCount) {
   return true;
 }
 
-void WriteReportHeader(LineWriter& out, const FormState& state, const SearchSettings& settings) {
+void WriteReportHeader(LineWriter& out, const FormState& state, const SearchSettings& settings,
+                       const IonType* ion) {
   out.WriteLine({"Ion description:  ", state.IonDescription});
   out.WriteLine({"The total number of possible groups=", NumberText(settings.GroupCount)});
-  out.WriteLine({"The charge of the molecule is ", state.Charge});
+  if (ion != nullptr) {
+    out.WriteLine({"The ion is ", ion->Text, " with charge ", NumberText(ion->Charge)});
+  } else {
+    out.WriteLine({"The charge of the molecule is ", state.Charge});
+  }
   out.WriteLine({"The number of combinations is ", NumberText(settings.TotalCombinations)});
   out.WriteLine({"Nonzero combinations in the range "});
   out.WriteLine({"     low mass = ", state.LowMass, " to high mass = ", state.HighMass,
@@ -71,9 +77,9 @@ void WriteReportResults(LineWriter& out, const FormState& state, const SearchSet
 }
 
 void WriteReport(std::ostream& out, const FormState& state, const SearchSettings& settings,
-                 SearchOutcome outcome, const HitList& sortedHits) {
+                 SearchOutcome outcome, const HitList& sortedHits, const IonType* ion) {
   LineWriter writer(out);
-  WriteReportHeader(writer, state, settings);
+  WriteReportHeader(writer, state, settings, ion);
   if (outcome == SearchOutcome::Completed) WriteReportResults(writer, state, settings, sortedHits);
 }
 
@@ -83,9 +89,9 @@ ReportFile::ReportFile(const std::string& path)
 ReportFile::~ReportFile() = default;
 
 void ReportFile::Write(const FormState& state, const SearchSettings& settings,
-                       SearchOutcome outcome, const HitList& sortedHits) {
+                       SearchOutcome outcome, const HitList& sortedHits, const IonType* ion) {
   try {
-    WriteReport(m_file->Stream(), state, settings, outcome, sortedHits);
+    WriteReport(m_file->Stream(), state, settings, outcome, sortedHits, ion);
     m_file->Close();
   } catch (const FileError& error) {
     Discard();

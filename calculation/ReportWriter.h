@@ -13,6 +13,7 @@ struct FormState;
 struct SearchSettings;
 struct Hit;
 class HitList;
+struct IonType;
 class LineWriter;
 class OutputTextFile;
 
@@ -21,8 +22,12 @@ class OutputTextFile;
 bool IsListedHit(const Hit& hit, const FormState& state, int groupCount);
 
 // The problem restated: description, group count, charge, combinations,
-// range, and a maximum and a minimum line per counted group.
-void WriteReportHeader(LineWriter& out, const FormState& state, const SearchSettings& settings);
+// range, and a maximum and a minimum line per counted group. For a search
+// of one ion type (`ion` given), the charge line gives way to
+//   The ion is [M+Na]+ with charge  1
+// (the ion as typed, and its signed charge as NumberText).
+void WriteReportHeader(LineWriter& out, const FormState& state, const SearchSettings& settings,
+                       const IonType* ion = nullptr);
 // The count of all stored hits, the note, an empty line, the table header
 // naming all eight rows at columns 10, 18, 24, 32, 40, 48, 56 and 62, and
 // one row per sorted hit, leaving out hits of ratio 0 and hits short of a
@@ -35,7 +40,7 @@ void WriteReportResults(LineWriter& out, const FormState& state, const SearchSet
 // alone. Every number goes in as its NumberText text, every text of the
 // form exactly as typed. Failures show in the stream's state.
 void WriteReport(std::ostream& out, const FormState& state, const SearchSettings& settings,
-                 SearchOutcome outcome, const HitList& sortedHits);
+                 SearchOutcome outcome, const HitList& sortedHits, const IonType* ion = nullptr);
 
 // The report file of one calculation. Created (or emptied) before the
 // search, so that a report that cannot be made is refused before any work;
@@ -50,7 +55,7 @@ class ReportFile {
   // fails, the file is removed (a report cut short must never pass for a
   // result) and the FileError says so.
   void Write(const FormState& state, const SearchSettings& settings, SearchOutcome outcome,
-             const HitList& sortedHits);
+             const HitList& sortedHits, const IonType* ion = nullptr);
 
  private:
   void Discard();

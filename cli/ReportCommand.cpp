@@ -14,6 +14,7 @@
 #include "cli/SpectrumSearch.h"
 #include "cli/TargetSearch.h"
 #include "core/FormState.h"
+#include "core/IonType.h"
 #include "core/NumberConversions.h"
 #include "core/SearchSettings.h"
 #include "core/Version.h"
@@ -37,6 +38,8 @@ struct Options {
   std::optional<std::string> ReportDir;
   std::optional<std::string> SpectrumPath;
   SpectrumSelection Spectra;
+  std::optional<std::string> IonsText;
+  std::vector<IonType> Ions;  // read from IonsText once the options are parsed
 
   std::optional<Tolerance> GivenTolerance() const {
     if (!Ppm && !Da) return std::nullopt;
@@ -57,6 +60,13 @@ std::optional<std::string> CombinationProblem(const Options& options) {
     if (amount && (!(*amount >= 0) || !std::isfinite(*amount))) {
       return "the tolerance must be 0 or more";
     }
+  }
+  if (options.IonsText && !options.Target && !options.TargetsPath && !options.SpectrumPath) {
+    return "--ions needs --target, --targets or --spectrum";
+  }
+  // One report cannot hold the searches of several ion types.
+  if (options.IonsText && options.Target && !options.CsvPath) {
+    return "--target with --ions needs --csv for its results";
   }
   if (options.TargetsPath && !options.CsvPath && !options.ReportDir) {
     return "--targets needs --csv or --report-dir for its results";
@@ -97,6 +107,26 @@ int ExitStatusOf(CalculationOutcome outcome) {
   return ExitFailure;
 }
 
+// One target searched for every ion type: the CSV table alone.
+int CalculateTargetIons(const Options& options, const FormState& state, std::ostream& out,
+                        std::ostream& err) {
+  if (const auto problem = SearchLimitsProblem(state, options.Ions)) {
+    err << CommandName << ": " << options.FormPath << ": " << *problem << '\n';
+    return ExitFailure;
+  }
+  CheckCsvWritable(*options.CsvPath);
+  CsvResults csv(state, "line", "label", true);
+  bool anyStopped = false;
+  SearchAroundTargets(state, {*options.Target}, *options.GivenTolerance(), options.Ions,
+                      [&](std::size_t, TargetResult& result) {
+                        if (result.Outcome == SearchOutcome::StoppedAtCapacity) anyStopped = true;
+                        csv.AddTarget("", *options.Target, "", result.State, result.Outcome,
+                                      result.Hits, result.Ion);
+                      });
+  WriteCsvFile(*options.CsvPath, csv, out);
+  return anyStopped ? ExitStoppedAtCapacity : ExitComplete;
+}
+
 // One form, one range: the window's Calculate, and the CSV when asked for.
 int CalculateOneRange(const Options& options, FormState state, std::ostream& out, std::ostream& err,
                       bool stderrIsTerminal) {
@@ -134,17 +164,18 @@ int CalculateOneRange(const Options& options, FormState state, std::ostream& out
 int CalculatePeakList(const Options& options, const FormState& state, std::ostream& out,
                       std::ostream& err, bool stderrIsTerminal) {
   const std::vector<Peak> peaks = ReadPeakList(*options.TargetsPath);
-  if (const auto problem = CheckSearchLimits(state, DeriveSearchSettings(state))) {
+  if (const auto problem = SearchLimitsProblem(state, options.Ions)) {
     err << CommandName << ": " << options.FormPath << ": " << *problem << '\n';
     return ExitFailure;
   }
   if (options.CsvPath) CheckCsvWritable(*options.CsvPath);
 
   std::optional<CsvResults> csv;
-  if (options.CsvPath) csv.emplace(state);
+  if (options.CsvPath) csv.emplace(state, "line", "label", !options.Ions.empty());
   ConsoleHost progress(out, err, stderrIsTerminal, options.Quiet);
-  const TargetListOutcome outcome = SearchTargets(
-      state, peaks, *options.GivenTolerance(), csv ? &*csv : nullptr, options.ReportDir, progress);
+  const TargetListOutcome outcome =
+      SearchTargets(state, peaks, *options.GivenTolerance(), options.Ions, csv ? &*csv : nullptr,
+                    options.ReportDir, progress);
   if (csv) WriteCsvFile(*options.CsvPath, *csv, out);
   return outcome.AnyStopped ? ExitStoppedAtCapacity : ExitComplete;
 }
@@ -184,7 +215,8 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
   app.add_option("--csv", options.CsvPath, "Write the hits as CSV to FILE (- for standard output)")
       ->type_name("FILE");
   app.add_option("--report-dir", options.ReportDir,
-                 "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list)")
+                 "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list; "
+                 "with --ions, DIR/NNNN-K.txt for the K-th ion type)")
       ->needs(targets)
       ->type_name("DIR");
   auto* spectrum =
@@ -221,6 +253,10 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
                  "in intensity, those of lower m/z)")
       ->needs(spectrum)
       ->type_name("N");
+  app.add_option("--ions", options.IonsText,
+                 "With --target, --targets or --spectrum: search each target as each of these "
+                 "ion types, such as \"[M+H]+,[M+Na]+,[M+2H]2+\" (the form's charge is not used)")
+      ->type_name("LIST");
   app.footer(
       "Exit status:\n"
       "  0  the report (and CSV) is complete\n"
@@ -244,6 +280,14 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     err << CommandName << ": " << *problem << " (see --help)\n";
     return ExitFailure;
   }
+  if (options.IonsText) {
+    try {
+      options.Ions = ParseIonTypes(*options.IonsText);
+    } catch (const NotationError& error) {
+      err << CommandName << ": " << error.what() << " (see --help)\n";
+      return ExitFailure;
+    }
+  }
 
   try {
     FormState state;
@@ -257,9 +301,10 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     if (options.TargetsPath) return CalculatePeakList(options, state, out, err, stderrIsTerminal);
     if (options.SpectrumPath) {
       return CalculateSpectra(*options.SpectrumPath, options.Spectra, *options.GivenTolerance(),
-                              *options.CsvPath, options.FormPath, state, out, err, stderrIsTerminal,
-                              options.Quiet);
+                              options.Ions, *options.CsvPath, options.FormPath, state, out, err,
+                              stderrIsTerminal, options.Quiet);
     }
+    if (!options.Ions.empty()) return CalculateTargetIons(options, state, out, err);
     return CalculateOneRange(options, state, out, err, stderrIsTerminal);
   } catch (const FileError& error) {
     err << CommandName << ": " << error.what() << '\n';

@@ -102,8 +102,8 @@ std::vector<SpectrumPeak> KeptPeaks(std::vector<SpectrumPeak> peaks,
   return peaks;
 }
 
-CsvResults SpectrumCsv(const FormState& state) {
-  return CsvResults(state, "spectrum", "intensity");
+CsvResults SpectrumCsv(const FormState& state, bool ionColumns) {
+  return CsvResults(state, "spectrum", "intensity", ionColumns);
 }
 
 std::string IntensityText(double intensity) {
@@ -114,7 +114,8 @@ std::string IntensityText(double intensity) {
 
 TargetListOutcome SearchSpectra(const FormState& form, SpectrumSource& spectra,
                                 const SpectrumSelection& selection, const Tolerance& tolerance,
-                                CsvResults& csv, ConsoleHost& progress) {
+                                const std::vector<IonType>& ions, CsvResults& csv,
+                                ConsoleHost& progress) {
   const std::size_t count = spectra.Count();
   TargetListOutcome outcome;
   bool anySpectrum = false;
@@ -137,10 +138,10 @@ TargetListOutcome SearchSpectra(const FormState& form, SpectrumSource& spectra,
     std::vector<double> targets;
     targets.reserve(peaks.size());
     for (const SpectrumPeak& peak : peaks) targets.push_back(peak.Mz);
-    SearchAroundTargets(form, targets, tolerance, [&](std::size_t i, TargetResult& result) {
+    SearchAroundTargets(form, targets, tolerance, ions, [&](std::size_t i, TargetResult& result) {
       if (result.Outcome == SearchOutcome::StoppedAtCapacity) outcome.AnyStopped = true;
       csv.AddTarget(header.NativeId, peaks[i].Mz, IntensityText(peaks[i].Intensity), result.State,
-                    result.Outcome, result.Hits);
+                    result.Outcome, result.Hits, result.Ion);
     });
   }
   progress.ShowStatus("");
@@ -164,20 +165,21 @@ TargetListOutcome SearchSpectra(const FormState& form, SpectrumSource& spectra,
 }
 
 int CalculateSpectra(const std::string& spectrumPath, const SpectrumSelection& selection,
-                     const Tolerance& tolerance, const std::string& csvPath,
-                     const std::string& formPath, const FormState& state, std::ostream& out,
-                     std::ostream& err, bool stderrIsTerminal, bool quiet) {
+                     const Tolerance& tolerance, const std::vector<IonType>& ions,
+                     const std::string& csvPath, const std::string& formPath,
+                     const FormState& state, std::ostream& out, std::ostream& err,
+                     bool stderrIsTerminal, bool quiet) {
   const std::unique_ptr<SpectrumSource> spectra = OpenSpectrumFile(spectrumPath);
-  if (const auto problem = CheckSearchLimits(state, DeriveSearchSettings(state))) {
+  if (const auto problem = SearchLimitsProblem(state, ions)) {
     err << CommandName << ": " << formPath << ": " << *problem << '\n';
     return ExitFailure;
   }
   CheckCsvWritable(csvPath);
 
-  CsvResults csv = SpectrumCsv(state);
+  CsvResults csv = SpectrumCsv(state, !ions.empty());
   ConsoleHost progress(out, err, stderrIsTerminal, quiet);
   const TargetListOutcome outcome =
-      SearchSpectra(state, *spectra, selection, tolerance, csv, progress);
+      SearchSpectra(state, *spectra, selection, tolerance, ions, csv, progress);
   WriteCsvFile(csvPath, csv, out);
   return outcome.AnyStopped ? ExitStoppedAtCapacity : ExitComplete;
 }

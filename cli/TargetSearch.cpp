@@ -34,9 +34,14 @@ std::string Fixed(double number, int decimals) {
   return text;
 }
 
-std::string ReportName(int lineNumber) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%04d.txt", lineNumber);
+// NNNN.txt, or NNNN-K.txt for the ion type at 1-based position K.
+std::string ReportName(int lineNumber, const TargetResult& result) {
+  char name[48];
+  if (result.Ion != nullptr) {
+    std::snprintf(name, sizeof name, "%04d-%zu.txt", lineNumber, result.IonPosition + 1);
+  } else {
+    std::snprintf(name, sizeof name, "%04d.txt", lineNumber);
+  }
   return name;
 }
 
@@ -50,19 +55,22 @@ void SetTargetRange(FormState& state, double mz, const Tolerance& tolerance) {
 }
 
 CsvResults::CsvResults(const FormState& state, const std::string& sourceColumn,
-                       const std::string& detailColumn)
+                       const std::string& detailColumn, bool ionColumns)
     : m_groupCount(DeriveSearchSettings(state).GroupCount) {
-  std::vector<std::string> header = {sourceColumn, "target_mz", detailColumn,
-                                     "mz",         "error_da",  "error_ppm"};
+  std::vector<std::string> header = {sourceColumn, "target_mz"};
+  if (ionColumns) header.insert(header.end(), {"ion", "charge"});
+  header.insert(header.end(), {detailColumn, "mz", "error_da", "error_ppm"});
   for (int k = 0; k < m_groupCount; ++k) header.push_back(state.Rows[k].Name);
   header.push_back("status");
   m_rows.push_back(CsvRow(header));
 }
 
 void CsvResults::AddTarget(const std::string& source, double targetMz, const std::string& detail,
-                           const FormState& state, SearchOutcome outcome,
-                           const HitList& sortedHits) {
-  const std::vector<std::string> target = {source, Unpadded(targetMz), detail};
+                           const FormState& state, SearchOutcome outcome, const HitList& sortedHits,
+                           const IonType* ion) {
+  std::vector<std::string> target = {source, Unpadded(targetMz)};
+  if (ion != nullptr) target.insert(target.end(), {ion->Text, std::to_string(ion->Charge)});
+  target.push_back(detail);
   if (outcome == SearchOutcome::StoppedAtCapacity) {
     std::vector<std::string> row = target;
     row.resize(row.size() + 3 + static_cast<size_t>(m_groupCount));
@@ -99,42 +107,76 @@ void WriteCsvFile(const std::string& path, const CsvResults& csv, std::ostream& 
   file.Commit();
 }
 
+FormState ChargedAs(const FormState& form, const IonType& ion) {
+  FormState state = form;
+  state.Charge = std::to_string(ion.Charge);
+  return state;
+}
+
+std::optional<std::string> SearchLimitsProblem(const FormState& form,
+                                               const std::vector<IonType>& ions) {
+  const FormState searched = ions.empty() ? form : ChargedAs(form, ions.front());
+  return CheckSearchLimits(searched, DeriveSearchSettings(searched));
+}
+
 void SearchAroundTargets(const FormState& form, const std::vector<double>& targets,
-                         const Tolerance& tolerance,
+                         const Tolerance& tolerance, const std::vector<IonType>& ions,
                          const std::function<void(std::size_t, TargetResult&)>& onResult) {
-  // One pass over the combinations for many targets at a time; a pass keeps
-  // up to 500 hits of each of its targets until it ends, so passes of at
-  // most this many targets bound that memory (about 12 MB).
-  constexpr std::size_t TargetsPerPass = 1024;
-  const auto stateOf = [&](std::size_t i) {
-    FormState state = form;
+  // One pass over the combinations for many targets at a time, one pass per
+  // ion type (whose charge and adduct make the settings); the passes keep
+  // up to 500 hits of each of their searches until the targets are handed
+  // on, so at most this many searches at a time bound that memory (about
+  // 12 MB).
+  constexpr std::size_t SearchesAtOnce = 1024;
+  const std::size_t ionCount = std::max<std::size_t>(ions.size(), 1);
+  const std::size_t targetsAtOnce = std::max<std::size_t>(SearchesAtOnce / ionCount, 1);
+  const auto stateOf = [&](std::size_t i, std::size_t ion) {
+    FormState state = ions.empty() ? form : ChargedAs(form, ions[ion]);
     SetTargetRange(state, targets[i], tolerance);
     return state;
   };
-  for (std::size_t from = 0; from < targets.size(); from += TargetsPerPass) {
-    const std::size_t to = std::min(targets.size(), from + TargetsPerPass);
-    std::vector<CombinationSearch::SearchWindow> windows;
-    windows.reserve(to - from);
-    SearchSettings shared;
-    for (std::size_t i = from; i < to; ++i) {
-      // The targets' settings differ only in their ranges.
-      shared = DeriveSearchSettings(stateOf(i));
-      windows.push_back({shared.LowValue, shared.HighValue});
+  const auto settingsOf = [&](const FormState& state, std::size_t ion) {
+    SearchSettings settings = DeriveSearchSettings(state);
+    if (!ions.empty()) settings.AdductMass = ions[ion].AdductMass;
+    return settings;
+  };
+  for (std::size_t from = 0; from < targets.size(); from += targetsAtOnce) {
+    const std::size_t to = std::min(targets.size(), from + targetsAtOnce);
+    // results[ion][i - from]: the search of target i for that ion type.
+    std::vector<std::vector<TargetResult>> results(ionCount);
+    for (std::size_t ion = 0; ion < ionCount; ++ion) {
+      std::vector<CombinationSearch::SearchWindow> windows;
+      windows.reserve(to - from);
+      SearchSettings shared;
+      for (std::size_t i = from; i < to; ++i) {
+        // The targets' settings differ only in their ranges.
+        shared = settingsOf(stateOf(i, ion), ion);
+        windows.push_back({shared.LowValue, shared.HighValue});
+      }
+      CombinationSearch::RunWindows(shared, windows,
+                                    [&](std::size_t w, SearchOutcome outcome, HitList& hits) {
+                                      FormState state = stateOf(from + w, ion);
+                                      const SearchSettings settings = settingsOf(state, ion);
+                                      TargetResult result{std::move(state),
+                                                          settings,
+                                                          outcome,
+                                                          std::move(hits),
+                                                          ions.empty() ? nullptr : &ions[ion],
+                                                          ion};
+                                      if (result.Outcome == SearchOutcome::Completed)
+                                        SortHits(result.Hits);
+                                      results[ion].push_back(std::move(result));
+                                    });
     }
-    CombinationSearch::RunWindows(
-        shared, windows, [&](std::size_t w, SearchOutcome outcome, HitList& hits) {
-          FormState state = stateOf(from + w);
-          const SearchSettings settings = DeriveSearchSettings(state);
-          TargetResult result{std::move(state), settings, outcome, std::move(hits)};
-          if (result.Outcome == SearchOutcome::Completed) SortHits(result.Hits);
-          onResult(from + w, result);
-        });
+    for (std::size_t i = from; i < to; ++i) {
+      for (std::size_t ion = 0; ion < ionCount; ++ion) onResult(i, results[ion][i - from]);
+    }
   }
 }
 
 TargetListOutcome SearchTargets(const FormState& form, const std::vector<Peak>& peaks,
-                                const Tolerance& tolerance, CsvResults* csv,
-                                const std::optional<std::string>& reportDir,
+                                const Tolerance& tolerance, const std::vector<IonType>& ions,
+                                CsvResults* csv, const std::optional<std::string>& reportDir,
                                 ConsoleHost& progress) {
   if (reportDir) {
     std::error_code error;
@@ -149,18 +191,19 @@ TargetListOutcome SearchTargets(const FormState& form, const std::vector<Peak>& 
   for (const Peak& peak : peaks) targets.push_back(peak.Mz);
 
   TargetListOutcome outcome;
-  SearchAroundTargets(form, targets, tolerance, [&](std::size_t i, TargetResult& result) {
+  SearchAroundTargets(form, targets, tolerance, ions, [&](std::size_t i, TargetResult& result) {
     const Peak& peak = peaks[i];
     progress.ShowStatus("target " + std::to_string(i + 1) + " of " + std::to_string(peaks.size()));
     progress.Repaint();
     if (result.Outcome == SearchOutcome::StoppedAtCapacity) outcome.AnyStopped = true;
     if (reportDir) {
-      const auto path = std::filesystem::path(*reportDir) / ReportName(peak.LineNumber);
-      ReportFile(path.string()).Write(result.State, result.Settings, result.Outcome, result.Hits);
+      const auto path = std::filesystem::path(*reportDir) / ReportName(peak.LineNumber, result);
+      ReportFile(path.string())
+          .Write(result.State, result.Settings, result.Outcome, result.Hits, result.Ion);
     }
     if (csv != nullptr) {
       csv->AddTarget(std::to_string(peak.LineNumber), peak.Mz, peak.Label, result.State,
-                     result.Outcome, result.Hits);
+                     result.Outcome, result.Hits, result.Ion);
     }
   });
   progress.ShowStatus("");

@@ -444,7 +444,7 @@ TEST(SearchAroundTargets, GivesEachOfManyTargetsWhatItsOwnSearchGives) {
   targets.push_back(targets[3]);
   const Tolerance tolerance{.Da = 0.75};
   std::size_t next = 0;
-  SearchAroundTargets(form, targets, tolerance, [&](std::size_t i, TargetResult& result) {
+  SearchAroundTargets(form, targets, tolerance, {}, [&](std::size_t i, TargetResult& result) {
     ASSERT_EQ(i, next++);
     FormState state = form;
     SetTargetRange(state, targets[i], tolerance);

@@ -148,7 +148,7 @@ SearchRun Search(VectorSpectra& spectra, const SpectrumSelection& selection) {
   std::ostringstream out;
   std::ostringstream err;
   ConsoleHost progress(out, err, false, false);
-  SearchSpectra(form, spectra, selection, HalfDa, csv, progress);
+  SearchSpectra(form, spectra, selection, HalfDa, {}, csv, progress);
   return {csv.Rows(), err.str()};
 }
 
