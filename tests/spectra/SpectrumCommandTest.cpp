@@ -58,6 +58,18 @@ TEST_F(SpectrumCommand, ThirtyTwoBitValuesAreWidenedExactly) {
             "scan=4,333.299987792969,700.0999755859375,333,-0.299988,-900.053,3,33,complete\r\n");
 }
 
+TEST_F(SpectrumCommand, IonTypesGetTheirColumnsAfterTheTarget) {
+  Copy("levels.mzML");
+  // 333.3 as [M+H]+ is 332 + 1.007276451989, as [M-H]- 334 - 1.007276451989.
+  const Ran ran = Run({"--quiet", "--spectrum", "levels.mzML", "--scans", "4", "--da", "0.5",
+                       "--ions", "[M+H]+,[M-H]-", "--csv", "-", "form.dat"});
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(ran.Out,
+            "spectrum,target_mz,ion,charge,intensity,mz,error_da,error_ppm,A,B,status\r\n"
+            "scan=4,333.3,[M+H]+,1,700.1,333.007276451989,-0.292724,-878.258,3,32,complete\r\n"
+            "scan=4,333.3,[M-H]-,-1,700.1,332.992723548011,-0.307276,-921.922,3,34,complete\r\n");
+}
+
 TEST_F(SpectrumCommand, PeaksStoppedAtFiveHundredHitsGetOneRowAndExitThree) {
   // A (1) up to 700 with B (1000) required: the windows of 350 Da hold 550,
   // 538 and 538 combinations of A alone, and 640.25's holds 410, none listed.
