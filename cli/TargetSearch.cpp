@@ -123,10 +123,12 @@ void SearchAroundTargets(const FormState& form, const std::vector<double>& targe
                          const Tolerance& tolerance, const std::vector<IonType>& ions,
                          const std::function<void(std::size_t, TargetResult&)>& onResult) {
   // One pass over the combinations for many targets at a time, one pass per
-  // ion type (whose charge and adduct make the settings); the passes keep
-  // up to 500 hits of each of their searches until the targets are handed
-  // on, so at most this many searches at a time bound that memory (about
-  // 12 MB).
+  // ion type (whose charge and adduct make the settings). A pass keeps up
+  // to 500 hits of each of its targets until it ends, so at most this many
+  // searches at a time bound that memory (about 12 MB). With several ion
+  // types, a target's results wait for its last ion's pass, as hit lists
+  // with their texts (up to ten times as much, when every search holds
+  // 500 hits).
   constexpr std::size_t SearchesAtOnce = 1024;
   const std::size_t ionCount = std::max<std::size_t>(ions.size(), 1);
   const std::size_t targetsAtOnce = std::max<std::size_t>(SearchesAtOnce / ionCount, 1);
@@ -139,6 +141,14 @@ void SearchAroundTargets(const FormState& form, const std::vector<double>& targe
     SearchSettings settings = DeriveSearchSettings(state);
     if (!ions.empty()) settings.AdductMass = ions[ion].AdductMass;
     return settings;
+  };
+  const auto resultOf = [&](std::size_t i, std::size_t ion, SearchOutcome outcome, HitList& hits) {
+    FormState state = stateOf(i, ion);
+    const SearchSettings settings = settingsOf(state, ion);
+    const IonType* searched = ions.empty() ? nullptr : &ions[ion];
+    TargetResult result{std::move(state), settings, outcome, std::move(hits), searched, ion};
+    if (result.Outcome == SearchOutcome::Completed) SortHits(result.Hits);
+    return result;
   };
   for (std::size_t from = 0; from < targets.size(); from += targetsAtOnce) {
     const std::size_t to = std::min(targets.size(), from + targetsAtOnce);
@@ -155,19 +165,15 @@ void SearchAroundTargets(const FormState& form, const std::vector<double>& targe
       }
       CombinationSearch::RunWindows(shared, windows,
                                     [&](std::size_t w, SearchOutcome outcome, HitList& hits) {
-                                      FormState state = stateOf(from + w, ion);
-                                      const SearchSettings settings = settingsOf(state, ion);
-                                      TargetResult result{std::move(state),
-                                                          settings,
-                                                          outcome,
-                                                          std::move(hits),
-                                                          ions.empty() ? nullptr : &ions[ion],
-                                                          ion};
-                                      if (result.Outcome == SearchOutcome::Completed)
-                                        SortHits(result.Hits);
-                                      results[ion].push_back(std::move(result));
+                                      TargetResult result = resultOf(from + w, ion, outcome, hits);
+                                      if (ionCount == 1) {
+                                        onResult(from + w, result);
+                                      } else {
+                                        results[ion].push_back(std::move(result));
+                                      }
                                     });
     }
+    if (ionCount == 1) continue;
     for (std::size_t i = from; i < to; ++i) {
       for (std::size_t ion = 0; ion < ionCount; ++ion) onResult(i, results[ion][i - from]);
     }
