@@ -89,6 +89,25 @@ TEST_F(ThreePeaksCommand, ReportsPerTargetAndIonNameTheIonInPlaceOfTheCharge) {
             "          3       2     0       0       0       0       0     0\r\n");
 }
 
+// Published values of Hex3HexNAc2 with water (910.3278): 911.34 as
+// [M+H]+, 456.17 as [M+2H]2+, 933.32 as [M+Na]+ and 945.30 as [M+Cl]-,
+// each found as its own ion and as no other.
+TEST_F(IonSearchCommand, PublishedGlycanIonsAreFoundAsTheirIons) {
+  Write("form.dat",
+        "published\r\n 1 , 0 , 0 \r\nHex, 162.0528 , 4 , 0 \r\nHexNAc, 203.0794 , 3 , 0 \r\n"
+        "water, 18.0106 , 1 , 1 \r\n");
+  Write("peaks.txt", "911.34\r\n456.17\r\n933.32\r\n945.30\r\n");
+  const Ran ran = Run({"--quiet", "--targets", "peaks.txt", "--da", "0.01", "--ions",
+                       "[M+H]+,[M+2H]2+,[M+Na]+,[M+Cl]-", "--csv", "-", "form.dat"});
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(ran.Out,
+            "line,target_mz,ion,charge,label,mz,error_da,error_ppm,Hex,HexNAc,water,status\r\n"
+            "1,911.34,[M+H]+,1,,911.335076451989,-0.004924,-5.403,3,2,1,complete\r\n"
+            "2,456.17,[M+2H]2+,2,,456.171176451989,0.001176,2.579,3,2,1,complete\r\n"
+            "3,933.32,[M+Na]+,1,,933.317020702041,-0.002979,-3.192,3,2,1,complete\r\n"
+            "4,945.3,[M+Cl]-,-1,,945.297201273909,-0.002799,-2.961,3,2,1,complete\r\n");
+}
+
 // The shortest text that reads back as the double.
 std::string ExactText(double number) {
   char buffer[64];
