@@ -199,8 +199,12 @@ TargetListOutcome SearchTargets(const FormState& form, const std::vector<Peak>& 
   TargetListOutcome outcome;
   SearchAroundTargets(form, targets, tolerance, ions, [&](std::size_t i, TargetResult& result) {
     const Peak& peak = peaks[i];
-    progress.ShowStatus("target " + std::to_string(i + 1) + " of " + std::to_string(peaks.size()));
-    progress.Repaint();
+    // One progress line per target, however many ion types it is searched as.
+    if (result.IonPosition == 0) {
+      progress.ShowStatus("target " + std::to_string(i + 1) + " of " +
+                          std::to_string(peaks.size()));
+      progress.Repaint();
+    }
     if (result.Outcome == SearchOutcome::StoppedAtCapacity) outcome.AnyStopped = true;
     if (reportDir) {
       const auto path = std::filesystem::path(*reportDir) / ReportName(peak.LineNumber, result);

@@ -50,6 +50,15 @@ TEST_F(ThreePeaksCommand, PeakListRowsComeByTargetThenByIon) {
             "4,891.3099,[M-H]-,-1,c,891.309923548011,0.000024,0.026,3,2,complete\r\n");
 }
 
+TEST_F(ThreePeaksCommand, ProgressIsOneLinePerTargetWhateverTheIons) {
+  Write("form.dat", TwoResidues);
+  Write("peaks.txt", ThreePeaks);
+  const Ran ran = Run({"--targets", "peaks.txt", "--da", "0.01", "--ions", "[M+H]+,[M+2H]2+,[M-H]-",
+                       "--csv", "-", "form.dat"});
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(ran.Err, "target 1 of 3\ntarget 2 of 3\ntarget 3 of 3\n");
+}
+
 TEST_F(IonSearchCommand, OneTargetGivesTheCsvOfEachIon) {
   Write("form.dat", TwoResidues);
   const Ran ran = Run({"--quiet", "--target", "893.3245", "--da", "0.01", "--ions",
