@@ -314,6 +314,9 @@ void Search::SettleByLattice() {
   std::int64_t least = 0;
   std::int64_t greatest = 0;
   for (int k = 0; k < m_rowCount; ++k) {
+    // A row that cannot vary adds nothing, whatever its mass; only the rows
+    // that can are bounded by the magnitude test above.
+    if (m_rows[k].MaxCount == 0) continue;
     const double mass = m_rows[k].Mass;
     if (mass != std::floor(mass)) return;
     step = std::gcd(step, static_cast<std::int64_t>(std::fabs(mass)));

@@ -178,6 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
         NamedForm{
             "WholeMassesRoundedRatio",
             Settings("3", "0.3333333333333333", "0.33333333333333337", {{"2", "5"}, {"3", "5"}})},
+        // A mass no integer holds, on a row that cannot vary.
+        NamedForm{"HugeWholeMassAtZeroMaximum",
+                  Settings("1", "0", "500", {{"16e100", "0"}, {"100", "3"}, {"50", "2"}})},
         NamedForm{"OverflowingSums", Settings("1", "1e308", "1.7976931348623157e308",
                                               {{"1e308", "3"}, {"1e308", "3"}})},
         NamedForm{"InfiniteMinusInfinite",
