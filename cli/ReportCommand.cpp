@@ -54,7 +54,7 @@ std::optional<std::string> CombinationProblem(const Options& options) {
   if (options.TargetsPath && !hasTolerance) return "--targets needs --ppm or --da";
   if (options.SpectrumPath && !hasTolerance) return "--spectrum needs --ppm or --da";
   if (hasTolerance && !options.Target && !options.TargetsPath && !options.SpectrumPath) {
-    return "--ppm and --da need --target or --targets";
+    return "--ppm and --da need --target, --targets or --spectrum";
   }
   for (const std::optional<double>& amount : {options.Ppm, options.Da}) {
     if (amount && (!(*amount >= 0) || !std::isfinite(*amount))) {
