@@ -743,6 +743,7 @@ void RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>&
   for (std::size_t w = 0; w < windows.size(); ++w) {
     const Window& window = search.Windows()[w];
     HitList hits;
+    hits.Reserve(static_cast<int>(window.Kept.size()));
     for (const StoredHit& kept : window.Kept) {
       Hit hit;
       hit.Ratio = kept.Ratio;

@@ -24,7 +24,8 @@ struct Hit {
 // Up to MaxHits hits, in slots numbered from 1, filled in the order found.
 class HitList {
  public:
-  HitList() { m_slots.reserve(MaxHits); }
+  // Room for this many hits without moving those stored.
+  void Reserve(int count) { m_slots.reserve(static_cast<size_t>(count)); }
 
   int StoredCount() const { return static_cast<int>(m_slots.size()); }
   bool IsFull() const { return StoredCount() == MaxHits; }

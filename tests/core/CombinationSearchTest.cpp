@@ -1,5 +1,10 @@
 #include "core/CombinationSearch.h"
 
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -174,6 +179,30 @@ TEST(SortHits, ExchangeSortOrdersEqualRatiosAsTheReportShowsThem) {
   EXPECT_EQ(hits.Slot(1).CountTexts[0], "third");
   EXPECT_EQ(hits.Slot(2).CountTexts[0], "second");
   EXPECT_EQ(hits.Slot(3).CountTexts[0], "first");
+}
+
+// A full list with many equal ratios and a NaN (which compares with nothing):
+// the same order as the exchanges made on the hits themselves, one by one.
+TEST(SortHits, FullListAsTheExchangesOnTheHitsLeaveIt) {
+  std::vector<Hit> expected;
+  HitList hits;
+  for (int i = 0; i < MaxHits; ++i) {
+    const double ratio = i == 250 ? std::nan("") : static_cast<double>((i * 7919) % 13);
+    const Hit hit{ratio, {std::to_string(i)}};
+    expected.push_back(hit);
+    hits.Store(hit);
+  }
+  for (size_t a = 0; a + 1 < expected.size(); ++a) {
+    for (size_t b = a + 1; b < expected.size(); ++b) {
+      if (expected[b].Ratio < expected[a].Ratio) std::swap(expected[a], expected[b]);
+    }
+  }
+  SortHits(hits);
+  ASSERT_EQ(hits.StoredCount(), MaxHits);
+  for (int i = 1; i <= MaxHits; ++i) {
+    EXPECT_EQ(hits.Slot(i).CountTexts[0], expected[static_cast<size_t>(i - 1)].CountTexts[0])
+        << "slot " << i;
+  }
 }
 
 }  // namespace
