@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   // QApplication has taken Qt's own options (-platform, -style) out of the
   // arguments; anything else unknown ends the program with a message.
   parser.process(application);
+  kestrin::UseEnglishSystemReasons();
   QGuiApplication::setDesktopFileName(QString::fromUtf8(kestrin::DesktopId));
   QApplication::setWindowIcon(kestrin::KestrinIcon());
   kestrin::SystemPlatform platform;

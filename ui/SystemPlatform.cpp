@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <clocale>
 
 #include "core/Version.h"
 #include "files/FileError.h"
@@ -18,6 +19,12 @@
 #endif
 
 namespace kestrin {
+
+void UseEnglishSystemReasons() {
+#ifdef LC_MESSAGES
+  std::setlocale(LC_MESSAGES, "C");
+#endif
+}
 
 QString PlatformName() {
 #if defined(_WIN32)

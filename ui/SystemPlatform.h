@@ -7,6 +7,15 @@
 
 namespace kestrin {
 
+// Kestrin's messages are English and the window shows them as Latin-1, but
+// the reason the system gives for a failed file operation follows the
+// user's LC_MESSAGES, which QApplication has taken from the environment: a
+// German or French reason, in UTF-8, would show in the middle of an English
+// message with wrong letters. This puts LC_MESSAGES back to "C", so those
+// reasons are English too; numbers, dates and Qt's own texts are not
+// touched. Call it once the QApplication exists.
+void UseEnglishSystemReasons();
+
 class SystemPlatform : public Platform {
  public:
   QStringList Drives() const override;

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "files/FileError.h"
 #include "support/TempDir.h"
+#include "support/TestMachine.h"
 
 namespace kestrin::testing {
 namespace {
@@ -42,6 +47,28 @@ TEST(SystemPlatform, AFolderThatCannotBeEnteredIsNamedAndNothingChanges) {
     EXPECT_EQ(std::string(error.what()).rfind(missing.toStdString() + ": ", 0), 0u);
   }
   EXPECT_EQ(QDir::currentPath(), QString::fromStdString(dir.Path().string()));
+}
+
+// The window in a German environment: the system's reason for a folder that
+// is not there is English, as the rest of the message is.
+TEST(SystemPlatform, ReasonsAreEnglishInAGermanEnvironment) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    KESTRIN_SKIP_UNLESS_CI("no de_DE.UTF-8 locale; scripts/install-deps.sh generates it");
+  }
+  const std::string german = std::strerror(ENOENT);
+  UseEnglishSystemReasons();
+  TempDir dir;
+  SystemPlatform platform;
+  std::string reason;
+  try {
+    platform.SetDirectoryOfItsDrive(QString::fromStdString(dir.File("missing")));
+  } catch (const FileError& error) {
+    reason = error.Reason();
+  }
+  std::setlocale(LC_ALL, previous.c_str());
+  EXPECT_NE(german, "No such file or directory") << "the German reason shows the test can fail";
+  EXPECT_EQ(reason, "No such file or directory");
 }
 
 TEST(SystemPlatform, AProgramThatIsNotThereDoesNotStart) {
