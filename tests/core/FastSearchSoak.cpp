@@ -1,7 +1,8 @@
 // The long randomised check of the fast search against the reference:
 //   FastSearchSoak [FORMS [FIRST_SEED [MAX_VISITS]]]
 // Runs FORMS random forms (default 20000) from FIRST_SEED on (default 1),
-// each of at most MAX_VISITS combinations (default 200000), once as formed
+// each of at most MAX_VISITS combinations (default 200000; every third form
+// is an ion's, with an adduct mass), once as formed
 // and once with T = 1, each time as the search chooses and with a plan the
 // seed picks (sorted or folded tail sums from a row, chosen after a few
 // blocks), and prints every form whose run differs. Exits with 1 when one
@@ -33,9 +34,12 @@ int main(int argc, char** argv) {
   const std::uint64_t maxVisits = Argument(argc, argv, 3, 200000);
   std::uint64_t failures = 0;
   // What the forms covered, so that a run shows it tried the hard cases.
-  std::uint64_t withHits = 0, stopped = 0, variedBeyondCounted = 0, countedBeyondVaried = 0;
+  std::uint64_t withHits = 0, stopped = 0, variedBeyondCounted = 0, countedBeyondVaried = 0,
+                withAdduct = 0;
   for (std::uint64_t seed = firstSeed; seed < firstSeed + forms; ++seed) {
-    SearchSettings settings = kestrin::testing::RandomSearchSettings(seed, maxVisits);
+    SearchSettings settings = seed % 3 == 0
+                                  ? kestrin::testing::RandomIonSearchSettings(seed, maxVisits)
+                                  : kestrin::testing::RandomSearchSettings(seed, maxVisits);
     CombinationSearch::SearchTuning planned;
     planned.BlocksBeforePlanning = 1 + seed % 7;
     const int rows = std::min(settings.GroupCount, settings.VariedCount);
@@ -58,6 +62,7 @@ int main(int argc, char** argv) {
         stopped += expected.Outcome == SearchOutcome::StoppedAtCapacity ? 1 : 0;
         variedBeyondCounted += settings.VariedCount > settings.GroupCount ? 1 : 0;
         countedBeyondVaried += settings.VariedCount < settings.GroupCount ? 1 : 0;
+        withAdduct += settings.AdductMass != 0 ? 1 : 0;
       }
       if (!difference.empty()) {
         ++failures;
@@ -69,6 +74,7 @@ int main(int argc, char** argv) {
   std::cout << forms << " forms from seed " << firstSeed << ": " << withHits << " with hits, "
             << stopped << " stopped at capacity, " << variedBeyondCounted
             << " varying rows beyond GroupCount, " << countedBeyondVaried
-            << " counting rows beyond VariedCount; " << failures << " runs differing\n";
+            << " counting rows beyond VariedCount, " << withAdduct << " with an adduct; "
+            << failures << " runs differing\n";
   return failures == 0 ? 0 : 1;
 }
