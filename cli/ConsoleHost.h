@@ -28,6 +28,11 @@ class ConsoleHost : public CalculationHost {
   // `quiet`: no progress lines; messages and the report's name still print.
   ConsoleHost(std::ostream& out, std::ostream& err, bool terminal, bool quiet,
               Clock clock = std::chrono::steady_clock::now);
+  // However the work ends, an error thrown through it included, no progress
+  // line is left standing where the error's message will start.
+  ~ConsoleHost() override { ClearProgressLine(); }
+  ConsoleHost(const ConsoleHost&) = delete;
+  ConsoleHost& operator=(const ConsoleHost&) = delete;
 
   void SetBusy(bool) override {}
   void SelectOutputDrive() override {}

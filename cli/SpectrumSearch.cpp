@@ -53,19 +53,6 @@ void CheckFinite(const std::vector<SpectrumPeak>& peaks, const SpectrumSource& s
   }
 }
 
-// Clears the progress line however the search ends, so that an error's
-// message starts a line of its own on a terminal.
-class ProgressLineCleared {
- public:
-  explicit ProgressLineCleared(ConsoleHost& progress) : m_progress(progress) {}
-  ~ProgressLineCleared() { m_progress.Finish(); }
-  ProgressLineCleared(const ProgressLineCleared&) = delete;
-  ProgressLineCleared& operator=(const ProgressLineCleared&) = delete;
-
- private:
-  ConsoleHost& m_progress;
-};
-
 }  // namespace
 
 std::optional<std::vector<PositionRange>> ParsePositionList(std::string_view text) {
@@ -121,7 +108,6 @@ TargetListOutcome SearchSpectra(const FormState& form, SpectrumSource& spectra,
   bool anySpectrum = false;
   bool anyPeakRead = false;
   bool anyPeakKept = false;
-  const ProgressLineCleared cleared(progress);
   for (const std::size_t position : ChosenPositions(selection, count)) {
     const SpectrumHeader header = spectra.Header(position);
     if (header.MsLevel != selection.MsLevel) continue;
@@ -145,6 +131,7 @@ TargetListOutcome SearchSpectra(const FormState& form, SpectrumSource& spectra,
     });
   }
   progress.ShowStatus("");
+  progress.Finish();
 
   const std::string level = "MS level " + std::to_string(selection.MsLevel);
   if (!anySpectrum) {

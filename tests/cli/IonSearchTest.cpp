@@ -26,20 +26,23 @@ const char* const TwoResidues =
     "two residues\r\n 1 , 0 , 0 \r\nHex, 162.0528 , 6 , 0 \r\nHexNAc, 203.0794 , 5 , 0 \r\n";
 const char* const ThreePeaks = "m/z,label\r\n893.3245,a\r\n447.1659,b\r\n891.3099,c\r\n";
 
-// The three peaks searched as [M+H]+, [M+2H]2+ and [M-H]-, with one more
-// option.
+// The three peaks searched as [M+H]+, [M+2H]2+ and [M-H]-, with more
+// options.
 class ThreePeaksCommand : public IonSearchCommand {
  protected:
-  Ran RunThreePeaks(const std::string& option, const std::string& value) {
+  Ran RunThreePeaks(const std::vector<std::string>& options) {
     Write("form.dat", TwoResidues);
     Write("peaks.txt", ThreePeaks);
-    return Run({"--quiet", "--targets", "peaks.txt", "--da", "0.01", "--ions",
-                "[M+H]+,[M+2H]2+,[M-H]-", option, value, "form.dat"});
+    std::vector<std::string> args = {"--targets", "peaks.txt", "--da",
+                                     "0.01",      "--ions",    "[M+H]+,[M+2H]2+,[M-H]-"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("form.dat");
+    return Run(args);
   }
 };
 
 TEST_F(ThreePeaksCommand, PeakListRowsComeByTargetThenByIon) {
-  const Ran ran = RunThreePeaks("--csv", "-");
+  const Ran ran = RunThreePeaks({"--quiet", "--csv", "-"});
   EXPECT_EQ(ran.Status, ExitComplete);
   EXPECT_EQ(ran.Err, "");
   EXPECT_EQ(ran.Out,
@@ -51,10 +54,7 @@ TEST_F(ThreePeaksCommand, PeakListRowsComeByTargetThenByIon) {
 }
 
 TEST_F(ThreePeaksCommand, ProgressIsOneLinePerTargetWhateverTheIons) {
-  Write("form.dat", TwoResidues);
-  Write("peaks.txt", ThreePeaks);
-  const Ran ran = Run({"--targets", "peaks.txt", "--da", "0.01", "--ions", "[M+H]+,[M+2H]2+,[M-H]-",
-                       "--csv", "-", "form.dat"});
+  const Ran ran = RunThreePeaks({"--csv", "-"});
   EXPECT_EQ(ran.Status, ExitComplete);
   EXPECT_EQ(ran.Err, "target 1 of 3\ntarget 2 of 3\ntarget 3 of 3\n");
 }
@@ -72,7 +72,7 @@ TEST_F(IonSearchCommand, OneTargetGivesTheCsvOfEachIon) {
 }
 
 TEST_F(ThreePeaksCommand, ReportsPerTargetAndIonNameTheIonInPlaceOfTheCharge) {
-  const Ran ran = RunThreePeaks("--report-dir", "out");
+  const Ran ran = RunThreePeaks({"--quiet", "--report-dir", "out"});
   EXPECT_EQ(ran.Status, ExitComplete);
   for (const char* name : {"0002-1.txt", "0002-2.txt", "0002-3.txt", "0003-1.txt", "0003-2.txt",
                            "0003-3.txt", "0004-1.txt", "0004-2.txt", "0004-3.txt"}) {

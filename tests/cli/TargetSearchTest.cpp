@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,6 +179,19 @@ TEST_F(TargetSearchCommand, BothTolerancesSearchEachTargetInTheWiderWindow) {
             "2,5000,,5000,0.000000,0.000,5000,complete\r\n"
             "2,5000,,5001,1.000000,200.000,5001,complete\r\n"
             "2,5000,,5002,2.000000,400.000,5002,complete\r\n");
+}
+
+TEST_F(TargetSearchCommand, AReportThatCannotBeWrittenClearsTheProgressLineOnATerminal) {
+  Write("form.dat", TwoGroupForm);
+  Write("peaks.txt", TwoPeaks);
+  std::filesystem::create_directories(File("out/0003.txt"));
+  const Ran ran =
+      Run({"--targets", "peaks.txt", "--da", "0.5", "--report-dir", "out", "form.dat"}, true);
+  EXPECT_EQ(ran.Status, ExitFailure);
+  EXPECT_EQ(ran.Err,
+            "\rtarget 1 of 2\rtarget 1 of 2\rtarget 2 of 2\rtarget 2 of 2\r             \r"
+            "kestrin-report: out/0003.txt: it is a folder, not a file\n");
+  EXPECT_TRUE(Exists("out/0002.txt")) << "the report before it stays";
 }
 
 TEST_F(TargetSearchCommand, BothTolerancesAroundOneTargetSetTheReportsRange) {
