@@ -13,10 +13,10 @@
 #include "cli/PeakList.h"
 #include "cli/SpectrumSearch.h"
 #include "cli/TargetSearch.h"
+#include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/IonType.h"
 #include "core/NumberConversions.h"
-#include "core/SearchSettings.h"
 #include "core/Version.h"
 #include "files/FileError.h"
 #include "files/FormFile.h"
@@ -110,10 +110,7 @@ int ExitStatusOf(CalculationOutcome outcome) {
 // One target searched for every ion type: the CSV table alone.
 int CalculateTargetIons(const Options& options, const FormState& state, std::ostream& out,
                         std::ostream& err) {
-  if (const auto problem = SearchLimitsProblem(state, options.Ions)) {
-    err << CommandName << ": " << options.FormPath << ": " << *problem << '\n';
-    return ExitFailure;
-  }
+  if (RefusedBeyondLimits(state, options.Ions, options.FormPath, err)) return ExitFailure;
   CheckCsvWritable(*options.CsvPath);
   CsvResults csv(state, "line", "label", true);
   bool anyStopped = false;
@@ -132,10 +129,7 @@ int CalculateOneRange(const Options& options, FormState state, std::ostream& out
                       bool stderrIsTerminal) {
   if (options.Target) SetTargetRange(state, *options.Target, *options.GivenTolerance());
   state.OutputFile = options.OutputPath;
-  if (const auto problem = CheckSearchLimits(state, DeriveSearchSettings(state))) {
-    err << CommandName << ": " << options.FormPath << ": " << *problem << '\n';
-    return ExitFailure;
-  }
+  if (RefusedBeyondLimits(state, {}, options.FormPath, err)) return ExitFailure;
   if (options.CsvPath) CheckCsvWritable(*options.CsvPath);
 
   // With the table on standard output, the report's name stays off it.
@@ -164,10 +158,7 @@ int CalculateOneRange(const Options& options, FormState state, std::ostream& out
 int CalculatePeakList(const Options& options, const FormState& state, std::ostream& out,
                       std::ostream& err, bool stderrIsTerminal) {
   const std::vector<Peak> peaks = ReadPeakList(*options.TargetsPath);
-  if (const auto problem = SearchLimitsProblem(state, options.Ions)) {
-    err << CommandName << ": " << options.FormPath << ": " << *problem << '\n';
-    return ExitFailure;
-  }
+  if (RefusedBeyondLimits(state, options.Ions, options.FormPath, err)) return ExitFailure;
   if (options.CsvPath) CheckCsvWritable(*options.CsvPath);
 
   std::optional<CsvResults> csv;

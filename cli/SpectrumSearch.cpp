@@ -8,7 +8,6 @@
 #include "cli/ConsoleHost.h"
 #include "cli/ReportCommand.h"
 #include "core/FormState.h"
-#include "core/SearchSettings.h"
 #include "files/FileError.h"
 #include "spectra/SpectrumFile.h"
 
@@ -157,10 +156,7 @@ int CalculateSpectra(const std::string& spectrumPath, const SpectrumSelection& s
                      const FormState& state, std::ostream& out, std::ostream& err,
                      bool stderrIsTerminal, bool quiet) {
   const std::unique_ptr<SpectrumSource> spectra = OpenSpectrumFile(spectrumPath);
-  if (const auto problem = SearchLimitsProblem(state, ions)) {
-    err << CommandName << ": " << formPath << ": " << *problem << '\n';
-    return ExitFailure;
-  }
+  if (RefusedBeyondLimits(state, ions, formPath, err)) return ExitFailure;
   CheckCsvWritable(csvPath);
 
   CsvResults csv = SpectrumCsv(state, !ions.empty());

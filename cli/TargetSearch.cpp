@@ -113,10 +113,12 @@ FormState ChargedAs(const FormState& form, const IonType& ion) {
   return state;
 }
 
-std::optional<std::string> SearchLimitsProblem(const FormState& form,
-                                               const std::vector<IonType>& ions) {
+bool RefusedBeyondLimits(const FormState& form, const std::vector<IonType>& ions,
+                         const std::string& formPath, std::ostream& err) {
   const FormState searched = ions.empty() ? form : ChargedAs(form, ions.front());
-  return CheckSearchLimits(searched, DeriveSearchSettings(searched));
+  const auto problem = CheckSearchLimits(searched, DeriveSearchSettings(searched));
+  if (problem) err << CommandName << ": " << formPath << ": " << *problem << '\n';
+  return problem.has_value();
 }
 
 void SearchAroundTargets(const FormState& form, const std::vector<double>& targets,

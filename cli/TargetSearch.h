@@ -75,8 +75,10 @@ FormState ChargedAs(const FormState& form, const IonType& ion);
 
 // CheckSearchLimits of the form as searched: ChargedAs the first ion type
 // when there are any (the ion types differ only in their charges, none 0).
-std::optional<std::string> SearchLimitsProblem(const FormState& form,
-                                               const std::vector<IonType>& ions);
+// When the form is beyond them, says so on `err`, naming the form's file
+// `formPath`, and returns true.
+bool RefusedBeyondLimits(const FormState& form, const std::vector<IonType>& ions,
+                         const std::string& formPath, std::ostream& err);
 
 // One target's search, exactly as a single --target run of the form makes it.
 struct TargetResult {
