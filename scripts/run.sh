@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+# The two programs alone: the tests are built and run by scripts/test.sh.
+cmake --build --preset release -j "$(nproc)" --target kestrin kestrin-report
 
 # A folder of its own for the reports, with the example table of group
 # masses, which Kestrin reads from the folder it starts in.
