@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "bench/Sha256.h"
+#include "calculation/CalculationHost.h"
 #include "calculation/ReportWriter.h"
 #include "calculation/RunCalculation.h"
-#include "core/CalculationHost.h"
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
@@ -154,7 +154,7 @@ double VisitOf(const Form& form, const Hit& hit) {
   double visit = 1;
   double weight = 1;
   for (int k = form.Settings.VariedCount - 1; k >= 0; --k) {
-    visit += NumericValue(hit.CountTexts[k]) * weight;
+    visit += static_cast<double>(hit.Counts[k]) * weight;
     weight *= static_cast<double>(form.Settings.MaxCounts[k]) + 1;
   }
   return visit;

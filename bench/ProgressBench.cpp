@@ -13,7 +13,7 @@
 #include <chrono>
 #include <string>
 
-#include "core/CalculationHost.h"
+#include "calculation/CalculationHost.h"
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/HitList.h"

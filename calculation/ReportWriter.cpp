@@ -21,14 +21,6 @@ constexpr std::array<int, MaxGroups> TableColumns = {10, 18, 24, 32, 40, 48, 56,
 
 }  // namespace
 
-bool IsListedHit(const Hit& hit, const FormState& state, int groupCount) {
-  if (hit.Ratio == 0) return false;
-  for (int k = 0; k < groupCount; ++k) {
-    if (NumericValue(state.Rows[k].MinCount) > NumericValue(hit.CountTexts[k])) return false;
-  }
-  return true;
-}
-
 void WriteReportHeader(LineWriter& out, const FormState& state, const SearchSettings& settings,
                        const IonType* ion) {
   out.WriteLine({"Ion description:  ", state.IonDescription});
@@ -66,11 +58,11 @@ void WriteReportResults(LineWriter& out, const FormState& state, const SearchSet
 
   for (int i = 1; i <= sortedHits.StoredCount(); ++i) {
     const Hit& hit = sortedHits.Slot(i);
-    if (!IsListedHit(hit, state, settings.GroupCount)) continue;
+    if (!IsListedHit(hit, settings)) continue;
     line.assign({NumberText(hit.Ratio)});
     for (int k = 0; k < MaxGroups; ++k) {
       line.emplace_back(Tab{TableColumns[k]});
-      line.emplace_back(hit.CountTexts[k]);
+      line.emplace_back(NumberText(hit.Counts[k]));
     }
     out.WriteLine(line);
   }

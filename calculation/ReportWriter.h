@@ -11,15 +11,10 @@ namespace kestrin {
 
 struct FormState;
 struct SearchSettings;
-struct Hit;
 class HitList;
 struct IonType;
 class LineWriter;
 class OutputTextFile;
-
-// Whether the report lists a hit: its ratio is not 0 and it meets the
-// minimum count of every counted group (rows below groupCount).
-bool IsListedHit(const Hit& hit, const FormState& state, int groupCount);
 
 // The problem restated: description, group count, charge, combinations,
 // range, and a maximum and a minimum line per counted group. For a search
@@ -30,8 +25,7 @@ void WriteReportHeader(LineWriter& out, const FormState& state, const SearchSett
                        const IonType* ion = nullptr);
 // The count of all stored hits, the note, an empty line, the table header
 // naming all eight rows at columns 10, 18, 24, 32, 40, 48, 56 and 62, and
-// one row per sorted hit, leaving out hits of ratio 0 and hits short of a
-// counted group's minimum.
+// one row per sorted hit that IsListedHit lists.
 void WriteReportResults(LineWriter& out, const FormState& state, const SearchSettings& settings,
                         const HitList& sortedHits);
 
@@ -56,10 +50,11 @@ class ReportFile {
   // result) and the FileError says so.
   void Write(const FormState& state, const SearchSettings& settings, SearchOutcome outcome,
              const HitList& sortedHits, const IonType* ion = nullptr);
-
- private:
+  // Closes and removes the file, for a calculation that ends without a
+  // report (a regular file only: a device or a link stays).
   void Discard();
 
+ private:
   std::string m_path;
   std::unique_ptr<OutputTextFile> m_file;
 };

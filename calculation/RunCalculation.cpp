@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "calculation/CalculationHost.h"
 #include "calculation/ReportWriter.h"
-#include "core/CalculationHost.h"
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
@@ -25,13 +25,9 @@ CalculationResult NotRun(CalculationHost& host, const std::string& message) {
   return {CalculationOutcome::NotRun, message, {}};
 }
 
-}  // namespace
-
-CalculationResult RunCalculation(const FormState& state, CalculationHost& host) {
-  host.SetBusy(true);
-  const SearchSettings settings = DeriveSearchSettings(state);
-  if (const auto problem = CheckSearchLimits(state, settings)) return NotRun(host, *problem);
-
+// The steps from the output drive on, with the busy pointer on.
+CalculationResult CalculateWhileBusy(const FormState& state, const SearchSettings& settings,
+                                     CalculationHost& host) {
   host.SelectOutputDrive();
   std::optional<ReportFile> report;
   try {
@@ -42,6 +38,13 @@ CalculationResult RunCalculation(const FormState& state, CalculationHost& host) 
 
   HitList hits;
   const SearchOutcome outcome = CombinationSearch::Run(settings, hits, host);
+  if (outcome == SearchOutcome::Stopped) {
+    report->Discard();
+    host.ShowStatus("");
+    host.SetBusy(false);
+    host.Repaint();
+    return {CalculationOutcome::Stopped, {}, {}};
+  }
   try {
     if (outcome == SearchOutcome::StoppedAtCapacity) {
       report->Write(state, settings, outcome, hits);
@@ -67,6 +70,21 @@ CalculationResult RunCalculation(const FormState& state, CalculationHost& host) 
   host.OpenReport(state.OutputFile);
   host.ShowStatus("");
   return {CalculationOutcome::CompleteReport, {}, std::move(hits)};
+}
+
+}  // namespace
+
+CalculationResult RunCalculation(const FormState& state, CalculationHost& host) {
+  host.SetBusy(true);
+  const SearchSettings settings = DeriveSearchSettings(state);
+  if (const auto problem = CheckSearchLimits(state, settings)) return NotRun(host, *problem);
+  return CalculateWhileBusy(state, settings, host);
+}
+
+CalculationResult RunCheckedCalculation(const FormState& state, const SearchSettings& settings,
+                                        CalculationHost& host) {
+  host.SetBusy(true);
+  return CalculateWhileBusy(state, settings, host);
 }
 
 }  // namespace kestrin

@@ -8,12 +8,14 @@
 namespace kestrin {
 
 struct FormState;
+struct SearchSettings;
 class CalculationHost;
 
 enum class CalculationOutcome {
   CompleteReport,     // the report was written and handed to OpenReport
   StoppedAtCapacity,  // the 500th hit stopped the search; the report holds its header
   NotRun,             // a limit was broken or the report could not be made
+  Stopped,            // the host asked the search to stop; no report is left
 };
 
 struct CalculationResult {
@@ -34,6 +36,15 @@ struct CalculationResult {
 // or the file and the cause, and no report file is made. A report whose
 // writing fails part-way is removed, and the host is told so. Every way out
 // ends with the busy pointer off and the status line empty.
+//
+// A search the host asks to stop (SearchProgress::StopRequested) ends the
+// calculation with no message and no report: the file it had begun is
+// removed.
 CalculationResult RunCalculation(const FormState& state, CalculationHost& host);
+
+// RunCalculation for settings derived from the state and already within
+// CheckSearchLimits: the steps from the output drive on.
+CalculationResult RunCheckedCalculation(const FormState& state, const SearchSettings& settings,
+                                        CalculationHost& host);
 
 }  // namespace kestrin

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/CalculationHost.h"
+#include "calculation/CalculationHost.h"
 
 namespace kestrin {
 

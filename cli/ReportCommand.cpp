@@ -102,6 +102,7 @@ int ExitStatusOf(CalculationOutcome outcome) {
     case CalculationOutcome::StoppedAtCapacity:
       return ExitStoppedAtCapacity;
     case CalculationOutcome::NotRun:
+    case CalculationOutcome::Stopped:
       break;
   }
   return ExitFailure;

@@ -11,6 +11,7 @@
 #include "cli/ConsoleHost.h"
 #include "cli/CsvTable.h"
 #include "core/NumberConversions.h"
+#include "core/SearchProgress.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
 #include "files/ReplacingFile.h"
@@ -77,15 +78,16 @@ void CsvResults::AddTarget(const std::string& source, double targetMz, const std
     row.push_back("stopped at 500");
     m_rows.push_back(CsvRow(row));
   } else {
+    const SearchSettings settings = DeriveSearchSettings(state);
     for (int i = 1; i <= sortedHits.StoredCount(); ++i) {
       const Hit& hit = sortedHits.Slot(i);
-      if (!IsListedHit(hit, state, m_groupCount)) continue;
+      if (!IsListedHit(hit, settings)) continue;
       const double error = hit.Ratio - targetMz;
       std::vector<std::string> row = target;
       row.push_back(Unpadded(hit.Ratio));
       row.push_back(Fixed(error, 6));
       row.push_back(targetMz == 0 ? "" : Fixed(error / std::fabs(targetMz) * 1e6, 3));
-      for (int k = 0; k < m_groupCount; ++k) row.push_back(hit.CountTexts[k].substr(1));
+      for (int k = 0; k < m_groupCount; ++k) row.push_back(std::to_string(hit.Counts[k]));
       row.push_back("complete");
       m_rows.push_back(CsvRow(row));
     }
@@ -152,6 +154,7 @@ void SearchAroundTargets(const FormState& form, const std::vector<double>& targe
     if (result.Outcome == SearchOutcome::Completed) SortHits(result.Hits);
     return result;
   };
+  SilentProgress silent;
   for (std::size_t from = 0; from < targets.size(); from += targetsAtOnce) {
     const std::size_t to = std::min(targets.size(), from + targetsAtOnce);
     // results[ion][i - from]: the search of target i for that ion type.
@@ -165,15 +168,17 @@ void SearchAroundTargets(const FormState& form, const std::vector<double>& targe
         shared = settingsOf(stateOf(i, ion), ion);
         windows.push_back({shared.LowValue, shared.HighValue});
       }
-      CombinationSearch::RunWindows(shared, windows,
-                                    [&](std::size_t w, SearchOutcome outcome, HitList& hits) {
-                                      TargetResult result = resultOf(from + w, ion, outcome, hits);
-                                      if (ionCount == 1) {
-                                        onResult(from + w, result);
-                                      } else {
-                                        results[ion].push_back(std::move(result));
-                                      }
-                                    });
+      CombinationSearch::RunWindows(
+          shared, windows,
+          [&](std::size_t w, SearchOutcome outcome, HitList& hits) {
+            TargetResult result = resultOf(from + w, ion, outcome, hits);
+            if (ionCount == 1) {
+              onResult(from + w, result);
+            } else {
+              results[ion].push_back(std::move(result));
+            }
+          },
+          silent);
     }
     if (ionCount == 1) continue;
     for (std::size_t i = from; i < to; ++i) {

@@ -7,14 +7,12 @@
 #include <limits>
 #include <numeric>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
-#include "core/CalculationHost.h"
 #include "core/CountRun.h"
-#include "core/NumberConversions.h"
 #include "core/RepaintSchedule.h"
+#include "core/SearchProgress.h"
 #include "core/SearchSettings.h"
 #include "core/TailSums.h"
 #include "core/VisitCount.h"
@@ -87,12 +85,6 @@ constexpr double WholeSumLimit = 9007199254740992.0;  // 2^53
 // One counted row that the search varies.
 using CountedRow = TailSums::Row;
 
-// A hit kept for a window of RunWindows until the pass ends.
-struct StoredHit {
-  double Ratio;
-  std::array<std::int16_t, MaxGroups> Counts;
-};
-
 // One range the search looks for.
 struct Window {
   double Low = 0;
@@ -102,7 +94,7 @@ struct Window {
   bool Done = false;   // stopped at capacity, or provably without a hit
   int Stored = 0;
   VisitCount StoppedAt = 0;
-  std::vector<StoredHit> Kept;  // RunWindows' hits
+  std::vector<Hit> Kept;  // RunWindows' hits
 };
 
 // A combination of the tail rows (and of a folded row) that is a hit of
@@ -125,13 +117,15 @@ const double TailSumsMagnitude = std::ldexp(1.0, 500);
 
 class Search {
  public:
-  // With `hits` and `host` (Run): one window, stored into `hits`, progress
-  // shown; without (RunWindows): the windows' hits kept apart.
+  // With `hits` (Run): one window, stored into `hits`, progress shown;
+  // without (RunWindows): the windows' hits kept apart, and `progress` only
+  // asked whether to stop.
   Search(const SearchSettings& settings, std::vector<Window> windows, HitList* hits,
-         CalculationHost* host, const SearchTuning& tuning);
+         SearchProgress& progress, const SearchTuning& tuning);
 
   void Run();
-  const std::vector<Window>& Windows() const { return m_windows; }
+  std::vector<Window>& Windows() { return m_windows; }
+  bool Stopped() const { return m_stopped; }
 
  private:
   bool BoundsAreExact() const;
@@ -158,8 +152,9 @@ class Search {
   bool StoreHits(std::size_t window, double ratio, VisitCount before);
   void WindowDone(std::size_t window);
   void ShowProgress(VisitCount visit);
-  // NumberText of a count, kept for the small counts that most hits hold.
-  std::string CountText(int count);
+  // Before a block whose visits start after `before`: shows the progress up
+  // to there, and asks whether to stop. False when the search stops.
+  bool GoOn(VisitCount before);
   // The ratio of a combination whose sum over every counted row is `sum`.
   double RatioOf(double sum) const { return (sum + m_adduct) / m_charge; }
   double LeastRatio(int fromRow, double sum) const;
@@ -173,7 +168,9 @@ class Search {
 
   const SearchSettings& m_settings;
   HitList* m_hits;
+  SearchProgress& m_progress;
   std::optional<RepaintSchedule> m_repaints;
+  bool m_stopped = false;
   SearchTuning m_tuning;
   double m_charge;  // |ChargeValue|
   double m_adduct;  // AdductMass
@@ -197,7 +194,6 @@ class Search {
   // m_blockSize[k]: the visits of a block whose rows k onward are free.
   std::array<VisitCount, MaxGroups + 1> m_blockSize{};
   std::array<int, MaxGroups> m_counts{};
-  std::array<std::string, 256> m_countTexts;  // empty until first needed
 
   std::uint64_t m_blocksSeen = 0;
   // Every visit up to and including this one has been searched.
@@ -215,15 +211,16 @@ class Search {
 };
 
 Search::Search(const SearchSettings& settings, std::vector<Window> windows, HitList* hits,
-               CalculationHost* host, const SearchTuning& tuning)
+               SearchProgress& progress, const SearchTuning& tuning)
     : m_settings(settings),
       m_hits(hits),
+      m_progress(progress),
       m_tuning(tuning),
       m_charge(std::fabs(settings.ChargeValue)),
       m_adduct(settings.AdductMass),
       m_windows(std::move(windows)),
       m_rowCount(std::min(settings.GroupCount, settings.VariedCount)) {
-  if (host != nullptr) m_repaints.emplace(settings.TotalCombinations, *host);
+  if (hits != nullptr) m_repaints.emplace(settings.TotalCombinations, progress);
   for (int k = 0; k < m_rowCount; ++k) {
     CountedRow& row = m_rows[k];
     row.Mass = settings.MassValues[k];
@@ -268,7 +265,7 @@ void Search::Run() {
       SearchEveryCombination();
     } else {
       if (!TailSumsAllowed()) m_tuning.BlocksBeforePlanning = 0;
-      if (!SearchBlock(0, 0.0, 0) && m_startAgain) {
+      if (!SearchBlock(0, 0.0, 0) && m_startAgain && !m_stopped) {
         if (m_lookupRow == 0) {
           LookUp(0.0, 0);
         } else {
@@ -277,7 +274,7 @@ void Search::Run() {
       }
     }
   }
-  if (m_repaints) {
+  if (m_repaints && !m_stopped) {
     const Window& window = m_windows.front();
     m_repaints->Finish(window.Stored == MaxHits ? window.StoppedAt : m_blockSize[0]);
   }
@@ -399,8 +396,17 @@ void Search::ShowProgress(VisitCount visit) {
   if (m_repaints && visit >= m_resumeAfter) m_repaints->ShowUpTo(visit);
 }
 
-bool Search::SearchBlock(int row, double sum, VisitCount before) {
+bool Search::GoOn(VisitCount before) {
+  if (m_progress.StopRequested()) {
+    m_stopped = true;
+    return false;
+  }
   ShowProgress(before);
+  return true;
+}
+
+bool Search::SearchBlock(int row, double sum, VisitCount before) {
+  if (!GoOn(before)) return false;
   if (++m_blocksSeen == m_tuning.BlocksBeforePlanning && !ChoosePlan(before)) return false;
   const CountedRow& term = m_rows[row];
   const int next = row + 1;
@@ -515,7 +521,7 @@ bool Search::BuildTail(const SearchPlan& plan) {
 }
 
 bool Search::LookUp(double sum, VisitCount before) {
-  ShowProgress(before);
+  if (!GoOn(before)) return false;
   m_found.clear();
   // One window meets the block's bounds, or its search would not look.
   const bool one = m_windows.size() == 1;
@@ -636,7 +642,7 @@ bool Search::SearchEveryCombination() {
   const VisitCount perCombination = m_blockSize[m_rowCount];
   VisitCount before = 0;
   while (true) {
-    ShowProgress(before);
+    if (!GoOn(before)) return false;
     // The visit's own sum, term by term over every counted row.
     double sum = 0;
     for (int k = 0; k < m_settings.GroupCount; ++k) {
@@ -669,14 +675,11 @@ bool Search::StoreHits(std::size_t w, double ratio, VisitCount before) {
   while (true) {
     ++visit;
     ShowProgress(visit);
+    Hit hit{ratio, {}};
+    for (int k = 0; k < MaxGroups; ++k) hit.Counts[k] = static_cast<std::int16_t>(counts[k]);
     if (m_hits != nullptr) {
-      Hit hit;
-      hit.Ratio = ratio;
-      for (int k = 0; k < MaxGroups; ++k) hit.CountTexts[k] = CountText(counts[k]);
-      m_hits->Store(std::move(hit));
+      m_hits->Store(hit);
     } else {
-      StoredHit hit{ratio, {}};
-      for (int k = 0; k < MaxGroups; ++k) hit.Counts[k] = static_cast<std::int16_t>(counts[k]);
       window.Kept.push_back(hit);
     }
     if (++window.Stored == MaxHits) {
@@ -701,68 +704,48 @@ void Search::WindowDone(std::size_t w) {
   if (m_windowsLeft > 0) MergeOpenWindows();
 }
 
-std::string Search::CountText(int count) {
-  if (count >= static_cast<int>(m_countTexts.size())) return NumberText(count);
-  std::string& text = m_countTexts[static_cast<size_t>(count)];
-  if (text.empty()) text = NumberText(count);
-  return text;
-}
-
 }  // namespace
 
-SearchOutcome Run(const SearchSettings& settings, HitList& hits, CalculationHost& host) {
-  return Run(settings, hits, host, SearchTuning{});
+SearchOutcome Run(const SearchSettings& settings, HitList& hits, SearchProgress& progress) {
+  return Run(settings, hits, progress, SearchTuning{});
 }
 
-SearchOutcome Run(const SearchSettings& settings, HitList& hits, CalculationHost& host,
+SearchOutcome Run(const SearchSettings& settings, HitList& hits, SearchProgress& progress,
                   const SearchTuning& tuning) {
   std::vector<Window> windows(1);
   windows.front().Low = settings.LowValue;
   windows.front().High = settings.HighValue;
-  Search search(settings, std::move(windows), &hits, &host, tuning);
+  Search search(settings, std::move(windows), &hits, progress, tuning);
   search.Run();
+  if (search.Stopped()) return SearchOutcome::Stopped;
   return hits.IsFull() ? SearchOutcome::StoppedAtCapacity : SearchOutcome::Completed;
 }
 
-void RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
-                const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow) {
-  RunWindows(settings, windows, onWindow, SearchTuning{});
+SearchOutcome RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
+                         const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow,
+                         SearchProgress& progress) {
+  return RunWindows(settings, windows, onWindow, progress, SearchTuning{});
 }
 
-void RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
-                const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow,
-                const SearchTuning& tuning) {
+SearchOutcome RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
+                         const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow,
+                         SearchProgress& progress, const SearchTuning& tuning) {
   std::vector<Window> searched(windows.size());
   for (std::size_t w = 0; w < windows.size(); ++w) {
     searched[w].Low = windows[w].LowValue;
     searched[w].High = windows[w].HighValue;
   }
-  Search search(settings, std::move(searched), nullptr, nullptr, tuning);
+  Search search(settings, std::move(searched), nullptr, progress, tuning);
   search.Run();
-  std::array<std::string, 256> texts;
+  if (search.Stopped()) return SearchOutcome::Stopped;
   for (std::size_t w = 0; w < windows.size(); ++w) {
-    const Window& window = search.Windows()[w];
-    HitList hits;
-    hits.Reserve(static_cast<int>(window.Kept.size()));
-    for (const StoredHit& kept : window.Kept) {
-      Hit hit;
-      hit.Ratio = kept.Ratio;
-      for (int k = 0; k < MaxGroups; ++k) {
-        const int count = kept.Counts[k];
-        if (count < static_cast<int>(texts.size())) {
-          std::string& text = texts[static_cast<size_t>(count)];
-          if (text.empty()) text = NumberText(count);
-          hit.CountTexts[k] = text;
-        } else {
-          hit.CountTexts[k] = NumberText(count);
-        }
-      }
-      hits.Store(std::move(hit));
-    }
+    Window& window = search.Windows()[w];
+    HitList hits(std::move(window.Kept));
     onWindow(w,
              window.Stored == MaxHits ? SearchOutcome::StoppedAtCapacity : SearchOutcome::Completed,
              hits);
   }
+  return SearchOutcome::Completed;
 }
 
 }  // namespace kestrin::CombinationSearch

@@ -12,12 +12,13 @@
 
 namespace kestrin {
 
-class CalculationHost;
+class SearchProgress;
 struct SearchSettings;
 
 enum class SearchOutcome {
   Completed,          // every combination was visited
   StoppedAtCapacity,  // stopped right after storing the MaxHits-th hit
+  Stopped,            // the progress asked the search to stop; its hits mean nothing
 };
 
 namespace CombinationSearch {
@@ -34,15 +35,19 @@ namespace CombinationSearch {
 // Blocks of combinations that provably hold no hit are counted without being
 // looked at one by one, so the cost follows the hits, not the number of
 // combinations; the hits, their order and the visit count are those of
-// looking at every combination. Progress goes to the host as if every visit
-// set its status text: at each visit where the cadence of a tenth of
+// looking at every combination. Progress goes to `progress` as if every
+// visit set its status text: at each visit where the cadence of a tenth of
 // TotalCombinations repaints (RepaintSchedule), ShowStatus with that visit's
 // text and then Repaint(); when the run ends, ShowStatus with the text of
 // its last visit, which the status line keeps. Texts that no repaint would
-// show are not set. The host is called only from the calling thread.
+// show are not set. `progress` is called only from the calling thread.
+//
+// Before each block of combinations it looks at, the search asks
+// progress.StopRequested(); when that is true it ends at once with Stopped,
+// leaving the status as the last repaint showed it.
 //
 // `settings` must be within CheckSearchLimits; `hits` must be empty.
-SearchOutcome Run(const SearchSettings& settings, HitList& hits, CalculationHost& host);
+SearchOutcome Run(const SearchSettings& settings, HitList& hits, SearchProgress& progress);
 
 // One range of ratios, both ends included.
 struct SearchWindow {
@@ -55,10 +60,13 @@ struct SearchWindow {
 // exactly the hits and the outcome that Run gives with that window's range,
 // each window stopping alone at its MaxHits-th hit. Then, in the order of
 // `windows`, calls onWindow(i, outcome, hits) with window i's hits in the
-// order found. Shows no progress. `settings` must be within
-// CheckSearchLimits.
-void RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
-                const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow);
+// order found, and returns Completed. Shows no progress, but asks
+// progress.StopRequested() before each block as Run does; a pass stopped so
+// calls onWindow for no window and returns Stopped. `settings` must be
+// within CheckSearchLimits.
+SearchOutcome RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
+                         const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow,
+                         SearchProgress& progress);
 
 // How Run and RunWindows choose their way, for tests that make every way
 // search the same forms. Searches stay exact with any tuning.
@@ -71,11 +79,11 @@ struct SearchTuning {
   std::optional<SearchPlan> Plan;
 };
 
-SearchOutcome Run(const SearchSettings& settings, HitList& hits, CalculationHost& host,
+SearchOutcome Run(const SearchSettings& settings, HitList& hits, SearchProgress& progress,
                   const SearchTuning& tuning);
-void RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
-                const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow,
-                const SearchTuning& tuning);
+SearchOutcome RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
+                         const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow,
+                         SearchProgress& progress, const SearchTuning& tuning);
 
 }  // namespace CombinationSearch
 }  // namespace kestrin

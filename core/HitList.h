@@ -2,7 +2,8 @@
 #pragma once
 
 #include <array>
-#include <string>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/FormState.h"
@@ -14,9 +15,10 @@ inline constexpr int MaxHits = 500;
 
 // One in-range combination.
 struct Hit {
-  double Ratio = 0;  // summed mass / |charge|
-  // NumberText of each row's count, for all eight rows (" 2", " 0", ...).
-  std::array<std::string, MaxGroups> CountTexts;
+  double Ratio = 0;  // (summed mass + adduct) / |charge|
+  // Each row's count, for all eight rows; rows the search does not vary
+  // hold 0.
+  std::array<std::int16_t, MaxGroups> Counts{};
 
   bool operator==(const Hit&) const = default;
 };
@@ -24,6 +26,10 @@ struct Hit {
 // Up to MaxHits hits, in slots numbered from 1, filled in the order found.
 class HitList {
  public:
+  HitList() = default;
+  // The hits in slots 1, 2, ...; at most MaxHits.
+  explicit HitList(std::vector<Hit> hits) : m_slots(std::move(hits)) {}
+
   // Room for this many hits without moving those stored.
   void Reserve(int count) { m_slots.reserve(static_cast<size_t>(count)); }
 
@@ -35,7 +41,7 @@ class HitList {
   const Hit& Slot(int i) const { return m_slots[static_cast<size_t>(i - 1)]; }
 
   // Puts the hit into slot StoredCount() + 1. Only while !IsFull().
-  void Store(Hit hit) { m_slots.push_back(std::move(hit)); }
+  void Store(const Hit& hit) { m_slots.push_back(hit); }
 
  private:
   std::vector<Hit> m_slots;

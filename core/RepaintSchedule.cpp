@@ -10,7 +10,7 @@ constexpr VisitCount NoVisit = ~VisitCount{0};
 
 }  // namespace
 
-RepaintSchedule::RepaintSchedule(double totalCombinations, CalculationHost& host)
+RepaintSchedule::RepaintSchedule(double totalCombinations, SearchProgress& host)
     : m_total(totalCombinations), m_host(host), m_pace(host.ProgressPace()) {
   VisitCount resetAt = 0;
   VisitCount repaintAt = 0;

@@ -1,7 +1,7 @@
 // The search's repaints, placed by visit number.
 #pragma once
 
-#include "core/CalculationHost.h"
+#include "core/SearchProgress.h"
 #include "core/VisitCount.h"
 
 namespace kestrin {
@@ -18,7 +18,7 @@ namespace kestrin {
 // b = floor(T / 10) and a = b + 1.
 //
 // How many cadence points reach the screen is the host's choice
-// (CalculationHost::ProgressPace): every one, in order; or, Paced, only
+// (SearchProgress::ProgressPace): every one, in order; or, Paced, only
 // those the host finds due, each with the text of the last point passed;
 // or none. Under Paced and None the points a run passes are never counted
 // one by one: the last point at or before a visit is v0 + floor((visit -
@@ -31,7 +31,7 @@ namespace kestrin {
 class RepaintSchedule {
  public:
   // `totalCombinations` is at least 1 and below 2^128.
-  RepaintSchedule(double totalCombinations, CalculationHost& host);
+  RepaintSchedule(double totalCombinations, SearchProgress& host);
 
   // The visits up to and including `visit` are done: makes the repaints
   // they call for that have not been made yet, in order. `visit` never
@@ -49,7 +49,7 @@ class RepaintSchedule {
   void Show(VisitCount visit);
 
   double m_total;
-  CalculationHost& m_host;
+  SearchProgress& m_host;
   ProgressRepaints m_pace;
   VisitCount m_period = 1;
   VisitCount m_next = 0;  // the next cadence point; no visit reaches it when there is none

@@ -35,13 +35,24 @@ SearchSettings DeriveSearchSettings(const FormState& state) {
   settings.ChargeValue = NumericValue(state.Charge);
   settings.LowValue = NumericValue(state.LowMass);
   settings.HighValue = NumericValue(state.HighMass);
-  for (int k = 0; k < MaxGroups; ++k) settings.MassValues[k] = NumericValue(state.Rows[k].Mass);
+  for (int k = 0; k < MaxGroups; ++k) {
+    settings.MassValues[k] = NumericValue(state.Rows[k].Mass);
+    settings.MinCounts[k] = NumericValue(state.Rows[k].MinCount);
+  }
 
   settings.VariedCount = MaxGroups;
   for (int k = MaxGroups - 1; k >= 1; --k) {
     if (settings.MaxCounts[k] == 0) settings.VariedCount = k;
   }
   return settings;
+}
+
+bool IsListedHit(const Hit& hit, const SearchSettings& settings) {
+  if (hit.Ratio == 0) return false;
+  for (int k = 0; k < settings.GroupCount; ++k) {
+    if (settings.MinCounts[k] > hit.Counts[k]) return false;
+  }
+  return true;
 }
 
 std::optional<std::string> CheckSearchLimits(const FormState& state,

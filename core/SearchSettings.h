@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/FormState.h"
+#include "core/HitList.h"
 
 namespace kestrin {
 
@@ -20,6 +21,9 @@ struct SearchSettings {
   // the 16-bit range (CheckSearchLimits rejects saturated values).
   std::array<std::int16_t, MaxGroups> MaxCounts{};
   std::array<double, MaxGroups> MassValues{};
+  // Each row's minimum count, the value of its text (it may hold a
+  // fraction: 1.5 lists counts of 2 and more).
+  std::array<double, MaxGroups> MinCounts{};
   double ChargeValue = 0;
   // A constant added once to a combination's sum after the last row, before
   // the division: its ratio is (s + AdductMass) / |ChargeValue|. The form
@@ -40,6 +44,11 @@ double MaxCountFloor(const std::string& maxCountText);
 // Derives the settings of a calculation from the form. Checks nothing; see
 // CheckSearchLimits.
 SearchSettings DeriveSearchSettings(const FormState& state);
+
+// Whether a hit is listed, in the report and every other output: its ratio
+// is not 0 and it holds at least the minimum count of every counted group
+// (rows below GroupCount).
+bool IsListedHit(const Hit& hit, const SearchSettings& settings);
 
 // The limits the calculation relies on, for the rows it uses (those below
 // GroupCount, whose maxima make TotalCombinations, and those below

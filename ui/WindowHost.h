@@ -4,7 +4,7 @@
 #include <QtGlobal>
 #include <optional>
 
-#include "core/CalculationHost.h"
+#include "calculation/CalculationHost.h"
 
 class QComboBox;
 class QLabel;

@@ -1,6 +1,8 @@
 // The report's byte layout, written from hand-built hits.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <sstream>
 
 #include "calculation/ReportWriter.h"
@@ -12,11 +14,9 @@
 namespace kestrin {
 namespace {
 
-Hit MakeHit(double ratio, std::array<std::string, MaxGroups> counts) {
-  return Hit{ratio, std::move(counts)};
-}
+Hit MakeHit(double ratio, std::array<std::int16_t, MaxGroups> counts) { return Hit{ratio, counts}; }
 
-const std::array<std::string, MaxGroups> Zeros = {" 0", " 0", " 0", " 0", " 0", " 0", " 0", " 0"};
+const std::array<std::int16_t, MaxGroups> Zeros{};
 
 // The bytes the report writer writes for the form and the hits.
 std::string Results(const FormState& state, const HitList& hits) {
@@ -41,9 +41,9 @@ const std::string Note =
 TEST(ReportLayout, LongRatiosStandAloneAndNineCharactersFitColumnTen) {
   FormState state;
   HitList hits;
-  hits.Store(MakeHit(185.08003, {" 1", " 2", " 0", " 0", " 0", " 0", " 0", " 0"}));
+  hits.Store(MakeHit(185.08003, {1, 2, 0, 0, 0, 0, 0, 0}));
   hits.Store(MakeHit(1234.567, Zeros));
-  hits.Store(MakeHit(-12.5, {" 3", " 0", " 0", " 0", " 0", " 0", " 0", " 0"}));
+  hits.Store(MakeHit(-12.5, {3, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Results(state, hits),
             ResultsPreamble + " 3\r\n" + Note +
                 "Mass     A                                                   \r\n"
@@ -78,9 +78,9 @@ TEST(ReportLayout, MinimumCountsAndZeroRatiosHideRowsButCount) {
   state.Rows[2] = {"", "", "", "9"};  // beyond the counted groups: not tested
   HitList hits;
   hits.Store(MakeHit(0, Zeros));
-  hits.Store(MakeHit(11, {" 1", " 1", " 0", " 0", " 0", " 0", " 0", " 0"}));
-  hits.Store(MakeHit(21, {" 2", " 1", " 0", " 0", " 0", " 0", " 0", " 0"}));
-  hits.Store(MakeHit(3, {" 0", " 3", " 0", " 0", " 0", " 0", " 0", " 0"}));
+  hits.Store(MakeHit(11, {1, 1, 0, 0, 0, 0, 0, 0}));
+  hits.Store(MakeHit(21, {2, 1, 0, 0, 0, 0, 0, 0}));
+  hits.Store(MakeHit(3, {0, 3, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Results(state, hits),
             ResultsPreamble + " 4\r\n" + Note +
                 "Mass     A       B                                           \r\n"

@@ -60,6 +60,22 @@ TEST_F(RunCalculationTest, InitialFormWritesTheFourteenLineReportAndOpensIt) {
   EXPECT_FALSE(m_host.Busy);
 }
 
+TEST_F(RunCalculationTest, AStoppedSearchLeavesNoReportAndNoMessage) {
+  FormState state;
+  // A search of some 10^36 combinations, every block of which its bounds
+  // must look into.
+  const char* masses[] = {"1.1", "1.3", "1.7", "1.9", "2.3", "2.9", "3.1", "3.7"};
+  for (int k = 0; k < MaxGroups; ++k) state.Rows[k] = {"G", masses[k], "32766", "0"};
+  state.LowMass = "100000";
+  state.HighMass = "100000.001";
+  m_host.StopAfter = 3;
+  const CalculationResult result = Run(state);
+  EXPECT_EQ(result.Outcome, CalculationOutcome::Stopped);
+  EXPECT_FALSE(ReportExists());
+  EXPECT_THAT(m_host.Events, ElementsAre(BusyOn(), DriveSelected(), BusyOff(), RepaintShowing("")));
+  EXPECT_FALSE(m_host.Busy);
+}
+
 TEST_F(RunCalculationTest, ReplacesAnExistingReportAndUsesTheNameAsTyped) {
   std::filesystem::create_directory(m_dir.Path() / "out dir");
   testing::WriteBytes(m_dir.File("out dir/my report.txt"), std::string(5000, 'x'));

@@ -69,8 +69,8 @@ TEST(CombinationSearch, InitialFormFindsTheLowEndAndTwoHundred) {
   const auto run = Search(FormState{});
   EXPECT_EQ(run->Outcome, SearchOutcome::Completed);
   ASSERT_EQ(run->Hits.StoredCount(), 2);
-  EXPECT_EQ(run->Hits.Slot(1), (Hit{100, {" 1", " 0", " 0", " 0", " 0", " 0", " 0", " 0"}}));
-  EXPECT_EQ(run->Hits.Slot(2), (Hit{200, {" 2", " 0", " 0", " 0", " 0", " 0", " 0", " 0"}}));
+  EXPECT_EQ(run->Hits.Slot(1), (Hit{100, {1, 0, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(run->Hits.Slot(2), (Hit{200, {2, 0, 0, 0, 0, 0, 0, 0}}));
   EXPECT_THAT(run->Host.RepaintedStatuses(), ElementsAreArray(Percentages({33, 66, 100})));
   EXPECT_EQ(run->Host.Status, "Combinations 100% Completed");
 }
@@ -118,9 +118,9 @@ TEST(ProgressText, FormsTheQuotientFirst) {
 TEST(CombinationSearch, VariedRowBeyondTheCountedGroupsRepeatsEachRatio) {
   const auto run = Search(FormWith({{"100", "2"}, {"", "3"}}));
   EXPECT_THAT(Ratios(run->Hits), ElementsAre(100, 100, 100, 100, 200, 200, 200, 200));
-  EXPECT_EQ(run->Hits.Slot(4).CountTexts[1], " 3");
-  EXPECT_EQ(run->Hits.Slot(5).CountTexts[0], " 2");
-  EXPECT_EQ(run->Hits.Slot(5).CountTexts[1], " 0");
+  EXPECT_EQ(run->Hits.Slot(4).Counts[1], 3);
+  EXPECT_EQ(run->Hits.Slot(5).Counts[0], 2);
+  EXPECT_EQ(run->Hits.Slot(5).Counts[1], 0);
 }
 
 TEST(CombinationSearch, VisitsInOdometerOrderWithTheLastRowFastest) {
@@ -170,15 +170,54 @@ TEST(CombinationSearch, StopsMidwayWithThatVisitsStatusOnTheLine) {
   EXPECT_THAT(run->Host.RepaintedStatuses(), ElementsAreArray(Percentages({10, 20, 30, 40})));
 }
 
+// Eight rows of maxima 32766 around a narrow window that every block's
+// bounds meet: a search of some 10^36 combinations, which runs for ages.
+FormState EndlessForm() {
+  FormState state = FormWith({{"1.1", "32766"},
+                              {"1.3", "32766"},
+                              {"1.7", "32766"},
+                              {"1.9", "32766"},
+                              {"2.3", "32766"},
+                              {"2.9", "32766"},
+                              {"3.1", "32766"},
+                              {"3.7", "32766"}},
+                             "100000", "100000.001");
+  return state;
+}
+
+TEST(CombinationSearch, AskedToStopEndsBeforeTheNextBlock) {
+  Searched run;
+  run.Host.StopAfter = 5;
+  const SearchSettings settings = DeriveSearchSettings(EndlessForm());
+  run.Outcome = CombinationSearch::Run(settings, run.Hits, run.Host);
+  EXPECT_EQ(run.Outcome, SearchOutcome::Stopped);
+  // The sixth question was answered yes, and none was asked after it.
+  EXPECT_EQ(run.Host.StopQuestions, 6);
+}
+
+TEST(CombinationSearch, AManyWindowPassAskedToStopHandsOverNoWindow) {
+  RecordingHost host;
+  host.StopAfter = 5;
+  const SearchSettings settings = DeriveSearchSettings(EndlessForm());
+  int handed = 0;
+  const SearchOutcome outcome = CombinationSearch::RunWindows(
+      settings, {{100000, 100000.001}, {200000, 200000.001}},
+      [&](std::size_t, SearchOutcome, HitList&) { ++handed; }, host);
+  EXPECT_EQ(outcome, SearchOutcome::Stopped);
+  EXPECT_EQ(host.StopQuestions, 6);
+  EXPECT_EQ(handed, 0);
+}
+
 TEST(SortHits, ExchangeSortOrdersEqualRatiosAsTheReportShowsThem) {
   HitList hits;
-  hits.Store({5, {"first"}});
-  hits.Store({5, {"second"}});
-  hits.Store({3, {"third"}});
+  // The first count tells the hits apart: found first, second, third.
+  hits.Store({5, {1}});
+  hits.Store({5, {2}});
+  hits.Store({3, {3}});
   SortHits(hits);
-  EXPECT_EQ(hits.Slot(1).CountTexts[0], "third");
-  EXPECT_EQ(hits.Slot(2).CountTexts[0], "second");
-  EXPECT_EQ(hits.Slot(3).CountTexts[0], "first");
+  EXPECT_EQ(hits.Slot(1).Counts[0], 3);
+  EXPECT_EQ(hits.Slot(2).Counts[0], 2);
+  EXPECT_EQ(hits.Slot(3).Counts[0], 1);
 }
 
 // A full list with many equal ratios and a NaN (which compares with nothing):
@@ -188,7 +227,7 @@ TEST(SortHits, FullListAsTheExchangesOnTheHitsLeaveIt) {
   HitList hits;
   for (int i = 0; i < MaxHits; ++i) {
     const double ratio = i == 250 ? std::nan("") : static_cast<double>((i * 7919) % 13);
-    const Hit hit{ratio, {std::to_string(i)}};
+    const Hit hit{ratio, {static_cast<std::int16_t>(i)}};
     expected.push_back(hit);
     hits.Store(hit);
   }
@@ -200,7 +239,7 @@ TEST(SortHits, FullListAsTheExchangesOnTheHitsLeaveIt) {
   SortHits(hits);
   ASSERT_EQ(hits.StoredCount(), MaxHits);
   for (int i = 1; i <= MaxHits; ++i) {
-    EXPECT_EQ(hits.Slot(i).CountTexts[0], expected[static_cast<size_t>(i - 1)].CountTexts[0])
+    EXPECT_EQ(hits.Slot(i).Counts[0], expected[static_cast<size_t>(i - 1)].Counts[0])
         << "slot " << i;
   }
 }

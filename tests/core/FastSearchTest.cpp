@@ -12,6 +12,7 @@
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/SearchPlan.h"
+#include "core/SearchProgress.h"
 #include "core/SearchSettings.h"
 #include "reference/RandomSearchSettings.h"
 #include "reference/SearchRecord.h"
@@ -261,10 +262,10 @@ TEST(FastSearchBeyondReference, StopsAtTheFiveHundredthHitBeyondTwoTo64Visits) {
   const SearchRecord record = RecordFastSearch(settings);
   EXPECT_EQ(record.Outcome, SearchOutcome::StoppedAtCapacity);
   ASSERT_EQ(record.Hits.size(), 500u);
-  const std::array<std::string, MaxGroups> first = {" 0", " 0", " 0", " 0", " 0", " 0", " 0", " 5"};
-  const std::array<std::string, MaxGroups> last = {" 1", " 0", " 0", " 1", " 0", " 0", " 2", " 1"};
-  EXPECT_EQ(record.Hits.front().CountTexts, first);
-  EXPECT_EQ(record.Hits.back().CountTexts, last);
+  const std::array<std::int16_t, MaxGroups> first = {0, 0, 0, 0, 0, 0, 0, 5};
+  const std::array<std::int16_t, MaxGroups> last = {1, 0, 0, 1, 0, 0, 2, 1};
+  EXPECT_EQ(record.Hits.front().Counts, first);
+  EXPECT_EQ(record.Hits.back().Counts, last);
   EXPECT_EQ(record.Hits.back().Ratio, 5);
   const int percents[] = {10,  20,  30,  40,  50,  60,  70,  80,  90,  100, 110, 120, 130, 140,
                           150, 160, 170, 180, 190, 200, 209, 220, 230, 240, 250, 260, 270, 280,
@@ -289,6 +290,7 @@ void ExpectWindowsAsSeparateRuns(const SearchSettings& settings,
     single.HighValue = window.HighValue;
     expected.push_back(RecordReferenceSearch(single));
   }
+  SilentProgress silent;
   for (const Way& way : EveryWay(settings)) {
     std::size_t next = 0;
     CombinationSearch::RunWindows(
@@ -306,7 +308,7 @@ void ExpectWindowsAsSeparateRuns(const SearchSettings& settings,
               << way.Name << ", window " << i << " (" << windows[i].LowValue << " to "
               << windows[i].HighValue << "): " << Describe(settings);
         },
-        way.Tuning);
+        silent, way.Tuning);
     EXPECT_EQ(next, windows.size()) << way.Name;
     if (::testing::Test::HasFailure()) return;
   }

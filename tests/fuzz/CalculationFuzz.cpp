@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "calculation/CalculationHost.h"
 #include "calculation/RunCalculation.h"
-#include "core/CalculationHost.h"
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/SearchSettings.h"
@@ -57,9 +57,9 @@ void CheckAgainstReference(const SearchSettings& settings) {
   for (int i = 1; i <= fastHits.StoredCount(); ++i) {
     const Hit& a = fastHits.Slot(i);
     const Hit& b = referenceHits.Slot(i);
-    fuzz::Check(a.CountTexts == b.CountTexts &&
-                    (a.Ratio == b.Ratio || (a.Ratio != a.Ratio && b.Ratio != b.Ratio)),
-                "the search and the reference store different hits");
+    fuzz::Check(
+        a.Counts == b.Counts && (a.Ratio == b.Ratio || (a.Ratio != a.Ratio && b.Ratio != b.Ratio)),
+        "the search and the reference store different hits");
   }
   fuzz::Check(fast.Screens == reference.Screens,
               "the search and the reference repaint differently");

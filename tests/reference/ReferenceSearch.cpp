@@ -4,15 +4,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/CalculationHost.h"
 #include "core/HitList.h"
-#include "core/NumberConversions.h"
 #include "core/SearchProgress.h"
 #include "core/SearchSettings.h"
 
 namespace kestrin::ReferenceSearch {
 
-SearchOutcome Run(const SearchSettings& settings, HitList& hits, CalculationHost& host) {
+SearchOutcome Run(const SearchSettings& settings, HitList& hits, SearchProgress& host) {
   const int varied = settings.VariedCount;
   const double total = settings.TotalCombinations;
   const ProgressCadence cadence(total);
@@ -39,10 +37,7 @@ SearchOutcome Run(const SearchSettings& settings, HitList& hits, CalculationHost
     if (static_cast<double>(tick) == cadence.RepaintAt) host.Repaint();
 
     if (ratio >= settings.LowValue && ratio <= settings.HighValue) {
-      Hit hit;
-      hit.Ratio = ratio;
-      for (int k = 0; k < MaxGroups; ++k) hit.CountTexts[k] = NumberText(counts[k]);
-      hits.Store(std::move(hit));
+      hits.Store({ratio, counts});
       if (hits.IsFull()) return SearchOutcome::StoppedAtCapacity;
     }
 

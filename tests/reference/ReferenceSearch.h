@@ -6,7 +6,7 @@
 
 namespace kestrin {
 
-class CalculationHost;
+class SearchProgress;
 class HitList;
 struct SearchSettings;
 
@@ -17,7 +17,7 @@ namespace ReferenceSearch {
 // in-range ones, and calls host.ShowStatus at every visit and host.Repaint
 // at the cadence of a tenth of TotalCombinations. Same contract and results
 // as CombinationSearch::Run; its cost is the number of combinations.
-SearchOutcome Run(const SearchSettings& settings, HitList& hits, CalculationHost& host);
+SearchOutcome Run(const SearchSettings& settings, HitList& hits, SearchProgress& host);
 
 }  // namespace ReferenceSearch
 }  // namespace kestrin

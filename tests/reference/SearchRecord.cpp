@@ -19,7 +19,7 @@ std::string Exact(double value) {
 
 std::string Describe(const Hit& hit) {
   std::string text = "ratio " + Exact(hit.Ratio) + " counts";
-  for (const std::string& count : hit.CountTexts) text += count;
+  for (const std::int16_t count : hit.Counts) text += " " + std::to_string(count);
   return text;
 }
 
@@ -49,7 +49,7 @@ SearchRecord RecordReferenceSearch(const SearchSettings& settings) {
 SearchRecord RecordFastSearch(const SearchSettings& settings,
                               const CombinationSearch::SearchTuning& tuning) {
   return RecordSearch(
-      [&tuning](const SearchSettings& s, HitList& hits, CalculationHost& host) {
+      [&tuning](const SearchSettings& s, HitList& hits, SearchProgress& host) {
         return CombinationSearch::Run(s, hits, host, tuning);
       },
       settings);

@@ -16,7 +16,7 @@ struct SearchSettings;
 namespace testing {
 
 using SearchFunction =
-    std::function<SearchOutcome(const SearchSettings&, HitList&, CalculationHost&)>;
+    std::function<SearchOutcome(const SearchSettings&, HitList&, SearchProgress&)>;
 
 // One run of a search on a RecordingHost: its outcome, its hits in slot
 // order, the host's screens (each repaint with the status line it showed)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CalculationHost.h"
+#include "calculation/CalculationHost.h"
 
 namespace kestrin::testing {
 
@@ -44,6 +44,9 @@ class RecordingHost : public CalculationHost {
   // A fake clock for Paced: each call moves Clock on by one tick, and a
   // repaint is due once PaceTicks have passed since the last one.
   bool RepaintDue() override;
+  // Counts the questions; asks to stop from the question after the first
+  // StopAfter ones on, when StopAfter is given.
+  bool StopRequested() override { return StopAfter >= 0 && ++StopQuestions > StopAfter; }
 
   // The status texts shown at each repaint, in order.
   std::vector<std::string> RepaintedStatuses() const;
@@ -55,6 +58,8 @@ class RecordingHost : public CalculationHost {
   long PaceTicks = 1;
   long Clock = 0;
   std::vector<long> RepaintClocks;  // Clock at each repaint
+  long StopAfter = -1;
+  long StopQuestions = 0;
 
   std::vector<HostEvent> Events;
   std::string Status;  // the status line now
