@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "cli/ConsoleHost.h"
-#include "cli/PeakList.h"
 #include "cli/TargetSearch.h"
 #include "core/FormState.h"
 #include "files/FormFile.h"
+#include "files/PeakList.h"
 
 namespace kestrin::bench {
 namespace {

@@ -10,7 +10,6 @@
 
 #include "calculation/RunCalculation.h"
 #include "cli/ConsoleHost.h"
-#include "cli/PeakList.h"
 #include "cli/SpectrumSearch.h"
 #include "cli/TargetSearch.h"
 #include "core/CombinationSearch.h"
@@ -21,6 +20,7 @@
 #include "files/FileError.h"
 #include "files/FormFile.h"
 #include "files/GroupMassTable.h"
+#include "files/PeakList.h"
 
 namespace kestrin {
 namespace {

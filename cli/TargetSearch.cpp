@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "annotation/CsvTable.h"
 #include "calculation/ReportWriter.h"
 #include "cli/ConsoleHost.h"
-#include "cli/CsvTable.h"
 #include "core/NumberConversions.h"
 #include "core/SearchProgress.h"
 #include "core/SearchSettings.h"

@@ -9,12 +9,12 @@
 #include <cstddef>
 #include <functional>
 
-#include "cli/PeakList.h"
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
 #include "core/IonType.h"
 #include "core/SearchSettings.h"
+#include "files/PeakList.h"
 
 namespace kestrin {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "spectra/SpectrumSource.h"
+#include "annotation/SpectrumSource.h"
 
 namespace kestrin {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/CsvTable.h"
-#include "cli/PeakList.h"
+#include "annotation/CsvTable.h"
 #include "cli/ReportCommandFixture.h"
 #include "core/CombinationSearch.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
+#include "files/PeakList.h"
 #include "support/RecordingHost.h"
 
 namespace kestrin {

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "spectra/SpectrumSource.h"
+#include "annotation/SpectrumSource.h"
 
 namespace kestrin {
 

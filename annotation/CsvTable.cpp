@@ -1,4 +1,4 @@
-#include "cli/CsvTable.h"
+#include "annotation/CsvTable.h"
 
 namespace kestrin {
 

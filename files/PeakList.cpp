@@ -1,4 +1,4 @@
-#include "cli/PeakList.h"
+#include "files/PeakList.h"
 
 #include <charconv>
 #include <cmath>
