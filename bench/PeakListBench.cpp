@@ -5,18 +5,21 @@
 //   kestrin-peak-bench [Google Benchmark flags]
 //
 // The peaks are spread evenly over an m/z span, searched at 10 ppm with the
-// CSV table built in memory, as `kestrin-report --targets PEAKS --ppm 10
+// CSV table written to memory, as `kestrin-report --targets PEAKS --ppm 10
 // --csv FILE FORM` does (bench/peaks/even-300-1500.txt holds the 300 to
 // 1500 list for timing that whole). Nothing is asserted about time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/ConsoleHost.h"
-#include "cli/TargetSearch.h"
+#include "annotation/Annotation.h"
+#include "annotation/CsvResults.h"
+#include "annotation/TargetSource.h"
 #include "core/FormState.h"
+#include "core/SearchProgress.h"
 #include "files/FormFile.h"
 #include "files/PeakList.h"
 
@@ -41,11 +44,15 @@ void SearchPeakList(benchmark::State& run, const char* form, double from, double
   size_t rows = 0;
   bool stopped = false;
   for (auto _ : run) {
-    std::ostringstream out, err;
-    ConsoleHost quiet(out, err, false, true);
-    CsvResults csv(state);
-    stopped = SearchTargets(state, peaks, tolerance, {}, &csv, std::nullopt, quiet).AnyStopped;
-    rows = csv.Rows().size() - 1;
+    std::ostringstream out;
+    SilentProgress quiet;
+    ListedTargets source = PeakListTargets(peaks);
+    CsvResults csv("-", out, state, source.OriginColumn(), source.DetailColumn(), false);
+    stopped = Annotate({state, tolerance, {}}, source, {&csv}, quiet) ==
+              AnnotationOutcome::SomeAtCapacity;
+    csv.Commit();
+    const std::string table = out.str();
+    rows = static_cast<size_t>(std::count(table.begin(), table.end(), '\n')) - 1;
     benchmark::DoNotOptimize(rows);
   }
   run.counters["csv_rows"] = static_cast<double>(rows);

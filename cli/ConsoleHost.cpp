@@ -5,8 +5,13 @@
 namespace kestrin {
 
 ConsoleHost::ConsoleHost(std::ostream& out, std::ostream& err, bool terminal, bool quiet,
-                         Clock clock)
-    : m_out(out), m_err(err), m_terminal(terminal), m_quiet(quiet), m_clock(std::move(clock)) {}
+                         Clock clock, const std::atomic<int>* stopSignal)
+    : m_out(out),
+      m_err(err),
+      m_terminal(terminal),
+      m_quiet(quiet),
+      m_clock(std::move(clock)),
+      m_stopSignal(stopSignal) {}
 
 ProgressRepaints ConsoleHost::ProgressPace() const {
   if (m_quiet) return ProgressRepaints::None;

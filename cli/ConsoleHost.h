@@ -2,6 +2,7 @@
 // error, the report's name on standard output.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <ostream>
@@ -26,8 +27,11 @@ class ConsoleHost : public CalculationHost {
   // search runs; otherwise each repaint with a status prints a line, every
   // one of the search's repaints included, for logs and scripts.
   // `quiet`: no progress lines; messages and the report's name still print.
+  // `stopSignal`: while it holds 0 the work goes on; a signal's number
+  // there (SIGINT, SIGTERM) asks it to stop.
   ConsoleHost(std::ostream& out, std::ostream& err, bool terminal, bool quiet,
-              Clock clock = std::chrono::steady_clock::now);
+              Clock clock = std::chrono::steady_clock::now,
+              const std::atomic<int>* stopSignal = nullptr);
   // However the work ends, an error thrown through it included, no progress
   // line is left standing where the error's message will start.
   ~ConsoleHost() override { ClearProgressLine(); }
@@ -40,6 +44,9 @@ class ConsoleHost : public CalculationHost {
   void Repaint() override;
   ProgressRepaints ProgressPace() const override;
   bool RepaintDue() override;
+  bool StopRequested() override {
+    return m_stopSignal != nullptr && m_stopSignal->load(std::memory_order_relaxed) != 0;
+  }
   // A line of its own on standard error, after the program's name.
   void ShowMessage(const std::string& text) override;
   void Beep() override {}
@@ -56,6 +63,7 @@ class ConsoleHost : public CalculationHost {
   bool m_terminal;
   bool m_quiet;
   Clock m_clock;
+  const std::atomic<int>* m_stopSignal;
   std::chrono::steady_clock::time_point m_lastRepaint{};
   std::string m_status;
   size_t m_shownLength = 0;  // length of the progress line on the terminal

@@ -1,26 +1,36 @@
 #include "cli/ReportCommand.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
 
+#include "annotation/Annotation.h"
+#include "annotation/CsvResults.h"
+#include "annotation/ReportDirectory.h"
+#include "annotation/SpectrumSelection.h"
+#include "annotation/SpectrumSource.h"
+#include "annotation/SpectrumTargets.h"
+#include "annotation/TargetSearch.h"
+#include "annotation/TargetSource.h"
+#include "annotation/Tolerance.h"
 #include "calculation/RunCalculation.h"
 #include "cli/ConsoleHost.h"
-#include "cli/SpectrumSearch.h"
-#include "cli/TargetSearch.h"
-#include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/IonType.h"
 #include "core/NumberConversions.h"
+#include "core/SearchSettings.h"
 #include "core/Version.h"
 #include "files/FileError.h"
 #include "files/FormFile.h"
 #include "files/GroupMassTable.h"
 #include "files/PeakList.h"
+#include "spectra/SpectrumFile.h"
 
 namespace kestrin {
 namespace {
@@ -95,87 +105,134 @@ GroupMassTable LoadTable(const Options& options, std::ostream& err) {
   }
 }
 
-int ExitStatusOf(CalculationOutcome outcome) {
-  switch (outcome) {
-    case CalculationOutcome::CompleteReport:
-      return ExitComplete;
-    case CalculationOutcome::StoppedAtCapacity:
-      return ExitStoppedAtCapacity;
+// How a run ended, whatever it searched. Errors are FileError, or a
+// message the calculation has shown (Failed).
+enum class RunOutcome { Complete, SomeAtCapacity, Stopped, Failed };
+
+// The targets of a run. A run of the form's own range, or of one --target
+// without ion types, is the window's Calculate of that range: its one
+// target is the range's middle, or the --target.
+struct Targets {
+  std::unique_ptr<SpectrumSource> Spectra;  // the file a SpectrumTargets reads
+  std::unique_ptr<TargetSource> Source;
+  bool Calculate = false;
+};
+
+Targets OpenTargets(const Options& options, const FormState& state) {
+  Targets targets;
+  if (options.SpectrumPath) {
+    targets.Spectra = OpenSpectrumFile(*options.SpectrumPath);
+    targets.Source = std::make_unique<SpectrumTargets>(*targets.Spectra, options.Spectra);
+  } else if (options.TargetsPath) {
+    targets.Source =
+        std::make_unique<ListedTargets>(PeakListTargets(ReadPeakList(*options.TargetsPath)));
+  } else {
+    const double mz = options.Target
+                          ? *options.Target
+                          : (NumericValue(state.LowMass) + NumericValue(state.HighMass)) / 2;
+    targets.Source = std::make_unique<ListedTargets>(SingleTarget(mz));
+    targets.Calculate = options.Ions.empty();
+  }
+  return targets;
+}
+
+// The run's outputs besides the Calculate command's own report, each made
+// or checked before any search, each committed only when the run ends well.
+struct Outputs {
+  Outputs(const Options& options, const FormState& state, const TargetSource& source,
+          std::ostream& out) {
+    if (options.CsvPath) {
+      Csv.emplace(*options.CsvPath, out, state, source.OriginColumn(), source.DetailColumn(),
+                  !options.Ions.empty());
+      Sinks.push_back(&*Csv);
+    }
+    if (options.ReportDir) {
+      Reports.emplace(*options.ReportDir);
+      Sinks.push_back(&*Reports);
+    }
+  }
+
+  void Commit() {
+    for (ResultSink* sink : Sinks) sink->Commit();
+  }
+  void Discard() {
+    for (ResultSink* sink : Sinks) sink->Discard();
+  }
+
+  std::optional<CsvResults> Csv;
+  std::optional<ReportDirectory> Reports;
+  std::vector<ResultSink*> Sinks;
+};
+
+// The window's Calculate of the one range, its report at --output, and its
+// result handed to the outputs as the search of the one target.
+RunOutcome Calculate(const Options& options, const FormState& form, TargetSource& source,
+                     Outputs& outputs, ConsoleHost& host) {
+  std::vector<Target> batch;
+  source.NextBatch(batch, host);
+  const Target& target = batch.front();
+  FormState state = form;
+  if (options.Target) SetTargetRange(state, target.Mz, *options.GivenTolerance());
+  state.OutputFile = options.OutputPath;
+  const SearchSettings settings = DeriveSearchSettings(state);
+
+  CalculationResult calculated = RunCheckedCalculation(state, settings, host);
+  switch (calculated.Outcome) {
     case CalculationOutcome::NotRun:
+      return RunOutcome::Failed;
     case CalculationOutcome::Stopped:
+      return RunOutcome::Stopped;
+    case CalculationOutcome::CompleteReport:
+    case CalculationOutcome::StoppedAtCapacity:
       break;
   }
-  return ExitFailure;
+  TargetResult result;
+  result.Form = &state;
+  result.LowMass = state.LowMass;
+  result.HighMass = state.HighMass;
+  result.Settings = settings;
+  result.Outcome = calculated.Outcome == CalculationOutcome::CompleteReport
+                       ? SearchOutcome::Completed
+                       : SearchOutcome::StoppedAtCapacity;
+  result.Hits = std::move(calculated.Hits);
+  for (ResultSink* sink : outputs.Sinks) sink->Add(target, result);
+  return result.Outcome == SearchOutcome::Completed ? RunOutcome::Complete
+                                                    : RunOutcome::SomeAtCapacity;
 }
 
-// One target searched for every ion type: the CSV table alone.
-int CalculateTargetIons(const Options& options, const FormState& state, std::ostream& out,
-                        std::ostream& err) {
-  if (RefusedBeyondLimits(state, options.Ions, options.FormPath, err)) return ExitFailure;
-  CheckCsvWritable(*options.CsvPath);
-  CsvResults csv(state, "line", "label", true);
-  bool anyStopped = false;
-  SearchAroundTargets(state, {*options.Target}, *options.GivenTolerance(), options.Ions,
-                      [&](std::size_t, TargetResult& result) {
-                        if (result.Outcome == SearchOutcome::StoppedAtCapacity) anyStopped = true;
-                        csv.AddTarget("", *options.Target, "", result.State, result.Outcome,
-                                      result.Hits, result.Ion);
-                      });
-  WriteCsvFile(*options.CsvPath, csv, out);
-  return anyStopped ? ExitStoppedAtCapacity : ExitComplete;
-}
-
-// One form, one range: the window's Calculate, and the CSV when asked for.
-int CalculateOneRange(const Options& options, FormState state, std::ostream& out, std::ostream& err,
-                      bool stderrIsTerminal) {
-  if (options.Target) SetTargetRange(state, *options.Target, *options.GivenTolerance());
-  state.OutputFile = options.OutputPath;
-  if (RefusedBeyondLimits(state, {}, options.FormPath, err)) return ExitFailure;
-  if (options.CsvPath) CheckCsvWritable(*options.CsvPath);
-
-  // With the table on standard output, the report's name stays off it.
-  std::ostringstream reportName;
-  const bool csvToStandardOutput = options.CsvPath == "-";
-  ConsoleHost host(csvToStandardOutput ? reportName : out, err, stderrIsTerminal, options.Quiet);
-  const CalculationResult result = RunCalculation(state, host);
-  host.Finish();
-  if (options.CsvPath && result.Outcome != CalculationOutcome::NotRun) {
-    const double target = options.Target
-                              ? *options.Target
-                              : (NumericValue(state.LowMass) + NumericValue(state.HighMass)) / 2;
-    CsvResults csv(state);
-    csv.AddTarget("", target, "", state,
-                  result.Outcome == CalculationOutcome::CompleteReport
-                      ? SearchOutcome::Completed
-                      : SearchOutcome::StoppedAtCapacity,
-                  result.Hits);
-    WriteCsvFile(*options.CsvPath, csv, out);
+RunOutcome Search(const Options& options, const FormState& state, Targets& targets,
+                  Outputs& outputs, ConsoleHost& host) {
+  if (targets.Calculate) return Calculate(options, state, *targets.Source, outputs, host);
+  const AnnotationRequest request{state, *options.GivenTolerance(), options.Ions};
+  switch (Annotate(request, *targets.Source, outputs.Sinks, host)) {
+    case AnnotationOutcome::Complete:
+      return RunOutcome::Complete;
+    case AnnotationOutcome::SomeAtCapacity:
+      return RunOutcome::SomeAtCapacity;
+    case AnnotationOutcome::Stopped:
+      break;
   }
-  return ExitStatusOf(result.Outcome);
+  return RunOutcome::Stopped;
 }
 
-// A peak list: every target searched with the form, results as CSV and
-// reports per target.
-int CalculatePeakList(const Options& options, const FormState& state, std::ostream& out,
-                      std::ostream& err, bool stderrIsTerminal) {
-  const std::vector<Peak> peaks = ReadPeakList(*options.TargetsPath);
-  if (RefusedBeyondLimits(state, options.Ions, options.FormPath, err)) return ExitFailure;
-  if (options.CsvPath) CheckCsvWritable(*options.CsvPath);
-
-  std::optional<CsvResults> csv;
-  if (options.CsvPath) csv.emplace(state, "line", "label", !options.Ions.empty());
-  ConsoleHost progress(out, err, stderrIsTerminal, options.Quiet);
-  const TargetListOutcome outcome =
-      SearchTargets(state, peaks, *options.GivenTolerance(), options.Ions, csv ? &*csv : nullptr,
-                    options.ReportDir, progress);
-  if (csv) WriteCsvFile(*options.CsvPath, *csv, out);
-  return outcome.AnyStopped ? ExitStoppedAtCapacity : ExitComplete;
+// The form as the window would hold it after Read Form, with the table's
+// masses filled in by name.
+FormState ReadFormWithTable(const Options& options, std::ostream& err) {
+  FormState state;
+  const GroupMassTable table = LoadTable(options, err);
+  const FormReadResult read =
+      ReadForm(options.FormPath, state, [&](int) { ApplyGroupMasses(table, state); });
+  if (read.RowsIgnored) {
+    err << CommandName << ": warning: " << options.FormPath
+        << ": the form holds more than eight rows; only the first eight were read\n";
+  }
+  return state;
 }
 
 }  // namespace
 
 int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-                     bool stderrIsTerminal) {
+                     bool stderrIsTerminal, const std::atomic<int>* stopSignal) {
   CLI::App app{
       "Finds every combination of the form's groups whose mass over |charge| lies in its "
       "m/z range, and writes Kestrin's report.",
@@ -281,23 +338,44 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     }
   }
 
+  // One road for every kind of run: the table and the form; the limits;
+  // the targets; the outputs, made or checked before any search; the
+  // search; the outputs committed; the exit status.
   try {
-    FormState state;
-    const GroupMassTable table = LoadTable(options, err);
-    const FormReadResult read =
-        ReadForm(options.FormPath, state, [&](int) { ApplyGroupMasses(table, state); });
-    if (read.RowsIgnored) {
-      err << CommandName << ": warning: " << options.FormPath
-          << ": the form holds more than eight rows; only the first eight were read\n";
+    const FormState state = ReadFormWithTable(options, err);
+    if (const auto problem = SearchLimitsProblem(state, options.Ions)) {
+      err << CommandName << ": " << options.FormPath << ": " << *problem << '\n';
+      return ExitFailure;
     }
-    if (options.TargetsPath) return CalculatePeakList(options, state, out, err, stderrIsTerminal);
-    if (options.SpectrumPath) {
-      return CalculateSpectra(*options.SpectrumPath, options.Spectra, *options.GivenTolerance(),
-                              options.Ions, *options.CsvPath, options.FormPath, state, out, err,
-                              stderrIsTerminal, options.Quiet);
+    Targets targets = OpenTargets(options, state);
+    bool stdoutHoldsRows = false;
+    {
+      Outputs outputs(options, state, *targets.Source, out);
+      // With the table on standard output, the report's name stays off it.
+      std::ostringstream reportName;
+      ConsoleHost host(options.CsvPath == "-" ? reportName : out, err, stderrIsTerminal,
+                       options.Quiet, std::chrono::steady_clock::now, stopSignal);
+      const RunOutcome outcome = Search(options, state, targets, outputs, host);
+      switch (outcome) {
+        case RunOutcome::Complete:
+        case RunOutcome::SomeAtCapacity:
+          host.Finish();
+          outputs.Commit();
+          return outcome == RunOutcome::Complete ? ExitComplete : ExitStoppedAtCapacity;
+        case RunOutcome::Failed:
+          return ExitFailure;
+        case RunOutcome::Stopped:
+          host.Finish();
+          outputs.Discard();
+          stdoutHoldsRows = outputs.Csv && outputs.Csv->WroteToStandardOutput();
+          break;
+      }
     }
-    if (!options.Ions.empty()) return CalculateTargetIons(options, state, out, err);
-    return CalculateOneRange(options, state, out, err, stderrIsTerminal);
+    err << CommandName << ": "
+        << (stdoutHoldsRows ? "stopped; the table on standard output is incomplete"
+                            : "stopped; nothing was written")
+        << '\n';
+    return ExitStoppedBySignalBase + (stopSignal != nullptr ? stopSignal->load() : 0);
   } catch (const FileError& error) {
     err << CommandName << ": " << error.what() << '\n';
     return ExitFailure;

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/ReportCommand.h"
+#include "cli/StopSignals.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -12,5 +13,7 @@
 
 int main(int argc, char** argv) {
   const bool terminal = KESTRIN_ISATTY(2) != 0;
-  return kestrin::RunReportCommand(argc, argv, std::cout, std::cerr, terminal);
+  const kestrin::StopSignals stopSignals;
+  return kestrin::RunReportCommand(argc, argv, std::cout, std::cerr, terminal,
+                                   &kestrin::StopSignals::Caught());
 }

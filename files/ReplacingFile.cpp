@@ -84,6 +84,10 @@ void ReplacingFile::WriteLine(std::initializer_list<LineItem> items) {
   AsTarget([&] { m_file->WriteLine(items); });
 }
 
+void ReplacingFile::Write(std::string_view bytes) {
+  m_file->Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 void ReplacingFile::Commit() {
   AsTarget([&] { m_file->Close(); });
   if (m_temporary.empty()) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "files/TextFiles.h"
 
@@ -25,6 +26,9 @@ class ReplacingFile {
 
   // Writes a line; a failure names `path`, not the temporary name.
   void WriteLine(std::initializer_list<LineItem> items);
+  // Writes the bytes as they are, for a writer that makes its own line
+  // ends; a failure shows at the next WriteLine or at Commit.
+  void Write(std::string_view bytes);
   // Closes the temporary file and renames it over `path`.
   void Commit();
 

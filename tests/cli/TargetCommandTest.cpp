@@ -1,5 +1,3 @@
-#include "cli/TargetSearch.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,126 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "annotation/CsvTable.h"
 #include "cli/ReportCommandFixture.h"
-#include "core/CombinationSearch.h"
-#include "core/SearchSettings.h"
-#include "files/FileError.h"
-#include "files/PeakList.h"
-#include "support/RecordingHost.h"
 
 namespace kestrin {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::Field;
 using ::testing::HasSubstr;
 using testing::Ran;
 using testing::ReadBytes;
-
-std::vector<Peak> Parse(const std::string& text) {
-  std::istringstream in(text);
-  return ParsePeakList(in, "peaks.txt");
-}
-
-MATCHER_P3(IsPeak, line, mz, label, "") {
-  return arg.LineNumber == line && arg.Mz == mz && arg.Label == label;
-}
-
-TEST(PeakList, SkipsCommentsBlankLinesAndTheHeaderAndSplitsOnBlanksTabsAndCommas) {
-  EXPECT_THAT(Parse("# exported peaks\r\n"
-                    "m/z,intensity,label\r\n"
-                    "1622.58,1.5e5,Hex5HexNAc4\r\n"
-                    "\r\n"
-                    "   \t\r\n"
-                    "1624.64\t200\t\"HexNAc8, odd\"\n"
-                    "811.79  300  2+ ion \r"
-                    "  # indented comment\n"
-                    "+500 , , no intensity\n"
-                    "1000.5\n"
-                    "734.2 Hex3 only a label"),
-              ElementsAre(IsPeak(3, 1622.58, "Hex5HexNAc4"), IsPeak(6, 1624.64, "HexNAc8, odd"),
-                          IsPeak(7, 811.79, "2+ ion"), IsPeak(9, 500, ", no intensity"),
-                          IsPeak(10, 1000.5, ""), IsPeak(11, 734.2, "Hex3 only a label")));
-}
-
-struct PeakListErrorCase {
-  const char* What;
-  const char* Text;
-  const char* Message;
-  friend void PrintTo(const PeakListErrorCase& c, std::ostream* out) { *out << c.What; }
-};
-
-class PeakListError : public ::testing::TestWithParam<PeakListErrorCase> {};
-
-TEST_P(PeakListError, NamesTheFileTheLineAndTheReason) {
-  try {
-    Parse(GetParam().Text);
-    FAIL() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_STREQ(error.what(), GetParam().Message);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lists, PeakListError,
-    ::testing::Values(PeakListErrorCase{"BadNumber", "mz\n1500\n15OO.2 x\n",
-                                        "peaks.txt: line 3: the m/z \"15OO.2\" is not a number"},
-                      PeakListErrorCase{"SecondHeader", "mz\nlabel\n",
-                                        "peaks.txt: line 2: the m/z \"label\" is not a number"},
-                      PeakListErrorCase{"HeaderAfterAPeak", "1500\nmz\n",
-                                        "peaks.txt: line 2: the m/z \"mz\" is not a number"},
-                      PeakListErrorCase{"Infinite", "1e999\n",
-                                        "peaks.txt: the peak list holds no peak"},
-                      PeakListErrorCase{"OnlyComments", "# nothing\n\n",
-                                        "peaks.txt: the peak list holds no peak"},
-                      PeakListErrorCase{"Empty", "", "peaks.txt: the peak list holds no peak"}),
-    [](const auto& info) { return std::string(info.param.What); });
-
-struct RangeCase {
-  double Mz;
-  Tolerance Tol;
-  const char* Low;
-  const char* High;
-  friend void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.Low << ".." << c.High; }
-};
-
-class TargetRange : public ::testing::TestWithParam<RangeCase> {};
-
-TEST_P(TargetRange, IsTheTargetPlusMinusTheTolerance) {
-  FormState state;
-  SetTargetRange(state, GetParam().Mz, GetParam().Tol);
-  EXPECT_EQ(state.LowMass, GetParam().Low);
-  EXPECT_EQ(state.HighMass, GetParam().High);
-}
-
-INSTANTIATE_TEST_SUITE_P(Windows, TargetRange,
-                         ::testing::Values(
-                             // 5 ppm of 1000 is 0.005.
-                             RangeCase{1000, {.Ppm = 5}, " 999.995", " 1000.005"},
-                             // 10 ppm of 1622.58 is 0.0162258.
-                             RangeCase{1622.58, {.Ppm = 10}, " 1622.5637742", " 1622.5962258"},
-                             RangeCase{1500, {.Da = 0.02}, " 1499.98", " 1500.02"},
-                             RangeCase{200, {.Da = 0}, " 200", " 200"},
-                             // A negative target keeps its window the right way round.
-                             RangeCase{-400, {.Ppm = 500}, "-400.2", "-399.8"},
-                             // Both: 10 ppm of 5000 is 0.05, wider than 0.02 Da.
-                             RangeCase{5000, {.Ppm = 10, .Da = 0.02}, " 4999.95", " 5000.05"},
-                             // Both: 10 ppm of 200 is 0.002, narrower than 0.02 Da.
-                             RangeCase{200, {.Ppm = 10, .Da = 0.02}, " 199.98", " 200.02"},
-                             // Both: 10 ppm of 2000 is 0.02, as wide as 0.02 Da.
-                             RangeCase{2000, {.Ppm = 10, .Da = 0.02}, " 1999.98", " 2000.02"},
-                             // Both, one of them 0: the other decides.
-                             RangeCase{1000, {.Ppm = 5, .Da = 0}, " 999.995", " 1000.005"},
-                             RangeCase{1500, {.Ppm = 0, .Da = 0.02}, " 1499.98", " 1500.02"}));
-
-TEST(CsvField, QuotesCommasQuotesAndLineEnds) {
-  EXPECT_EQ(CsvField("Hex"), "Hex");
-  EXPECT_EQ(CsvField(""), "");
-  EXPECT_EQ(CsvField("A,x"), "\"A,x\"");
-  EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-  EXPECT_EQ(CsvField("two\r\nlines"), "\"two\r\nlines\"");
-}
 
 using TargetSearchCommand = testing::ReportCommandFixture;
 
@@ -444,40 +330,6 @@ INSTANTIATE_TEST_SUITE_P(
                        {"--da", "0.05"},
                        false}),
     [](const auto& info) { return std::string(info.param.What); });
-
-// Passes of many targets: every target's result as its own search gives it,
-// in the list's order, also past the first pass.
-TEST(SearchAroundTargets, GivesEachOfManyTargetsWhatItsOwnSearchGives) {
-  FormState form;
-  form.Charge = "1";
-  const char* const masses[] = {"57.02146", "71.03711", "87.03203", "97.05276"};
-  for (int k = 0; k < 4; ++k) {
-    form.Rows[k].Mass = masses[k];
-    form.Rows[k].MaxCount = "5";
-  }
-  std::vector<double> targets;
-  for (int i = 0; i < 1100; ++i) targets.push_back(150 + (i * 7919 % 1100) * 0.5);
-  targets.push_back(targets[3]);
-  const Tolerance tolerance{.Da = 0.75};
-  std::size_t next = 0;
-  SearchAroundTargets(form, targets, tolerance, {}, [&](std::size_t i, TargetResult& result) {
-    ASSERT_EQ(i, next++);
-    FormState state = form;
-    SetTargetRange(state, targets[i], tolerance);
-    EXPECT_EQ(result.State.LowMass, state.LowMass);
-    EXPECT_EQ(result.State.HighMass, state.HighMass);
-    HitList hits;
-    testing::RecordingHost host;
-    const SearchOutcome outcome = CombinationSearch::Run(DeriveSearchSettings(state), hits, host);
-    if (outcome == SearchOutcome::Completed) SortHits(hits);
-    ASSERT_EQ(result.Outcome, outcome) << "target " << i;
-    ASSERT_EQ(result.Hits.StoredCount(), hits.StoredCount()) << "target " << i;
-    for (int slot = 1; slot <= hits.StoredCount(); ++slot) {
-      ASSERT_EQ(result.Hits.Slot(slot), hits.Slot(slot)) << "target " << i << ", slot " << slot;
-    }
-  });
-  EXPECT_EQ(next, targets.size());
-}
 
 }  // namespace
 }  // namespace kestrin

@@ -1,0 +1,42 @@
+// Annotating targets: every target of a source searched with a form, each
+// result handed to the run's outputs.
+#pragma once
+
+#include <vector>
+
+#include "annotation/Tolerance.h"
+#include "core/FormState.h"
+#include "core/IonType.h"
+
+namespace kestrin {
+
+class ResultSink;
+class SearchProgress;
+class TargetSource;
+
+// What to search each target with: the form's groups, maxima, minima and
+// charge (or each ion type's charge and adduct), around the target by the
+// tolerance.
+struct AnnotationRequest {
+  FormState Form;
+  Tolerance TargetTolerance;
+  std::vector<IonType> Ions;
+};
+
+enum class AnnotationOutcome {
+  Complete,        // every search completed
+  SomeAtCapacity,  // at least one search stopped at 500 hits; the others completed
+  Stopped,         // the progress asked the run to stop; nothing is committed
+};
+
+// Searches every target of `source`, batch by batch, as SearchAroundTargets
+// searches them, and hands each result to every sink in order. Progress:
+// the source shows which part it reads, and a target with a status text
+// shows it when its first result comes; the status is cleared at the end.
+// Asks `progress` whether to stop before each batch and each block of the
+// searches. Does not commit the sinks. The request's form must be within
+// SearchLimitsProblem. Throws FileError from the source and the sinks.
+AnnotationOutcome Annotate(const AnnotationRequest& request, TargetSource& source,
+                           const std::vector<ResultSink*>& sinks, SearchProgress& progress);
+
+}  // namespace kestrin

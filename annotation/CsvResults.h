@@ -1,0 +1,61 @@
+// The results of a run as a comma-separated table, written as they come.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "annotation/ResultSink.h"
+
+namespace kestrin {
+
+struct FormState;
+class ReplacingFile;
+
+// The CSV table of a run: a header row, then one row per listed hit
+// (IsListedHit, in the sorted order) of each target's search in turn, or
+// one row for a search that stopped at 500 hits:
+//   <origin>, target_mz, <detail>, mz, error_da, error_ppm, <counted group names>, status
+// where <origin> and <detail> are the source's columns (`line` and `label`
+// for peak lists, `spectrum` and `intensity` for spectra). A table of ion
+// types has `ion` and `charge` (the ion as typed and its signed charge,
+// "2", "-1") right after target_mz. RFC 4180 fields, CR LF line ends.
+//
+// Rows are written as they come, so memory does not grow with the table:
+// into a temporary file beside `path` that replaces it on Commit (see
+// ReplacingFile), or, for "-", to standard output, whose first byte waits
+// for the first result (or for Commit, for a table without rows) so that a
+// run that fails before it writes nothing. A table destroyed without
+// Commit leaves no file and an existing one as it was.
+class CsvResults : public ResultSink {
+ public:
+  // The group columns are the form's counted groups. Creates the temporary
+  // file at once, so that a table that cannot be written is refused before
+  // any search. Throws FileError naming `path`.
+  CsvResults(const std::string& path, std::ostream& standardOutput, const FormState& form,
+             const std::string& originColumn, const std::string& detailColumn, bool ionColumns);
+  ~CsvResults() override;
+
+  void Add(const Target& target, const TargetResult& result) override;
+  void Commit() override;
+  void Discard() override;
+
+  // Whether any byte has gone to standard output, where nothing can be
+  // taken back.
+  bool WroteToStandardOutput() const { return m_toStandardOutput && m_headerWritten; }
+
+ private:
+  void WriteRow(const std::string& row);
+  void WriteHeaderOnce();
+
+  std::unique_ptr<ReplacingFile> m_file;  // empty for standard output
+  std::ostream& m_standardOutput;
+  bool m_toStandardOutput;
+  bool m_ionColumns;
+  int m_groupCount;
+  std::string m_header;
+  bool m_headerWritten = false;
+  std::string m_row;  // reused for every row
+};
+
+}  // namespace kestrin

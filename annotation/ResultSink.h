@@ -1,0 +1,26 @@
+// Where the results of a run go: a table, reports, a window.
+#pragma once
+
+namespace kestrin {
+
+struct Target;
+struct TargetResult;
+
+// Takes each target's results as the run makes them, in the run's order.
+// An output is complete only once Commit() returns. Errors are FileError
+// naming the output.
+class ResultSink {
+ public:
+  virtual ~ResultSink() = default;
+
+  // One search of `target` (one per ion type, in the list's order).
+  virtual void Add(const Target& target, const TargetResult& result) = 0;
+  // The run is over and complete: makes the output whole.
+  virtual void Commit() = 0;
+  // The run was stopped: removes what the output had begun, so that
+  // nothing of the run is left. (A sink destroyed without either, after a
+  // failure, leaves what its own contract says.)
+  virtual void Discard() = 0;
+};
+
+}  // namespace kestrin

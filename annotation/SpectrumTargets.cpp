@@ -1,0 +1,81 @@
+#include "annotation/SpectrumTargets.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "annotation/SpectrumSource.h"
+#include "core/SearchProgress.h"
+#include "files/FileError.h"
+
+namespace kestrin {
+namespace {
+
+void CheckFinite(const std::vector<SpectrumPeak>& peaks, const SpectrumSource& spectra,
+                 const std::string& nativeId) {
+  for (const SpectrumPeak& peak : peaks) {
+    if (!std::isfinite(peak.Mz) || !std::isfinite(peak.Intensity)) {
+      throw FileError(
+          FileError::Kind::Layout, spectra.Name(),
+          "spectrum " + nativeId + ": a peak's m/z or intensity is not a finite number");
+    }
+  }
+}
+
+}  // namespace
+
+std::string IntensityText(double intensity) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, intensity).ptr;
+  return std::string(buffer, end);
+}
+
+SpectrumTargets::SpectrumTargets(SpectrumSource& spectra, SpectrumSelection selection)
+    : m_spectra(spectra),
+      m_selection(std::move(selection)),
+      m_positions(ChosenPositions(m_selection, spectra.Count())) {}
+
+bool SpectrumTargets::NextBatch(std::vector<Target>& batch, SearchProgress& progress) {
+  const std::string count = std::to_string(m_spectra.Count());
+  while (m_next < m_positions.size()) {
+    const std::size_t position = m_positions[m_next++];
+    const SpectrumHeader header = m_spectra.Header(position);
+    if (header.MsLevel != m_selection.MsLevel) continue;
+    m_anySpectrum = true;
+    progress.ShowStatus("spectrum " + std::to_string(position) + " of " + count);
+    progress.Repaint();
+
+    const std::vector<SpectrumPeak> read = m_spectra.Peaks(position);
+    CheckFinite(read, m_spectra, header.NativeId);
+    m_anyPeakRead = m_anyPeakRead || !read.empty();
+    const std::vector<SpectrumPeak> kept = KeptPeaks(read, m_selection);
+    m_anyPeakKept = m_anyPeakKept || !kept.empty();
+    batch.clear();
+    batch.reserve(kept.size());
+    for (const SpectrumPeak& peak : kept) {
+      batch.push_back({peak.Mz, header.NativeId, IntensityText(peak.Intensity), 0, ""});
+    }
+    return true;
+  }
+  return false;
+}
+
+void SpectrumTargets::CheckSomethingSearched() const {
+  const std::string level = "MS level " + std::to_string(m_selection.MsLevel);
+  if (!m_anySpectrum) {
+    throw FileError(FileError::Kind::Layout, m_spectra.Name(),
+                    "it holds no spectrum of " + level +
+                        (m_selection.Scans ? " at the positions --scans gives" : ""));
+  }
+  if (!m_anyPeakRead) {
+    throw FileError(FileError::Kind::Layout, m_spectra.Name(),
+                    "the spectra of " + level + " hold no peak");
+  }
+  if (!m_anyPeakKept) {
+    throw FileError(FileError::Kind::Layout, m_spectra.Name(),
+                    "no peak of the spectra of " + level + " has an intensity of at least " +
+                        IntensityText(*m_selection.MinIntensity));
+  }
+}
+
+}  // namespace kestrin

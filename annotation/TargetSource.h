@@ -1,0 +1,71 @@
+// Where targets come from: a single m/z, a peak list, the peaks of spectra.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+class SearchProgress;
+struct Peak;
+
+// One m/z to search around, and what the outputs say of it.
+struct Target {
+  double Mz = 0;
+  // The table's first column: the peak's line in its list, the spectrum's
+  // native id; empty for a single m/z.
+  std::string Origin;
+  // The table's third column: the peak's label, or its intensity.
+  std::string Detail;
+  // The peak's line in its list, for the names of its reports; 0 otherwise.
+  int LineNumber = 0;
+  // Shown as the progress when the target's first result comes; empty for
+  // none.
+  std::string Status;
+};
+
+// Hands out its targets batch by batch, in the order the outputs list them.
+class TargetSource {
+ public:
+  virtual ~TargetSource() = default;
+
+  // The names of the table's first and third columns.
+  virtual std::string OriginColumn() const = 0;
+  virtual std::string DetailColumn() const = 0;
+  // Fills `batch` with the next targets, which are searched together (one
+  // pass over the combinations serves them); false when none are left. A
+  // source that reads its batches one by one shows on `progress` which it
+  // reads, before reading it. Throws FileError naming the source when it
+  // cannot be read.
+  virtual bool NextBatch(std::vector<Target>& batch, SearchProgress& progress) = 0;
+  // After the last batch: throws FileError when the source, as selected,
+  // held nothing to search (a source that cannot be empty does nothing).
+  virtual void CheckSomethingSearched() const {}
+};
+
+// A fixed list of targets, handed out as one batch.
+class ListedTargets : public TargetSource {
+ public:
+  ListedTargets(std::vector<Target> targets, std::string originColumn, std::string detailColumn);
+
+  std::string OriginColumn() const override { return m_originColumn; }
+  std::string DetailColumn() const override { return m_detailColumn; }
+  bool NextBatch(std::vector<Target>& batch, SearchProgress& progress) override;
+
+ private:
+  std::vector<Target> m_targets;
+  std::string m_originColumn;
+  std::string m_detailColumn;
+  bool m_handedOut = false;
+};
+
+// The peaks of a peak list, in its order, each shown as "target K of N"
+// when its results come; their origin is the line number, their detail the
+// label.
+ListedTargets PeakListTargets(const std::vector<Peak>& peaks);
+
+// One m/z, with no origin, no detail and no progress.
+ListedTargets SingleTarget(double mz);
+
+}  // namespace kestrin

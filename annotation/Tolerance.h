@@ -1,0 +1,23 @@
+// The window a tolerance makes around a target m/z.
+#pragma once
+
+#include <optional>
+
+namespace kestrin {
+
+struct FormState;
+
+// At least one of the two amounts is given, each finite and not negative;
+// with both, the wider window applies.
+struct Tolerance {
+  std::optional<double> Ppm = std::nullopt;
+  std::optional<double> Da = std::nullopt;
+};
+
+// Sets the form's range to mz - tol .. mz + tol, as NumberText texts, where
+// tol is the Da amount, |mz| * ppm / 10^6, or the larger of the two when
+// both are given. The search reads the range back from those texts, as it
+// reads a range the user typed.
+void SetTargetRange(FormState& state, double mz, const Tolerance& tolerance);
+
+}  // namespace kestrin

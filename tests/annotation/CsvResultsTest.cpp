@@ -1,0 +1,133 @@
+#include "annotation/CsvResults.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "annotation/CsvTable.h"
+#include "annotation/TargetSearch.h"
+#include "annotation/TargetSource.h"
+#include "core/IonType.h"
+#include "files/FileError.h"
+#include "support/TempDir.h"
+
+namespace kestrin {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+TEST(CsvField, QuotesCommasQuotesAndLineEnds) {
+  EXPECT_EQ(CsvField("Hex"), "Hex");
+  EXPECT_EQ(CsvField(""), "");
+  EXPECT_EQ(CsvField("A,x"), "\"A,x\"");
+  EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(CsvField("two\r\nlines"), "\"two\r\nlines\"");
+}
+
+// Rows "A,x" (100, minimum 1) and B (1); row C is not counted.
+FormState TwoGroupForm() {
+  FormState form;
+  form.Rows[0] = {"A,x", "100", "3", "1"};
+  form.Rows[1] = {"B", "1", "9", "0"};
+  form.Rows[2] = {"C", "", "", "0"};
+  return form;
+}
+
+// A search's result with the hits given, in the order given.
+TargetResult ResultOf(const FormState& form, SearchOutcome outcome, std::vector<Hit> hits,
+                      const IonType* ion = nullptr) {
+  TargetResult result;
+  result.Form = &form;
+  result.Settings = DeriveSearchSettings(form);
+  result.Outcome = outcome;
+  result.Hits = HitList(std::move(hits));
+  result.Ion = ion;
+  return result;
+}
+
+TEST(CsvResults, WritesARowPerListedHitAndOneForAStoppedSearch) {
+  const FormState form = TwoGroupForm();
+  std::ostringstream out;
+  CsvResults csv("-", out, form, "line", "label", false);
+  // (0, 5) misses the minimum of A; a ratio of 0 is never listed.
+  csv.Add({200.5, "3", "a \"peak\"", 3, ""},
+          ResultOf(form, SearchOutcome::Completed,
+                   {{0, {}}, {5, {0, 5}}, {200, {2, 0}}, {201.125, {2, 1}}}));
+  csv.Add({1000, "7", "", 7, ""}, ResultOf(form, SearchOutcome::StoppedAtCapacity, {}));
+  csv.Add({0, "9", "zero", 9, ""}, ResultOf(form, SearchOutcome::Completed, {{0.25, {1, 2}}}));
+  csv.Commit();
+  EXPECT_EQ(out.str(),
+            "line,target_mz,label,mz,error_da,error_ppm,\"A,x\",B,status\r\n"
+            "3,200.5,\"a \"\"peak\"\"\",200,-0.500000,-2493.766,2,0,complete\r\n"
+            "3,200.5,\"a \"\"peak\"\"\",201.125,0.625000,3117.207,2,1,complete\r\n"
+            "7,1000,,,,,,,stopped at 500\r\n"
+            // No ppm error against a target of 0.
+            "9,0,zero,0.25,0.250000,,1,2,complete\r\n");
+}
+
+TEST(CsvResults, IonColumnsFollowTheTarget) {
+  const FormState form = TwoGroupForm();
+  const std::vector<IonType> ions = ParseIonTypes("[M-2H]2-");
+  std::ostringstream out;
+  CsvResults csv("-", out, form, "spectrum", "intensity", true);
+  csv.Add({100, "scan=1", "1e+05", 0, ""},
+          ResultOf(form, SearchOutcome::Completed, {{100, {2, 0}}}, &ions.front()));
+  csv.Commit();
+  EXPECT_EQ(out.str(),
+            "spectrum,target_mz,ion,charge,intensity,mz,error_da,error_ppm,\"A,x\",B,status\r\n"
+            "scan=1,100,[M-2H]2-,-2,1e+05,100,0.000000,0.000,2,0,complete\r\n");
+}
+
+TEST(CsvResults, StandardOutputGetsNothingBeforeTheFirstResult) {
+  const FormState form = TwoGroupForm();
+  std::ostringstream out;
+  {
+    CsvResults csv("-", out, form, "line", "label", false);
+    EXPECT_FALSE(csv.WroteToStandardOutput());
+  }
+  EXPECT_EQ(out.str(), "");
+  CsvResults empty("-", out, form, "line", "label", false);
+  empty.Commit();
+  EXPECT_EQ(out.str(), "line,target_mz,label,mz,error_da,error_ppm,\"A,x\",B,status\r\n");
+}
+
+TEST(CsvResults, AFileIsReplacedOnlyOnCommitAndLeftAsItWasOtherwise) {
+  TempDir dir;
+  const std::string path = dir.File("hits.csv");
+  WriteBytes(path, "old table\r\n");
+  const FormState form = TwoGroupForm();
+  std::ostringstream out;
+  {
+    CsvResults csv(path, out, form, "line", "label", false);
+    csv.Add({200, "1", "", 1, ""}, ResultOf(form, SearchOutcome::Completed, {{200, {2, 0}}}));
+    EXPECT_EQ(ReadBytes(path), "old table\r\n");
+  }
+  // Destroyed without Commit: the run failed or stopped.
+  EXPECT_EQ(ReadBytes(path), "old table\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  CsvResults csv(path, out, form, "line", "label", false);
+  csv.Add({200, "1", "", 1, ""}, ResultOf(form, SearchOutcome::Completed, {{200, {2, 0}}}));
+  csv.Commit();
+  EXPECT_EQ(ReadBytes(path),
+            "line,target_mz,label,mz,error_da,error_ppm,\"A,x\",B,status\r\n"
+            "1,200,,200,0.000000,0.000,2,0,complete\r\n");
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(CsvResults, ATableThatCannotBeMadeIsRefusedAtOnce) {
+  TempDir dir;
+  std::ostringstream out;
+  EXPECT_THROW(
+      CsvResults(dir.File("no-such-folder/hits.csv"), out, TwoGroupForm(), "line", "label", false),
+      FileError);
+}
+
+}  // namespace
+}  // namespace kestrin
