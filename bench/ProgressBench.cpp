@@ -13,16 +13,16 @@
 #include <chrono>
 #include <string>
 
-#include "calculation/CalculationHost.h"
 #include "core/CombinationSearch.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
+#include "core/SearchProgress.h"
 #include "core/SearchSettings.h"
 
 namespace kestrin::bench {
 namespace {
 
-class TimedHost : public SilentCalculationHost {
+class TimedHost : public SilentProgress {
  public:
   explicit TimedHost(ProgressRepaints pace) : m_pace(pace) {}
   void ShowStatus(const std::string& text) override { m_status = text; }

@@ -311,7 +311,9 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       "  0  the report (and CSV) is complete\n"
       "  2  a usage error, or a file or form that cannot be used; nothing was written\n"
       "  3  a search stopped at 500 hits: its report holds the header alone, the others are "
-      "complete");
+      "complete\n"
+      "  130, 143  stopped by SIGINT (Ctrl-C) or SIGTERM at the next block of the search; nothing "
+      "was written");
   app.set_version_flag(
       "--version", std::string(CommandName) + " " + ProgramVersion + "\n" + CopyrightAndLicence);
 

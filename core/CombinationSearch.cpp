@@ -107,6 +107,10 @@ struct TailHit {
   int FoldedCount;
 };
 
+// How many blocks the search looks at between two questions whether to
+// stop.
+constexpr std::uint32_t StopQuestionInterval = 256;
+
 // The most plans with tail sums tried when the sums of the first ones turn
 // out too many to keep.
 constexpr int MaxTailAttempts = 3;
@@ -171,6 +175,8 @@ class Search {
   SearchProgress& m_progress;
   std::optional<RepaintSchedule> m_repaints;
   bool m_stopped = false;
+  // Blocks until the next StopRequested(); the first block asks.
+  std::uint32_t m_untilStopQuestion = 1;
   SearchTuning m_tuning;
   double m_charge;  // |ChargeValue|
   double m_adduct;  // AdductMass
@@ -397,9 +403,14 @@ void Search::ShowProgress(VisitCount visit) {
 }
 
 bool Search::GoOn(VisitCount before) {
-  if (m_progress.StopRequested()) {
-    m_stopped = true;
-    return false;
+  // A block can cost a few nanoseconds, less than asking; asked every
+  // StopQuestionInterval blocks, a stop still comes within microseconds.
+  if (--m_untilStopQuestion == 0) {
+    m_untilStopQuestion = StopQuestionInterval;
+    if (m_progress.StopRequested()) {
+      m_stopped = true;
+      return false;
+    }
   }
   ShowProgress(before);
   return true;

@@ -42,9 +42,10 @@ namespace CombinationSearch {
 // its last visit, which the status line keeps. Texts that no repaint would
 // show are not set. `progress` is called only from the calling thread.
 //
-// Before each block of combinations it looks at, the search asks
-// progress.StopRequested(); when that is true it ends at once with Stopped,
-// leaving the status as the last repaint showed it.
+// Before its first block of combinations, and then before every 256th
+// block it looks at, the search asks progress.StopRequested(); when that is
+// true it ends at once with Stopped, leaving the status as the last repaint
+// showed it.
 //
 // `settings` must be within CheckSearchLimits; `hits` must be empty.
 SearchOutcome Run(const SearchSettings& settings, HitList& hits, SearchProgress& progress);
@@ -61,8 +62,8 @@ struct SearchWindow {
 // each window stopping alone at its MaxHits-th hit. Then, in the order of
 // `windows`, calls onWindow(i, outcome, hits) with window i's hits in the
 // order found, and returns Completed. Shows no progress, but asks
-// progress.StopRequested() before each block as Run does; a pass stopped so
-// calls onWindow for no window and returns Stopped. `settings` must be
+// progress.StopRequested() as Run does; a pass stopped so calls onWindow
+// for no window and returns Stopped. `settings` must be
 // within CheckSearchLimits.
 SearchOutcome RunWindows(const SearchSettings& settings, const std::vector<SearchWindow>& windows,
                          const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow,

@@ -39,9 +39,10 @@ class SearchProgress {
   // while the search has passed a cadence point it has not shown, so it
   // must be cheap (a clock reading).
   virtual bool RepaintDue() { return false; }
-  // Whether the search should end now, with nothing kept: asked before
-  // every block of combinations the search looks at, so it must be cheap
-  // (a flag's reading). Once true, it stays true for that search.
+  // Whether the search should end now, with nothing kept: asked before the
+  // first block of combinations the search looks at and then every few
+  // hundred blocks (microseconds apart), so it must be cheap (a flag's
+  // reading). Once true, it stays true for that search.
   virtual bool StopRequested() { return false; }
 };
 

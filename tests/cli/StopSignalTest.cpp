@@ -60,9 +60,21 @@ TEST_P(StopSignal, StopsTheRunLeavingNothingAndExitsWith128PlusTheSignal) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  // As a terminal would start it: a test runner may have been started to
+  // ignore the signals (a background job ignores SIGINT), and its children
+  // would inherit that.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ), 0);
+  ASSERT_EQ(posix_spawn(&child, argv[0], &files, &attributes, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
 
   // Once the first spectrum is being searched, the table has begun.
   const auto startedBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
