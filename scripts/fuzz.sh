@@ -13,7 +13,11 @@ cmake --build --preset fuzz -j "$(nproc)"
 
 findings=build/fuzz/findings
 mkdir -p "$findings"
-for target in field-reader read-form group-mass-table numbers calculation; do
+# ProteoWizard, under the spectrum-file target, is not built with the
+# sanitizers: its one known leak is suppressed by name, as in the tests.
+export LSAN_OPTIONS=suppressions=$PWD/tests/spectra/pwiz-leaks.supp:print_suppressions=0
+for target in field-reader read-form group-mass-table numbers calculation peak-list ion-types \
+  position-list spectrum-file; do
   echo "== $target, $seconds s"
   work=build/fuzz/tests/fuzz/corpus/$target
   mkdir -p "$work"

@@ -3,12 +3,17 @@
 #include <pwiz/analysis/common/LocalMaximumPeakDetector.hpp>
 #include <pwiz/data/msdata/DefaultReaderList.hpp>
 #include <pwiz/data/msdata/MSDataFile.hpp>
+#include <pwiz/utility/misc/random_access_compressed_ifstream.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <system_error>
+#include <vector>
 
 #include "files/FileError.h"
 
@@ -23,6 +28,23 @@ std::string OneLine(const std::exception& error) {
   std::replace_if(
       text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   return text;
+}
+
+// ProteoWizard's XML parser writes past the end of its list of a tag's
+// attributes when the tag holds a NUL byte: it counts the attributes up to
+// the NUL but reads them up to the tag's end. So the XML formats are read
+// through once first, through the stream ProteoWizard reads them with
+// (which undoes gzip), and refused when they hold one. A stream that fails
+// is left to ProteoWizard to report.
+bool HoldsNulByte(const std::string& path) {
+  pwiz::util::random_access_compressed_ifstream in(path.c_str());
+  std::vector<char> chunk(1 << 16);
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto count = static_cast<std::size_t>(in.gcount());
+    if (std::memchr(chunk.data(), '\0', count) != nullptr) return true;
+  }
+  return false;
 }
 
 // The window msconvert's peakPicking filter gives ProteoWizard's
@@ -79,17 +101,52 @@ class ProteoWizardSpectra : public SpectrumSource {
     }
     const std::vector<double>& mz = mzArray->data;
     const std::vector<double>& intensity = intensityArray->data;
-    if (spectrum->hasCVParam(msdata::MS_profile_spectrum)) {
-      std::vector<double> pickedMz;
-      std::vector<double> pickedIntensity;
-      pwiz::analysis::LocalMaximumPeakDetector(PeakPickingWindow)
-          .detect(mz, intensity, pickedMz, pickedIntensity);
-      return Zip(pickedMz, pickedIntensity);
+    // Peaks are chosen and searched in order of m/z and of intensity, an
+    // order that NaN has no place in; a peak list refuses such numbers too.
+    const auto isFinite = [](double value) { return std::isfinite(value); };
+    if (!std::all_of(mz.begin(), mz.end(), isFinite)) {
+      throw FileError(
+          FileError::Kind::Layout, m_path,
+          SpectrumName(index) + ": its m/z array holds a value that is not a finite number");
     }
+    if (!std::all_of(intensity.begin(), intensity.end(), isFinite)) {
+      throw FileError(
+          FileError::Kind::Layout, m_path,
+          SpectrumName(index) + ": its intensity array holds a value that is not a finite number");
+    }
+    if (spectrum->hasCVParam(msdata::MS_profile_spectrum)) return Picked(index, mz, intensity);
     return Zip(mz, intensity);
   }
 
  private:
+  // ProteoWizard's picker first pads every signal with the zero samples it
+  // lacks, from the spacing of the points beside it: with fewer than two
+  // points it reads past its arrays (this version crashes on none), and
+  // where m/z repeat or fall back it invents points or reads past them too.
+  // Those cases are settled here.
+  std::vector<SpectrumPeak> Picked(std::size_t index, const std::vector<double>& mz,
+                                   const std::vector<double>& intensity) const {
+    if (mz.size() < 2) {
+      // The picker would pad a lone point with zeros: it is a peak when it
+      // stands above them.
+      if (mz.size() == 1 && intensity[0] > 0) return Zip(mz, intensity);
+      return {};
+    }
+    if (std::adjacent_find(mz.begin(), mz.end(), std::greater_equal<>()) != mz.end()) {
+      // Profile points out of order mean a damaged spectrum rather than a
+      // signal to sort.
+      throw FileError(FileError::Kind::Layout, m_path,
+                      SpectrumName(index) +
+                          ": it is declared profile data, but its m/z values do not increase "
+                          "from point to point");
+    }
+    std::vector<double> pickedMz;
+    std::vector<double> pickedIntensity;
+    pwiz::analysis::LocalMaximumPeakDetector(PeakPickingWindow)
+        .detect(mz, intensity, pickedMz, pickedIntensity);
+    return Zip(pickedMz, pickedIntensity);
+  }
+
   static std::vector<SpectrumPeak> Zip(const std::vector<double>& mz,
                                        const std::vector<double>& intensity) {
     std::vector<SpectrumPeak> peaks;
@@ -132,6 +189,11 @@ std::unique_ptr<SpectrumSource> OpenSpectrumFile(const std::string& path) {
     throw FileError(FileError::Kind::Layout, path,
                     "ProteoWizard does not recognise its format as a spectra file (mzML, mzXML, "
                     "MGF)");
+  }
+  if ((format == "mzML" || format == "mzXML") && HoldsNulByte(path)) {
+    throw FileError(
+        FileError::Kind::Layout, path,
+        "the " + format + " file is damaged: it holds a NUL byte, which XML never holds");
   }
   return std::make_unique<ProteoWizardSpectra>(path, format);
 }

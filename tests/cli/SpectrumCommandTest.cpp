@@ -48,6 +48,25 @@ TEST_F(SpectrumCommand, WritesEachKeptPeaksCombinationsSpectrumBySpectrum) {
             "scan=4,333.3,700.1,333,-0.300000,-900.090,3,33,complete\r\n");
 }
 
+// A profile spectrum without points among others (written by hand, as no
+// converter writes one): it has no peak, and the others are searched.
+TEST_F(SpectrumCommand, AnEmptyProfileSpectrumHasNoPeaksAndTheOthersAreSearched) {
+  std::filesystem::copy_file(std::string(KESTRIN_SPECTRA_DATA) + "/empty-profile.mzXML",
+                             File("run.mzXML"));
+  const Ran ran = Run({"--spectrum", "run.mzXML", "--da", "0.5", "--csv", "-", "form.dat"});
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(ran.Err, "spectrum 1 of 4\nspectrum 2 of 4\nspectrum 4 of 4\n");
+  // Scan 1's profile has its maxima at 600.5 and 601.25; scan 4 is one
+  // point of 820.5 above nothing.
+  EXPECT_EQ(ran.Out,
+            "spectrum,target_mz,intensity,mz,error_da,error_ppm,A,B,status\r\n"
+            "scan=1,600.5,90,600,-0.500000,-832.639,6,0,complete\r\n"
+            "scan=1,600.5,90,601,0.500000,832.639,6,1,complete\r\n"
+            "scan=1,601.25,20,601,-0.250000,-415.800,6,1,complete\r\n"
+            "scan=4,820.5,15,820,-0.500000,-609.385,8,20,complete\r\n"
+            "scan=4,820.5,15,821,0.500000,609.385,8,21,complete\r\n");
+}
+
 TEST_F(SpectrumCommand, ThirtyTwoBitValuesAreWidenedExactly) {
   Copy("levels-32.mzML");
   // 333.3 and 700.1 as floats are 333.29998779296875 and 700.0999755859375.

@@ -123,6 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "a refused calculation misbehaved");
       fuzz::Check(!std::filesystem::exists(report), "a refused calculation left a report");
       break;
+    case CalculationOutcome::Stopped:
+      fuzz::Check(false, "a calculation that nobody asked to stop stopped");
+      break;
   }
   std::filesystem::remove(report);
   return 0;

@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "files/FileError.h"
-#include "spectra/SpectrumPeakPrinter.h"
+#include "support/SpectrumPeakPrinter.h"
 
 namespace kestrin {
 namespace {
 
-std::string SpectraFile(const std::string& name) {
-  return std::string(KESTRIN_SPECTRA_FILES) + "/" + name;
+// The files the converters make when the tests run, and those written by
+// hand for what no converter writes.
+constexpr const char* Converted = KESTRIN_SPECTRA_FILES;
+constexpr const char* HandWritten = KESTRIN_SPECTRA_DATA;
+
+std::string SpectraFile(const std::string& name, const char* folder = Converted) {
+  return std::string(folder) + "/" + name;
 }
 
 struct ExpectedSpectrum {
@@ -24,13 +29,14 @@ struct ExpectedSpectrum {
 struct FileCase {
   const char* File;
   std::vector<ExpectedSpectrum> Spectra;
+  const char* Folder = Converted;
   friend void PrintTo(const FileCase& c, std::ostream* out) { *out << c.File; }
 };
 
 class SpectrumFileReads : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(SpectrumFileReads, EverySpectrumWithItsIdLevelAndExactPeaks) {
-  const auto spectra = OpenSpectrumFile(SpectraFile(GetParam().File));
+  const auto spectra = OpenSpectrumFile(SpectraFile(GetParam().File, GetParam().Folder));
   ASSERT_EQ(spectra->Count(), GetParam().Spectra.size());
   for (std::size_t i = 0; i < GetParam().Spectra.size(); ++i) {
     const ExpectedSpectrum& expected = GetParam().Spectra[i];
@@ -74,6 +80,15 @@ const std::vector<ExpectedSpectrum> ProfilePicked = {
     {{"scan=1", 1}, {{1000.03, 100}, {1000.09, 40}}},
 };
 
+// Profile spectra of seven points, of none and of one, and a centroided
+// one: ProteoWizard's picker crashes on no points and reads past a lone one.
+const std::vector<ExpectedSpectrum> ShortProfiles = {
+    {{"scan=1", 1}, {{600.5, 90}, {601.25, 20}}},
+    {{"scan=2", 1}, {}},
+    {{"scan=3", 2}, {{250.5, 700}, {410.125, 35.5}}},
+    {{"scan=4", 1}, {{820.5, 15}}},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, SpectrumFileReads,
     ::testing::Values(FileCase{"levels.mzML", Levels}, FileCase{"levels-32.mzML", Levels32},
@@ -88,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{"index=1", 2}, {{704.125, 55}}}}},
                       FileCase{"profile.mzXML", ProfilePicked},
                       FileCase{"profile.mzML", ProfilePicked},
-                      FileCase{"profile-undeclared.mzML", {{{"scan=1", 1}, ProfilePoints}}}),
+                      FileCase{"profile-undeclared.mzML", {{{"scan=1", 1}, ProfilePoints}}},
+                      FileCase{"empty-profile.mzXML", ShortProfiles, HandWritten}),
     [](const auto& info) {
       std::string name = info.param.File;
       std::erase_if(name, [](char c) { return c == '.' || c == '-'; });
@@ -100,13 +116,14 @@ struct FileErrorCase {
   const char* File;
   std::size_t Spectrum;  // the spectrum whose peaks fail, 0 when opening fails
   const char* Reason;    // after "<path>: "
+  const char* Folder = Converted;
   friend void PrintTo(const FileErrorCase& c, std::ostream* out) { *out << c.What; }
 };
 
 class SpectrumFileError : public ::testing::TestWithParam<FileErrorCase> {};
 
 TEST_P(SpectrumFileError, NamesTheFileAndTheCause) {
-  const std::string path = SpectraFile(GetParam().File);
+  const std::string path = SpectraFile(GetParam().File, GetParam().Folder);
   try {
     const auto spectra = OpenSpectrumFile(path);
     ASSERT_NE(GetParam().Spectrum, 0u) << "opened";
@@ -136,7 +153,34 @@ INSTANTIATE_TEST_SUITE_P(
                       "data is damaged ([BinaryDataEncoder::copyBuffer()] Bad byteCount.)"},
         FileErrorCase{"DamagedZlib", "damaged-zlib.mzML", 1,
                       "spectrum scan=1: its peaks cannot be decoded, the base64 or compressed "
-                      "data is damaged (zlib error: iostream error)"}),
+                      "data is damaged (zlib error: iostream error)"},
+        // bad-values.mzXML: one damaged spectrum after another.
+        FileErrorCase{"ProfileMzFallBack", "bad-values.mzXML", 1,
+                      "spectrum scan=1: it is declared profile data, but its m/z values do not "
+                      "increase from point to point",
+                      HandWritten},
+        FileErrorCase{"ProfileMzRepeated", "bad-values.mzXML", 2,
+                      "spectrum scan=2: it is declared profile data, but its m/z values do not "
+                      "increase from point to point",
+                      HandWritten},
+        FileErrorCase{"NanMz", "bad-values.mzXML", 3,
+                      "spectrum scan=3: its m/z array holds a value that is not a finite number",
+                      HandWritten},
+        FileErrorCase{"InfiniteIntensity", "bad-values.mzXML", 4,
+                      "spectrum scan=4: its intensity array holds a value that is not a finite "
+                      "number",
+                      HandWritten},
+        FileErrorCase{"NegativeInfiniteMz", "bad-values.mzXML", 5,
+                      "spectrum scan=5: its m/z array holds a value that is not a finite number",
+                      HandWritten},
+        // A NUL byte in a tag, which ProteoWizard's parser would overrun its
+        // list of attributes on, as it is and gzip'd.
+        FileErrorCase{"NulByte", "nul-byte.mzXML", 0,
+                      "the mzXML file is damaged: it holds a NUL byte, which XML never holds",
+                      HandWritten},
+        FileErrorCase{"NulByteGzip", "nul-byte.mzXML.gz", 0,
+                      "the mzXML file is damaged: it holds a NUL byte, which XML never holds",
+                      HandWritten}),
     [](const auto& info) { return std::string(info.param.What); });
 
 TEST(SpectrumFile, OnlyTheDamagedSpectrumFails) {
