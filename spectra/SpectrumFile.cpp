@@ -33,18 +33,33 @@ std::string OneLine(const std::exception& error) {
 // ProteoWizard's XML parser writes past the end of its list of a tag's
 // attributes when the tag holds a NUL byte: it counts the attributes up to
 // the NUL but reads them up to the tag's end. So the XML formats are read
-// through once first, through the stream ProteoWizard reads them with
-// (which undoes gzip), and refused when they hold one. A stream that fails
-// is left to ProteoWizard to report.
-bool HoldsNulByte(const std::string& path) {
-  pwiz::util::random_access_compressed_ifstream in(path.c_str());
-  std::vector<char> chunk(1 << 16);
+// through once first and refused when they hold one. A gzip'd file is read
+// through the stream ProteoWizard reads it with, which undoes gzip; any
+// other file as it is, at the disk's pace (ProteoWizard's stream takes
+// about 4 ms a megabyte). A stream that fails is left to ProteoWizard to
+// report.
+template <typename Stream>
+bool StreamHoldsNulByte(Stream& in) {
+  std::vector<char> chunk(1 << 20);
   while (in) {
     in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     const auto count = static_cast<std::size_t>(in.gcount());
     if (std::memchr(chunk.data(), '\0', count) != nullptr) return true;
   }
   return false;
+}
+
+bool HoldsNulByte(const std::string& path) {
+  std::ifstream plain(path, std::ios::binary);
+  char magic[2] = {};
+  plain.read(magic, sizeof magic);
+  if (plain.gcount() == 2 && magic[0] == '\x1f' && magic[1] == '\x8b') {
+    pwiz::util::random_access_compressed_ifstream unpacked(path.c_str());
+    return StreamHoldsNulByte(unpacked);
+  }
+  plain.clear();
+  plain.seekg(0);
+  return StreamHoldsNulByte(plain);
 }
 
 // The window msconvert's peakPicking filter gives ProteoWizard's
