@@ -171,6 +171,7 @@ class Search {
   void MergeOpenWindows();
 
   const SearchSettings& m_settings;
+  const CountRules* m_rules;  // nullptr when there are none
   HitList* m_hits;
   SearchProgress& m_progress;
   std::optional<RepaintSchedule> m_repaints;
@@ -219,6 +220,7 @@ class Search {
 Search::Search(const SearchSettings& settings, std::vector<Window> windows, HitList* hits,
                SearchProgress& progress, const SearchTuning& tuning)
     : m_settings(settings),
+      m_rules(settings.Rules && !settings.Rules->empty() ? settings.Rules.get() : nullptr),
       m_hits(hits),
       m_progress(progress),
       m_tuning(tuning),
@@ -679,6 +681,10 @@ bool Search::HandOver(double ratio, VisitCount before) {
 }
 
 bool Search::StoreHits(std::size_t w, double ratio, VisitCount before) {
+  // A combination that breaks a rule is no hit: it is neither stored nor
+  // counted toward the window's stop. The rules name counted rows only, so
+  // the uncounted varied rows behind it do not change the answer.
+  if (m_rules != nullptr && !KeepsRules(*m_rules, m_counts)) return true;
   Window& window = m_windows[w];
   std::array<int, MaxGroups> counts = m_counts;
   const int varied = m_settings.VariedCount;

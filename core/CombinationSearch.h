@@ -29,8 +29,9 @@ namespace CombinationSearch {
 // ratio is the sum of mass * count over the counted rows, in row order, one
 // rounding per product and per sum, plus AdductMass, divided by |charge|
 // (each step rounded once); each combination
-// whose ratio lies in LowValue..HighValue, both ends included, is stored in
-// `hits`, in that order, and storing the MaxHits-th ends the run.
+// whose ratio lies in LowValue..HighValue, both ends included, and that
+// keeps the settings' Rules is stored in `hits`, in that order, and storing
+// the MaxHits-th ends the run.
 //
 // Blocks of combinations that provably hold no hit are counted without being
 // looked at one by one, so the cost follows the hits, not the number of

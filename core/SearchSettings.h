@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "core/CountRules.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
 
@@ -35,6 +37,10 @@ struct SearchSettings {
   // double precision: exact below 2^53, rounded at each step beyond.
   double TotalCombinations = 1;
   int VariedCount = 1;  // rows 0 .. VariedCount-1 are varied by the search (1 to 8)
+  // The rules every hit keeps (ParseCountRule): a combination that breaks
+  // one is not a hit, neither stored nor counted. None when empty; shared,
+  // since every target of a run is searched with the same rules.
+  std::shared_ptr<const CountRules> Rules;
 };
 
 // The floor of the value of a maximum-count text: "2.9" is 2, "-0.5" is -1,

@@ -1,23 +1,10 @@
 #include "files/GroupMassTable.h"
 
-#include <algorithm>
-
 #include "core/FormState.h"
 #include "files/FileError.h"
 #include "files/TextFiles.h"
 
 namespace kestrin {
-namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
-bool SameGroupName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
-         });
-}
 
 void ReadTableEntries(FieldReader& reader,
                       const std::function<void(std::string name, std::string value)>& onEntry) {

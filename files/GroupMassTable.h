@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/GroupName.h"  // SameGroupName, by which entries match rows
+
 namespace kestrin {
 
 struct FormState;
@@ -46,11 +48,6 @@ GroupMassTable LoadGroupMassTable(std::istream& in, const std::string& sourceNam
 // LoadGroupMassTable of the file at `path`, which also fails, naming `path`,
 // when the file cannot be opened or is too large for a table.
 GroupMassTable LoadGroupMassTable(const std::string& path = GroupMassFileName);
-
-// Whether two group names are one name to the tables: equal byte for byte
-// but for the case of ASCII letters ("HexNAc" and "hexnac"). Other bytes,
-// blanks and Latin-1 letters among them, must be equal.
-bool SameGroupName(std::string_view a, std::string_view b);
 
 // Gives every row whose name is SameGroupName as an entry's name that
 // entry's mass text; entries apply in file order, so the later of two equal

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/CombinationSearch.h"
+#include "core/CountRules.h"
 #include "core/FormState.h"
 #include "core/SearchPlan.h"
 #include "core/SearchProgress.h"
@@ -397,6 +399,89 @@ void ExpectRandomWindows(const SearchSettings& settings, int seed) {
   }
   std::shuffle(windows.begin(), windows.end(), random);
   ExpectWindowsAsSeparateRuns(settings, windows);
+}
+
+// Rules between counts: a combination that breaks one is no hit, so it
+// is neither stored nor counted toward the stop, on every way of searching.
+// The rules are read as a user writes them, over rows named A to H.
+SearchSettings WithRules(SearchSettings settings, const std::vector<std::string>& texts) {
+  FormState form;
+  for (int k = 0; k < MaxGroups; ++k)
+    form.Rows[k].Name = std::string(1, static_cast<char>('A' + k));
+  auto rules = std::make_shared<CountRules>();
+  for (const std::string& text : texts) {
+    rules->push_back(ParseCountRule(text, form, settings.GroupCount));
+  }
+  settings.Rules = std::move(rules);
+  return settings;
+}
+
+class RuledSearchForm : public ::testing::TestWithParam<NamedForm> {};
+
+TEST_P(RuledSearchForm, MatchesReference) { ExpectSameAsReference(GetParam().Settings); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RuledSearchForm,
+    ::testing::Values(
+        NamedForm{"GlycanCoreRules",
+                  WithRules(Glycan, {"B >= 2", "A >= 3", "D <= B - 2", "C <= B"})},
+        NamedForm{"EveryOperator",
+                  WithRules(WithRange(Glycan, 0, 2500),
+                            {"A + B < 12", "2 A > B", "C = 2", "D >= 1 - A", "3*D <= 2 C + 1"})},
+        NamedForm{"NoCombinationKeepsThem", WithRules(Glycan, {"A < 0"})},
+        NamedForm{"EveryCombinationKeepsThem", WithRules(Glycan, {"A >= 0", "A - A = 0"})},
+        NamedForm{"StoppedAtCapacityAfterRules",
+                  WithRules(WithRange(Glycan, 0, 3000), {"A >= 1", "B >= 1"})},
+        NamedForm{"VariedRowsBeyondGroupCount",
+                  WithRules(Settings("1", "100", "500", {{"100", "2"}, {"", "3"}}), {"A <= 1"})},
+        NamedForm{"TailSums", WithRules(Settings("1", "300.1", "300.3",
+                                                 {{"1.1", "60"}, {"7.3", "9"}, {"13.7", "9"}}),
+                                        {"B + C <= A - 10", "C >= 1"})},
+        NamedForm{
+            "TailSumsStopAtCapacity",
+            WithRules(Settings("1", "100", "1e6", {{"1.1", "60"}, {"7.3", "9"}, {"13.7", "9"}}),
+                      {"A = 2 B + C"})},
+        NamedForm{"OneAtATime",
+                  WithRules(Settings("1", "-1e309", "1e309", {{"1e308", "3"}, {"-1e308", "3"}}),
+                            {"A > B"})}),
+    [](const ::testing::TestParamInfo<NamedForm>& info) { return info.param.Name; });
+
+// A form whose range holds more than 500 combinations stops; rules that
+// leave fewer than 500 let it complete.
+TEST(RuledSearch, RulesNarrowASearchThatWouldStopAtCapacity) {
+  const SearchSettings wide = WithRange(Glycan, 0, 3000);
+  EXPECT_EQ(RecordFastSearch(wide).Outcome, SearchOutcome::StoppedAtCapacity);
+  // At most 2 of rows A and B: 3 * 3 * 5 * 5 combinations, all below 2478.
+  const SearchRecord ruled = RecordFastSearch(WithRules(wide, {"A <= 2", "B <= 2"}));
+  EXPECT_EQ(ruled.Outcome, SearchOutcome::Completed);
+  EXPECT_EQ(ruled.Hits.size(), 225u);
+}
+
+TEST(RuledSearchRandom, MatchesReferenceOnRandomFormsWithRandomRules) {
+  constexpr int Forms = 300;
+  for (int seed = 1; seed <= Forms; ++seed) {
+    SearchSettings settings = seed % 2 == 0 ? testing::RandomSearchSettings(seed + 11000, 4000)
+                                            : testing::RandomIonSearchSettings(seed + 11000, 4000);
+    testing::AddRandomRules(seed, settings);
+    SCOPED_TRACE("seed " + std::to_string(seed + 11000));
+    ExpectSameAsReference(settings);
+    if (seed % 4 == 0) {
+      settings.TotalCombinations = 1;
+      ExpectSameAsReference(settings);
+    }
+    if (HasFailure()) break;
+  }
+}
+
+TEST(RuledSearchRandom, GivesEachWindowWhatItsOwnSearchGives) {
+  constexpr int Forms = 60;
+  for (int seed = 1; seed <= Forms; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    SearchSettings settings = testing::RandomIonSearchSettings(seed + 13000, 3000);
+    testing::AddRandomRules(seed + 13000, settings);
+    ExpectRandomWindows(settings, seed);
+    if (HasFailure()) break;
+  }
 }
 
 TEST(WindowSearchRandom, GivesEachWindowWhatItsOwnSearchGives) {

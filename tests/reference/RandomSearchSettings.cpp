@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 
+#include "core/CountRules.h"
 #include "core/FormState.h"
 #include "core/NumberConversions.h"
 
@@ -165,6 +167,29 @@ SearchSettings RandomForm(std::uint64_t seed, std::uint64_t maxVisits, bool with
 }
 
 }  // namespace
+
+void AddRandomRules(std::uint64_t seed, SearchSettings& settings) {
+  Dice dice(seed);
+  auto rules = std::make_shared<CountRules>();
+  const int count = dice.Between(1, 3);
+  for (int r = 0; r < count; ++r) {
+    CountRule rule;
+    std::int64_t valueAtCounts = 0;
+    for (int k = 0; k < settings.GroupCount; ++k) {
+      if (dice.Chance(0.3)) continue;
+      rule.Coefficients[k] = dice.Between(-3, 3);
+      const int atCount = dice.Between(0, std::max<int>(settings.MaxCounts[k], 0));
+      valueAtCounts += rule.Coefficients[k] * atCount;
+    }
+    rule.Constant = -valueAtCounts + dice.Between(-2, 2);
+    static const RuleRelation relations[] = {RuleRelation::AtMost, RuleRelation::AtLeast,
+                                             RuleRelation::Below, RuleRelation::Above,
+                                             RuleRelation::Equal};
+    rule.Relation = relations[dice.Between(0, 4)];
+    rules->push_back(rule);
+  }
+  settings.Rules = std::move(rules);
+}
 
 std::uint64_t VisitsOf(const SearchSettings& settings) {
   std::uint64_t visits = 1;

@@ -21,6 +21,12 @@ SearchSettings RandomSearchSettings(std::uint64_t seed, std::uint64_t maxVisits)
 // a combination's ratio with that adduct.
 SearchSettings RandomIonSearchSettings(std::uint64_t seed, std::uint64_t maxVisits);
 
+// One to three random rules between the counts of the counted rows, each
+// with small coefficients of either sign (some 0) and a random comparison,
+// its bound placed at or beside the value of a random combination, so that
+// some combinations keep it and others break it.
+void AddRandomRules(std::uint64_t seed, SearchSettings& settings);
+
 // The number of combinations the search visits for `settings`.
 std::uint64_t VisitsOf(const SearchSettings& settings);
 

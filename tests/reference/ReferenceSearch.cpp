@@ -36,7 +36,8 @@ SearchOutcome Run(const SearchSettings& settings, HitList& hits, SearchProgress&
     host.ShowStatus(ProgressText(static_cast<double>(visits), total));
     if (static_cast<double>(tick) == cadence.RepaintAt) host.Repaint();
 
-    if (ratio >= settings.LowValue && ratio <= settings.HighValue) {
+    const bool keepsRules = !settings.Rules || KeepsRules(*settings.Rules, counts);
+    if (ratio >= settings.LowValue && ratio <= settings.HighValue && keepsRules) {
       hits.Store({ratio, counts});
       if (hits.IsFull()) return SearchOutcome::StoppedAtCapacity;
     }

@@ -103,6 +103,14 @@ std::string Describe(const SearchSettings& settings) {
     text +=
         " [" + Exact(settings.MassValues[k]) + " x" + std::to_string(settings.MaxCounts[k]) + "]";
   }
+  if (!settings.Rules) return text;
+  for (const CountRule& rule : *settings.Rules) {
+    text += ", rule";
+    for (const std::int64_t coefficient : rule.Coefficients)
+      text += " " + std::to_string(coefficient);
+    text += " + " + std::to_string(rule.Constant) + " relation " +
+            std::to_string(static_cast<int>(rule.Relation)) + " 0";
+  }
   return text;
 }
 
