@@ -32,7 +32,7 @@ bool AnnotateScored(const AnnotationRequest& request, const TargetBatch& batch,
   for (std::vector<TargetResult>& target : searches) target.reserve(searchesPerTarget);
   for (int isotope = 0; isotope <= request.Isotopes->IsotopeErrors; ++isotope) {
     const bool searched = SearchAroundTargets(
-        request.Form, targets, request.TargetTolerance, request.Ions, progress,
+        request.Form, targets, request.TargetTolerance, request.Ions, request.Rules, progress,
         [&](std::size_t i, TargetResult& result) {
           // As without isotopes, one progress line per target as its first
           // search ends, while the batch is searched.
@@ -74,8 +74,8 @@ AnnotationOutcome Annotate(const AnnotationRequest& request, TargetSource& sourc
       continue;
     }
     const bool searched =
-        SearchAroundTargets(request.Form, targets, request.TargetTolerance, request.Ions, progress,
-                            [&](std::size_t i, TargetResult& result) {
+        SearchAroundTargets(request.Form, targets, request.TargetTolerance, request.Ions,
+                            request.Rules, progress, [&](std::size_t i, TargetResult& result) {
                               const Target& target = batch.Targets[i];
                               // One progress line per target, however many
                               // ion types it is searched as.

@@ -2,10 +2,12 @@
 // result handed to the run's outputs.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "annotation/IsotopeScorer.h"
+#include "core/CountRules.h"
 #include "core/FormState.h"
 #include "core/IonType.h"
 #include "core/Tolerance.h"
@@ -26,6 +28,8 @@ struct AnnotationRequest {
   // With isotopes, each target's compositions are ranked by isotope fit
   // (IsotopeScorer) and handed over with AddScored.
   std::optional<IsotopeRequest> Isotopes = std::nullopt;
+  // The rules every hit keeps; none when empty.
+  std::shared_ptr<const CountRules> Rules = nullptr;
 };
 
 enum class AnnotationOutcome {

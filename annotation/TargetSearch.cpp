@@ -30,7 +30,7 @@ FormState TargetResult::SearchedForm() const {
 
 bool SearchAroundTargets(const FormState& form, const std::vector<double>& targets,
                          const Tolerance& tolerance, const std::vector<IonType>& ions,
-                         SearchProgress& progress,
+                         const std::shared_ptr<const CountRules>& rules, SearchProgress& progress,
                          const std::function<void(std::size_t, TargetResult&)>& onResult,
                          int isotopeError) {
   // One pass over the combinations for many targets at a time, one pass per
@@ -51,6 +51,7 @@ bool SearchAroundTargets(const FormState& form, const std::vector<double>& targe
         std::make_shared<const FormState>(ions.empty() ? form : ChargedAs(form, ions[ion])));
     settings.push_back(DeriveSearchSettings(*forms.back()));
     if (!ions.empty()) settings.back().AdductMass = ions[ion].AdductMass;
+    settings.back().Rules = rules;
   }
   const auto resultOf = [&](std::size_t i, std::size_t ion) {
     TargetResult result;

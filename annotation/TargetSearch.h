@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/CombinationSearch.h"
+#include "core/CountRules.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
 #include "core/IonType.h"
@@ -57,7 +58,8 @@ struct TargetResult {
 // hands each target's result to `onResult`, with the target's index, in the
 // order of `targets`. With ion types, each target is searched once for each
 // of them (ChargedAs the ion, with its adduct mass), and its results come in
-// the order of `ions`; each search stops at 500 hits on its own. Every
+// the order of `ions`; each search stops at 500 hits on its own. Every hit
+// keeps `rules` (none when it is empty). Every
 // target is searched this way, whatever its source. The form must be
 // within SearchLimitsProblem. Asks `progress` whether to stop before each
 // block of the searches and shows nothing on it; returns false, with some
@@ -68,7 +70,7 @@ struct TargetResult {
 // ion types).
 bool SearchAroundTargets(const FormState& form, const std::vector<double>& targets,
                          const Tolerance& tolerance, const std::vector<IonType>& ions,
-                         SearchProgress& progress,
+                         const std::shared_ptr<const CountRules>& rules, SearchProgress& progress,
                          const std::function<void(std::size_t, TargetResult&)>& onResult,
                          int isotopeError = 0);
 

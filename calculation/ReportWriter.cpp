@@ -40,6 +40,9 @@ void WriteReportHeader(LineWriter& out, const FormState& state, const SearchSett
         {"Maximum number of ", row.Name, " groups is ", NumberText(settings.MaxCounts[i])});
     out.WriteLine({"Minimum number of ", row.Name, " groups is  ", row.MinCount});
   }
+  if (settings.Rules) {
+    for (const CountRule& rule : *settings.Rules) out.WriteLine({"Rule: ", rule.Text});
+  }
 }
 
 void WriteReportResults(LineWriter& out, const FormState& state, const SearchSettings& settings,

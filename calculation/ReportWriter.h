@@ -17,7 +17,8 @@ class LineWriter;
 class OutputTextFile;
 
 // The problem restated: description, group count, charge, combinations,
-// range, and a maximum and a minimum line per counted group. For a search
+// range, a maximum and a minimum line per counted group, and a line per
+// rule of the settings ("Rule: NeuAc <= HexNAc - 2"). For a search
 // of one ion type (`ion` given), the charge line gives way to
 //   The ion is [M+Na]+ with charge  1
 // (the ion as typed, and its signed charge as NumberText).

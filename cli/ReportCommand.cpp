@@ -21,6 +21,7 @@
 #include "annotation/TargetSource.h"
 #include "calculation/RunCalculation.h"
 #include "cli/ConsoleHost.h"
+#include "core/CountRules.h"
 #include "core/FormState.h"
 #include "core/IonType.h"
 #include "core/NumberConversions.h"
@@ -32,6 +33,7 @@
 #include "files/GroupFormulaTable.h"
 #include "files/GroupMassTable.h"
 #include "files/PeakList.h"
+#include "files/RuleFile.h"
 #include "spectra/SpectrumFile.h"
 
 namespace kestrin {
@@ -55,6 +57,8 @@ struct Options {
   bool Isotopes = false;
   std::optional<std::string> FormulasPath;
   int IsotopeErrors = 0;
+  std::optional<std::string> RulesPath;
+  std::vector<std::string> RuleTexts;
 
   std::optional<Tolerance> GivenTolerance() const {
     if (!Ppm && !Da) return std::nullopt;
@@ -187,7 +191,8 @@ struct Outputs {
 
 // The window's Calculate of the one range, its report at --output, and its
 // result handed to the outputs as the search of the one target.
-RunOutcome Calculate(const Options& options, const FormState& form, TargetSource& source,
+RunOutcome Calculate(const Options& options, const FormState& form,
+                     const std::shared_ptr<const CountRules>& rules, TargetSource& source,
                      Outputs& outputs, ConsoleHost& host) {
   TargetBatch batch;
   source.NextBatch(batch, host);
@@ -195,7 +200,8 @@ RunOutcome Calculate(const Options& options, const FormState& form, TargetSource
   FormState state = form;
   if (options.Target) SetTargetRange(state, target.Mz, *options.GivenTolerance());
   state.OutputFile = options.OutputPath;
-  const SearchSettings settings = DeriveSearchSettings(state);
+  SearchSettings settings = DeriveSearchSettings(state);
+  settings.Rules = rules;
 
   CalculationResult calculated = RunCheckedCalculation(state, settings, host);
   switch (calculated.Outcome) {
@@ -223,11 +229,12 @@ RunOutcome Calculate(const Options& options, const FormState& form, TargetSource
 }
 
 RunOutcome Search(const Options& options, const FormState& state,
-                  std::optional<IsotopeRequest> isotopes, Targets& targets, Outputs& outputs,
-                  ConsoleHost& host) {
-  if (targets.Calculate) return Calculate(options, state, *targets.Source, outputs, host);
+                  std::optional<IsotopeRequest> isotopes,
+                  const std::shared_ptr<const CountRules>& rules, Targets& targets,
+                  Outputs& outputs, ConsoleHost& host) {
+  if (targets.Calculate) return Calculate(options, state, rules, *targets.Source, outputs, host);
   const AnnotationRequest request{state, *options.GivenTolerance(), options.Ions,
-                                  std::move(isotopes)};
+                                  std::move(isotopes), rules};
   switch (Annotate(request, *targets.Source, outputs.Sinks, host)) {
     case AnnotationOutcome::Complete:
       return RunOutcome::Complete;
@@ -271,6 +278,33 @@ IsotopeRequest LoadIsotopeRequest(const Options& options, const FormState& state
     err << CommandName << ": warning: " << warning << '\n';
   }
   return IsotopeRequest{formulas.Rows, options.IsotopeErrors};
+}
+
+// The run's rules, for the form's counted groups: those of --rules in file
+// order, then each --rule; nothing when there are none. A rule that names
+// groups the form does not count is warned about on `err`. Throws
+// NotationError for a --rule, FileError for the file.
+std::shared_ptr<const CountRules> LoadRules(const Options& options, const FormState& state,
+                                            std::ostream& err) {
+  if (!options.RulesPath && options.RuleTexts.empty()) return nullptr;
+  const int groupCount = DeriveSearchSettings(state).GroupCount;
+  CountRules rules;
+  if (options.RulesPath) rules = LoadCountRules(*options.RulesPath, state, groupCount);
+  for (const std::string& text : options.RuleTexts) {
+    rules.push_back(ParseCountRule(text, state, groupCount));
+  }
+  for (const CountRule& rule : rules) {
+    const std::vector<std::string>& names = rule.UncountedNames;
+    if (names.empty()) continue;
+    err << CommandName << ": warning: the form counts no group named ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) err << (i + 1 == names.size() ? " or " : ", ");
+      err << '"' << names[i] << '"';
+    }
+    err << ", so the rule \"" << rule.Text << "\" takes "
+        << (names.size() == 1 ? "its count" : "their counts") << " as 0\n";
+  }
+  return std::make_shared<const CountRules>(std::move(rules));
 }
 
 }  // namespace
@@ -368,6 +402,18 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       ->needs(isotopes)
       ->check(CLI::Range(0, 3))
       ->type_name("K");
+  app.add_option("--rules", options.RulesPath,
+                 "Keep only the compositions that keep every rule of FILE, one a line (lines "
+                 "starting with # are skipped), as --rule")
+      ->type_name("FILE");
+  app.add_option("--rule", options.RuleTexts,
+                 "Keep only the compositions that keep this rule between the counted groups' "
+                 "counts, such as \"NeuAc + NeuGc <= HexNAc - 2\": two sums of whole numbers, "
+                 "names and numbers times names (2 NeuAc or 2*NeuAc) compared by <=, >=, <, > or "
+                 "=; a name holding anything but letters, digits and _ goes between double quotes "
+                 "(repeatable; after those of --rules)")
+      ->allow_extra_args(false)
+      ->type_name("EXPR");
   app.footer(
       "Exit status:\n"
       "  0  the report (and CSV) is complete\n"
@@ -407,6 +453,13 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
   // search; the outputs committed; the exit status.
   try {
     const FormState state = ReadFormWithTable(options, err);
+    std::shared_ptr<const CountRules> rules;
+    try {
+      rules = LoadRules(options, state, err);
+    } catch (const NotationError& error) {
+      err << CommandName << ": " << error.what() << " (see --help)\n";
+      return ExitFailure;
+    }
     if (const auto problem = SearchLimitsProblem(state, options.Ions)) {
       err << CommandName << ": " << options.FormPath << ": " << *problem << '\n';
       return ExitFailure;
@@ -428,7 +481,7 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       ConsoleHost host(options.CsvPath == "-" ? reportName : out, err, stderrIsTerminal,
                        options.Quiet, std::chrono::steady_clock::now, stopSignal);
       const RunOutcome outcome =
-          Search(options, state, std::move(isotopeRequest), targets, outputs, host);
+          Search(options, state, std::move(isotopeRequest), rules, targets, outputs, host);
       switch (outcome) {
         case RunOutcome::Complete:
         case RunOutcome::SomeAtCapacity:

@@ -59,7 +59,7 @@ class RuleReader {
     ReadSum(-1);
     SkipBlanks();
     if (!AtEnd()) Fail(m_at, "expected +, - or the end of the rule");
-    if (!m_namesGroup) Fail(0, "it names no counted group");
+    if (!m_namesGroup) Fail(0, "it names no counted group" + UncountedList());
     return m_rule;
   }
 
@@ -133,12 +133,41 @@ class RuleReader {
       Fail(m_at, "expected a group name or a whole number");
     }
     const std::size_t nameAt = m_at;
-    const int row = ReadName();
-    Add(m_rule.Coefficients[row], sign * number.value_or(1), nameAt);
-    m_namesGroup = true;
+    const std::string_view written = ReadName();
     if (number) m_rule.Text += std::to_string(*number) + ' ';
-    const std::string& name = m_form.Rows[row].Name;
-    m_rule.Text += IsPlainName(name) ? name : '"' + name + '"';
+    const std::optional<int> row = CountedRow(written, nameAt);
+    if (!row) {
+      AddUncounted(written);
+      m_rule.Text += Shown(written);
+      return;
+    }
+    Add(m_rule.Coefficients[*row], sign * number.value_or(1), nameAt);
+    m_namesGroup = true;
+    m_rule.Text += Shown(m_form.Rows[*row].Name);
+  }
+
+  static std::string Shown(std::string_view name) {
+    return IsPlainName(name) ? std::string(name) : '"' + std::string(name) + '"';
+  }
+
+  void AddUncounted(std::string_view name) {
+    for (const std::string& listed : m_rule.UncountedNames) {
+      if (SameGroupName(listed, name)) return;
+    }
+    m_rule.UncountedNames.emplace_back(name);
+  }
+
+  // ": no counted group is named "pmEnd" or "Na"", for a rule that names
+  // only groups the form does not count.
+  std::string UncountedList() const {
+    const std::vector<std::string>& names = m_rule.UncountedNames;
+    if (names.empty()) return "";
+    std::string list = ": no counted group is named ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+      list += '"' + names[i] + '"';
+    }
+    return list;
   }
 
   std::int64_t ReadNumber() {
@@ -154,31 +183,32 @@ class RuleReader {
     return value;
   }
 
-  // The row of the counted group that the name at m_at names.
-  int ReadName() {
+  // The name at m_at, without its quotes.
+  std::string_view ReadName() {
     const std::size_t start = m_at;
-    std::string_view name;
-    if (Next() == '"') {
-      const std::size_t close = m_text.find('"', start + 1);
-      if (close == std::string_view::npos) Fail(start, "the quoted name has no closing \"");
-      name = m_text.substr(start + 1, close - start - 1);
-      if (name.empty()) Fail(start, "the quoted name is empty");
-      m_at = close + 1;
-    } else {
+    if (Next() != '"') {
       while (!AtEnd() && IsNameCharacter(Next())) ++m_at;
-      name = m_text.substr(start, m_at - start);
+      return m_text.substr(start, m_at - start);
     }
+    const std::size_t close = m_text.find('"', start + 1);
+    if (close == std::string_view::npos) Fail(start, "the quoted name has no closing \"");
+    if (close == start + 1) Fail(start, "the quoted name is empty");
+    m_at = close + 1;
+    return m_text.substr(start + 1, close - start - 1);
+  }
+
+  // The counted row of that name, if any; one name may not stand for two.
+  std::optional<int> CountedRow(std::string_view name, std::size_t nameAt) const {
     std::optional<int> found;
     for (int k = 0; k < m_groupCount; ++k) {
       if (!SameGroupName(m_form.Rows[k].Name, name)) continue;
       if (found) {
-        Fail(start, "\"" + std::string(name) + "\" names more than one counted group (rows " +
-                        std::to_string(*found + 1) + " and " + std::to_string(k + 1) + ")");
+        Fail(nameAt, "\"" + std::string(name) + "\" names more than one counted group (rows " +
+                         std::to_string(*found + 1) + " and " + std::to_string(k + 1) + ")");
       }
       found = k;
     }
-    if (!found) Fail(start, "\"" + std::string(name) + "\" is not the name of a counted group");
-    return *found;
+    return found;
   }
 
   // Adds to a coefficient or the constant, which stay within MaxRuleSum so

@@ -25,6 +25,10 @@ struct CountRule {
   // spells it (between double quotes when it is not a plain name), the
   // comparison between blanks: "NeuAc + NeuGc <= HexNAc - 2".
   std::string Text;
+  // The names it gives that are no counted group's, as first written, each
+  // once: those groups are not in the form, so their counts are 0 in every
+  // composition (the shipped rules name groups a form may leave out).
+  std::vector<std::string> UncountedNames;
 
   // Whether a combination of these counts keeps the rule. The sum cannot
   // overflow: ParseCountRule bounds every coefficient and the constant by
@@ -70,12 +74,13 @@ inline constexpr std::int64_t MaxRuleSum = 1'000'000'000;
 //   sum  := ["+" | "-"] term {("+" | "-") term}
 //   term := number | name | number ["*"] name
 // with blanks and tabs anywhere between them. A number is a whole number
-// of at most MaxRuleNumber; a name is a counted group's name, matched as
-// SameGroupName matches it, written plain (an ASCII letter or "_", then
-// letters, digits and "_") or between double quotes ("pmEnd+Na").
-// Throws NotationError, subject "the rule", for a rule that cannot be
-// read, names a group that is not counted or more than one counted group
-// by one name, or names no group at all.
+// of at most MaxRuleNumber; a name is a group's name, matched to the
+// counted groups as SameGroupName matches names, written plain (an ASCII
+// letter or "_", then letters, digits and "_") or between double quotes
+// ("pmEnd+Na"). A name that no counted group has counts 0 and is listed in
+// UncountedNames. Throws NotationError, subject "the rule", for a rule that
+// cannot be read, that gives the name of more than one counted group, or
+// that names no counted group at all.
 CountRule ParseCountRule(std::string_view text, const FormState& form, int groupCount);
 
 }  // namespace kestrin

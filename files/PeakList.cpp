@@ -4,10 +4,10 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "files/FileError.h"
+#include "files/TextFiles.h"
 
 namespace kestrin {
 namespace {
@@ -55,26 +55,6 @@ std::string LabelText(std::string_view rest) {
     return label;
   }
   return std::string(rest);
-}
-
-std::vector<std::string> SplitLines(std::istream& in) {
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string text = bytes.str();
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
 }
 
 }  // namespace

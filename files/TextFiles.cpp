@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 #include "files/FileError.h"
@@ -72,6 +73,26 @@ InputTextFile::InputTextFile(std::string path) : m_path(std::move(path)) {
                     "it is too large for a form or table file (" + std::to_string(size) +
                         " bytes, at most " + std::to_string(MaxInputTextBytes) + ")");
   }
+}
+
+std::vector<std::string> SplitLines(std::istream& in) {
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string text = bytes.str();
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
 }
 
 }  // namespace kestrin

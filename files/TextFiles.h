@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <initializer_list>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -64,5 +65,9 @@ class InputTextFile {
   std::string m_path;
   std::ifstream m_stream;
 };
+
+// The lines of a text, each without its end: CR LF, LF or CR alone. A last
+// line without an end counts when it is not empty.
+std::vector<std::string> SplitLines(std::istream& in);
 
 }  // namespace kestrin

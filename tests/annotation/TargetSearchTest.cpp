@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/CombinationSearch.h"
@@ -25,7 +26,7 @@ FormState ResidueForm() {
 
 // Passes of many targets: every target's result as its own search gives it,
 // in the list's order, also past the first pass.
-TEST(SearchAroundTargets, GivesEachOfManyTargetsWhatItsOwnSearchGives) {
+void ExpectEachTargetAsItsOwnSearch(const std::shared_ptr<const CountRules>& rules) {
   const FormState form = ResidueForm();
   std::vector<double> targets;
   for (int i = 0; i < 1100; ++i) targets.push_back(150 + (i * 7919 % 1100) * 0.5);
@@ -34,15 +35,17 @@ TEST(SearchAroundTargets, GivesEachOfManyTargetsWhatItsOwnSearchGives) {
   std::size_t next = 0;
   testing::RecordingHost progress;
   const bool searched = SearchAroundTargets(
-      form, targets, tolerance, {}, progress, [&](std::size_t i, TargetResult& result) {
+      form, targets, tolerance, {}, rules, progress, [&](std::size_t i, TargetResult& result) {
         ASSERT_EQ(i, next++);
         FormState state = form;
         SetTargetRange(state, targets[i], tolerance);
         EXPECT_EQ(result.SearchedForm(), state);
+        SearchSettings settings = DeriveSearchSettings(state);
+        settings.Rules = rules;
+        EXPECT_EQ(result.Settings.Rules, rules);  // for the reports, which state them
         HitList hits;
         testing::RecordingHost host;
-        const SearchOutcome outcome =
-            CombinationSearch::Run(DeriveSearchSettings(state), hits, host);
+        const SearchOutcome outcome = CombinationSearch::Run(settings, hits, host);
         if (outcome == SearchOutcome::Completed) SortHits(hits);
         ASSERT_EQ(result.Outcome, outcome) << "target " << i;
         ASSERT_EQ(result.Hits.StoredCount(), hits.StoredCount()) << "target " << i;
@@ -55,13 +58,29 @@ TEST(SearchAroundTargets, GivesEachOfManyTargetsWhatItsOwnSearchGives) {
   EXPECT_TRUE(progress.Events.empty());
 }
 
+TEST(SearchAroundTargets, GivesEachOfManyTargetsWhatItsOwnSearchGives) {
+  ExpectEachTargetAsItsOwnSearch(nullptr);
+}
+
+TEST(SearchAroundTargets, GivesEachOfManyTargetsWhatItsOwnSearchGivesWithRules) {
+  CountRule moreOfRowOne;  // count 1 >= count 2
+  moreOfRowOne.Coefficients = {1, -1};
+  moreOfRowOne.Relation = RuleRelation::AtLeast;
+  CountRule fewOfTheLastTwo;  // count 3 + count 4 <= 3
+  fewOfTheLastTwo.Coefficients = {0, 0, 1, 1};
+  fewOfTheLastTwo.Constant = -3;
+  fewOfTheLastTwo.Relation = RuleRelation::AtMost;
+  ExpectEachTargetAsItsOwnSearch(
+      std::make_shared<const CountRules>(CountRules{moreOfRowOne, fewOfTheLastTwo}));
+}
+
 TEST(SearchAroundTargets, EachIonTypeIsSearchedWithItsChargeAndAdduct) {
   const FormState form = ResidueForm();
   const std::vector<IonType> ions = ParseIonTypes("[M+H]+,[M+2H]2+");
   const Tolerance tolerance{.Da = 0.01};
   testing::RecordingHost progress;
   std::vector<std::pair<std::size_t, std::size_t>> order;
-  SearchAroundTargets(form, {300, 200}, tolerance, ions, progress,
+  SearchAroundTargets(form, {300, 200}, tolerance, ions, nullptr, progress,
                       [&](std::size_t i, TargetResult& result) {
                         order.emplace_back(i, result.IonPosition);
                         EXPECT_EQ(result.Ion, &ions[result.IonPosition]);
@@ -78,7 +97,7 @@ TEST(SearchAroundTargets, AskedToStopHandsOverNoMoreResults) {
   testing::RecordingHost progress;
   progress.StopAfter = 0;
   int handed = 0;
-  const bool searched = SearchAroundTargets(form, {300, 400}, {.Da = 1}, {}, progress,
+  const bool searched = SearchAroundTargets(form, {300, 400}, {.Da = 1}, {}, nullptr, progress,
                                             [&](std::size_t, TargetResult&) { ++handed; });
   EXPECT_FALSE(searched);
   EXPECT_EQ(handed, 0);

@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 
 #include "calculation/ReportWriter.h"
+#include "core/CountRules.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
 #include "core/SearchSettings.h"
@@ -106,6 +108,38 @@ TEST(ReportLayout, HeaderQuotesTheFormAsTypedForEachCountedGroup) {
             "Minimum number of Hex groups is  x\r\n"
             "Maximum number of  groups is  8\r\n"
             "Minimum number of  groups is  \r\n");
+}
+
+TEST(ReportLayout, HeaderStatesEachRuleAfterTheMinimumCounts) {
+  FormState state;
+  state.Rows[0] = {"Hex", "162.0528", "12", "0"};
+  state.Rows[1] = {"HexNAc", "203.0794", "8", "2"};
+  state.Rows[2] = {"pm+Na", "22.98922", "1", "0"};
+  SearchSettings settings = DeriveSearchSettings(state);
+  auto rules = std::make_shared<CountRules>();
+  for (const char* text : {"hexnac >= 2", "2*Hex<=3 HexNAc+1", "\"PM+NA\" = 1"}) {
+    rules->push_back(ParseCountRule(text, state, settings.GroupCount));
+  }
+  settings.Rules = std::move(rules);
+  std::ostringstream out;
+  LineWriter writer(out);
+  WriteReportHeader(writer, state, settings);
+  EXPECT_EQ(out.str(),
+            "Ion description:  Ion 1\r\n"
+            "The total number of possible groups= 3\r\n"
+            "The charge of the molecule is 1\r\n"
+            "The number of combinations is  234\r\n"
+            "Nonzero combinations in the range \r\n"
+            "     low mass = 100 to high mass = 500 will be displayed\r\n"
+            "Maximum number of Hex groups is  12\r\n"
+            "Minimum number of Hex groups is  0\r\n"
+            "Maximum number of HexNAc groups is  8\r\n"
+            "Minimum number of HexNAc groups is  2\r\n"
+            "Maximum number of pm+Na groups is  1\r\n"
+            "Minimum number of pm+Na groups is  0\r\n"
+            "Rule: HexNAc >= 2\r\n"
+            "Rule: 2 Hex <= 3 HexNAc + 1\r\n"
+            "Rule: \"pm+Na\" = 1\r\n");
 }
 
 }  // namespace

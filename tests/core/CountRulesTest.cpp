@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/ElementMasses.h"
 
@@ -134,16 +135,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"Hex * 2 >= 1",
                   "the rule \"Hex * 2 >= 1\" cannot be read at character 5: "
                   "expected +, -, <=, >=, <, > or ="},
-        ErrorCase{"Fuc <= HexNAc",
-                  "the rule \"Fuc <= HexNAc\" cannot be read at character 1: "
-                  "\"Fuc\" is not the name of a counted group"},
-        // A row beyond the counted groups is no counted group.
+        // Rules that name only groups the form does not count, row 6
+        // beyond the counted groups among them; without quotes, pmEnd+Na
+        // is two names.
         ErrorCase{"Ghost = 0",
-                  "the rule \"Ghost = 0\" cannot be read at character 1: \"Ghost\" "
-                  "is not the name of a counted group"},
+                  "the rule \"Ghost = 0\" cannot be read at character 1: it names "
+                  "no counted group: no counted group is named \"Ghost\""},
         ErrorCase{"pmEnd+Na = 1",
                   "the rule \"pmEnd+Na = 1\" cannot be read at character 1: "
-                  "\"pmEnd\" is not the name of a counted group"},
+                  "it names no counted group: no counted group is named "
+                  "\"pmEnd\" or \"Na\""},
+        ErrorCase{"Fuc + NeuGc + fuc <= Sulf",
+                  "the rule \"Fuc + NeuGc + fuc <= Sulf\" cannot be read at character 1: it "
+                  "names no counted group: no counted group is named \"Fuc\", \"NeuGc\" or "
+                  "\"Sulf\""},
         ErrorCase{"\"pmEnd+Na = 1",
                   "the rule \"\"pmEnd+Na = 1\" cannot be read at character 1: "
                   "the quoted name has no closing \""},
@@ -157,6 +162,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorCase>& info) {
       return "Case" + std::to_string(info.index);
     });
+
+// Groups a form leaves out have no count but 0: the shipped rules name
+// NeuGc, which many forms do not count. The rule keeps their names, for the
+// warning and the report.
+TEST(RuleReading, GroupsTheFormDoesNotCountAreZero) {
+  const CountRule rule =
+      ParseCountRule("NeuAc + NeuGc + neugc <= HexNAc - 2 + \"2-AB\"", GlycanForm(), GlycanGroups);
+  EXPECT_EQ(rule.Coefficients, (Coefficients{0, -1, 1}));
+  EXPECT_EQ(rule.Constant, 2);
+  EXPECT_EQ(rule.UncountedNames, (std::vector<std::string>{"NeuGc", "2-AB"}));
+  EXPECT_EQ(rule.Text, "NeuAc + NeuGc + neugc <= HexNAc - 2 + \"2-AB\"");
+}
 
 TEST(RuleErrors, ANameOfTwoCountedGroupsIsAmbiguous) {
   FormState form = GlycanForm();
