@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "annotation/CompositionName.h"
 #include "annotation/CsvTable.h"
 #include "annotation/ScoredTarget.h"
 #include "annotation/TargetSearch.h"
@@ -20,18 +21,6 @@ namespace {
 void AppendUnpadded(std::string& row, double number) {
   const std::string text = NumberText(number);
   row.append(text, text.front() == ' ' ? 1 : 0);
-}
-
-// A fixed number of decimals, locale-free, without a minus sign on zero.
-void AppendFixed(std::string& row, double number, int decimals) {
-  char buffer[400];
-  const auto end =
-      std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed, decimals).ptr;
-  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string_view::npos) {
-    text.remove_prefix(1);
-  }
-  row += text;
 }
 
 void AppendField(std::string& row, std::string_view field) {
@@ -173,13 +162,7 @@ void CsvResults::AddScored(const Target& target, const ScoredTarget& scored) {
     // Names that need no quotes make a composition that needs none: it is
     // written straight into the row.
     std::string quoted;
-    std::string& composition = m_namesNeedQuotes ? quoted : m_row;
-    for (int k = 0; k < m_groupCount; ++k) {
-      if (hit.Counts[k] <= 0) continue;
-      composition += m_groupNames[static_cast<std::size_t>(k)];
-      char count[8];
-      composition.append(count, std::to_chars(count, count + sizeof count, hit.Counts[k]).ptr);
-    }
+    AppendCompositionName(m_namesNeedQuotes ? quoted : m_row, hit, m_groupNames);
     if (m_namesNeedQuotes) m_row += CsvField(quoted);
     m_row += ',';
     if (candidate.Formula) m_row += std::to_string(candidate.SameFormula);

@@ -1,5 +1,7 @@
 #include "annotation/CsvTable.h"
 
+#include <charconv>
+
 namespace kestrin {
 
 std::string CsvField(std::string_view field) {
@@ -19,6 +21,17 @@ std::string CsvRow(const std::vector<std::string>& fields) {
     row += CsvField(fields[i]);
   }
   return row;
+}
+
+void AppendFixed(std::string& row, double number, int decimals) {
+  char buffer[400];  // room for the largest double with 17 decimals
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed, decimals).ptr;
+  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string_view::npos) {
+    text.remove_prefix(1);
+  }
+  row += text;
 }
 
 }  // namespace kestrin

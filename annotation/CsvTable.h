@@ -14,4 +14,8 @@ std::string CsvField(std::string_view field);
 // One row: the fields joined by commas, without a line end.
 std::string CsvRow(const std::vector<std::string>& fields);
 
+// Appends `number` with `decimals` decimals (0 to 17), locale-free, never in
+// exponent form, and without a minus sign on a number that shows as zero.
+void AppendFixed(std::string& row, double number, int decimals);
+
 }  // namespace kestrin

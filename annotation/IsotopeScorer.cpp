@@ -59,6 +59,9 @@ std::optional<ElementFormula> CompositionFormula(
       return std::nullopt;  // more atoms than any envelope is computed for
     }
   }
+  // Losses (a table's "-H2O") of more atoms than the rest holds leave no
+  // molecule, and no formula that Hill order can write.
+  if (formula.HasNegativeCount()) return std::nullopt;
   return formula;
 }
 

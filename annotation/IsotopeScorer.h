@@ -32,7 +32,8 @@ inline constexpr double RecognisedScore = 0.5;
 
 // The formula of a composition: each counted group's count times its
 // formula, over the counted groups (below `groupCount`) of a count above 0.
-// Nothing when one of them has no formula.
+// Nothing when one of them has no formula, or when losses leave an element
+// with fewer than no atoms.
 std::optional<ElementFormula> CompositionFormula(
     const Hit& hit, int groupCount,
     const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas);

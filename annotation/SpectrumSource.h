@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct SpectrumPeak {
 struct SpectrumHeader {
   std::string NativeId;  // as the file gives it, for example "scan=3"
   int MsLevel = 0;       // 0 when the file gives none
+  // When the spectrum was taken, in seconds from the run's start (its first
+  // scan's start time); nothing when the file gives none.
+  std::optional<double> RetentionTime = std::nullopt;
 
   bool operator==(const SpectrumHeader&) const = default;
 };

@@ -68,8 +68,8 @@ bool SpectrumTargets::NextBatch(TargetBatch& batch, SearchProgress& progress) {
       while (*place != peak || used[static_cast<std::size_t>(place - read.begin())]) ++place;
       const auto index = static_cast<std::size_t>(place - read.begin());
       used[index] = true;
-      batch.Targets.push_back(
-          {peak.Mz, header.NativeId, IntensityText(peak.Intensity), 0, "", peak.Intensity, index});
+      batch.Targets.push_back({peak.Mz, header.NativeId, IntensityText(peak.Intensity), 0, "",
+                               peak.Intensity, index, header.RetentionTime});
     }
     return true;
   }

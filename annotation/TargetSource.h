@@ -31,6 +31,9 @@ struct Target {
   // The target's own peak among its batch's Peaks; NoPeak when the batch
   // has none.
   std::size_t PeakIndex = NoPeak;
+  // The retention time of the target's spectrum in seconds, when its file
+  // gives one; nothing for a peak list and a single m/z.
+  std::optional<double> RetentionTime = std::nullopt;
 };
 
 // Targets searched together, and the peaks around them.

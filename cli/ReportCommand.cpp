@@ -14,6 +14,7 @@
 #include "annotation/CsvResults.h"
 #include "annotation/IsotopeScorer.h"
 #include "annotation/ReportDirectory.h"
+#include "annotation/SkylineTransitions.h"
 #include "annotation/SpectrumSelection.h"
 #include "annotation/SpectrumSource.h"
 #include "annotation/SpectrumTargets.h"
@@ -59,6 +60,7 @@ struct Options {
   int IsotopeErrors = 0;
   std::optional<std::string> RulesPath;
   std::vector<std::string> RuleTexts;
+  std::optional<std::string> SkylinePath;
 
   std::optional<Tolerance> GivenTolerance() const {
     if (!Ppm && !Da) return std::nullopt;
@@ -94,6 +96,11 @@ std::optional<std::string> CombinationProblem(const Options& options) {
   if (options.Isotopes && !options.TargetsPath && !options.SpectrumPath) {
     return "--isotopes needs intensities: --spectrum, or --targets with an intensity on every line";
   }
+  if (options.FormulasPath && !options.Isotopes && !options.SkylinePath) {
+    return "--formulas needs --isotopes or --skyline";
+  }
+  // Skyline takes each precursor as a molecule and an adduct.
+  if (options.SkylinePath && !options.IonsText) return "--skyline needs --ions";
   if (options.Spectra.MsLevel < 1) return "--ms-level must be 1 or more";
   if (options.Spectra.Top && *options.Spectra.Top < 1) return "--top must be 1 or more";
   if (options.Spectra.MinIntensity && !std::isfinite(*options.Spectra.MinIntensity)) {
@@ -165,7 +172,7 @@ Targets OpenTargets(const Options& options, const FormState& state) {
 // or checked before any search, each committed only when the run ends well.
 struct Outputs {
   Outputs(const Options& options, const FormState& state, const TargetSource& source,
-          std::ostream& out) {
+          const GroupFormulas& formulas, std::ostream& out) {
     if (options.CsvPath) {
       Csv.emplace(*options.CsvPath, out, state, source.OriginColumn(), source.DetailColumn(),
                   !options.Ions.empty(), options.Isotopes);
@@ -175,10 +182,24 @@ struct Outputs {
       Reports.emplace(*options.ReportDir);
       Sinks.push_back(&*Reports);
     }
+    if (options.SkylinePath) {
+      // Skyline's molecule list: the file searched, or the form for one --target.
+      const std::string searched =
+          options.SpectrumPath.value_or(options.TargetsPath.value_or(options.FormPath));
+      Skyline.emplace(*options.SkylinePath, std::filesystem::path(searched).filename().string(),
+                      state, formulas.Rows);
+      Sinks.push_back(&*Skyline);
+    }
   }
 
-  void Commit() {
+  // Makes every output whole, then says what the Skyline list left out.
+  void Commit(const Options& options, std::ostream& err) {
     for (ResultSink* sink : Sinks) sink->Commit();
+    if (Skyline && Skyline->LeftOut() > 0) {
+      err << CommandName << ": warning: " << *options.SkylinePath << ": " << Skyline->LeftOut()
+          << (Skyline->LeftOut() == 1 ? " composition was" : " compositions were")
+          << " left out, having no formula that Skyline can take\n";
+    }
   }
   void Discard() {
     for (ResultSink* sink : Sinks) sink->Discard();
@@ -186,6 +207,7 @@ struct Outputs {
 
   std::optional<CsvResults> Csv;
   std::optional<ReportDirectory> Reports;
+  std::optional<SkylineTransitions> Skyline;
   std::vector<ResultSink*> Sinks;
 };
 
@@ -263,8 +285,7 @@ FormState ReadFormWithTable(const Options& options, std::ostream& err) {
 // The formulas of the form's groups from --formulas, or from
 // "groupformula.txt" in the current directory when it is there; with
 // neither, no group has one. The warnings go to `err`.
-IsotopeRequest LoadIsotopeRequest(const Options& options, const FormState& state,
-                                  std::ostream& err) {
+GroupFormulas LoadGroupFormulas(const Options& options, const FormState& state, std::ostream& err) {
   GroupFormulaTable table;
   std::string tableName = options.FormulasPath.value_or(GroupFormulaFileName);
   std::error_code ignored;
@@ -277,7 +298,7 @@ IsotopeRequest LoadIsotopeRequest(const Options& options, const FormState& state
   for (const std::string& warning : formulas.Warnings) {
     err << CommandName << ": warning: " << warning << '\n';
   }
-  return IsotopeRequest{formulas.Rows, options.IsotopeErrors};
+  return formulas;
 }
 
 // The run's rules, for the form's counted groups: those of --rules in file
@@ -392,9 +413,8 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       "intensities: "
       "--spectrum, or --targets with an intensity on every line)");
   app.add_option("--formulas", options.FormulasPath,
-                 "With --isotopes: the group-formula table, one name,formula a line (default: "
-                 "groupformula.txt in the current directory, if present)")
-      ->needs(isotopes)
+                 "With --isotopes or --skyline: the group-formula table, one name,formula a line "
+                 "(default: groupformula.txt in the current directory, if present)")
       ->type_name("FILE");
   app.add_option("--isotope-errors", options.IsotopeErrors,
                  "With --isotopes: also search each target as the K-th isotope peak (K = 1 to "
@@ -402,6 +422,13 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       ->needs(isotopes)
       ->check(CLI::Range(0, 3))
       ->type_name("K");
+  app.add_option("--skyline", options.SkylinePath,
+                 "With --ions: also write a Skyline small-molecule transition list to FILE, one "
+                 "precursor per composition found (with --isotopes, per peak's rank-1 "
+                 "compositions), with its neutral formula from the formula table, its adduct, "
+                 "charge and m/z, and the spectrum's retention time; compositions without a "
+                 "formula are left out")
+      ->type_name("FILE");
   app.add_option("--rules", options.RulesPath,
                  "Keep only the compositions that keep every rule of FILE, one a line (lines "
                  "starting with # are skipped), as --rule")
@@ -464,8 +491,10 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       err << CommandName << ": " << options.FormPath << ": " << *problem << '\n';
       return ExitFailure;
     }
+    GroupFormulas formulas;
+    if (options.Isotopes || options.SkylinePath) formulas = LoadGroupFormulas(options, state, err);
     std::optional<IsotopeRequest> isotopeRequest;
-    if (options.Isotopes) isotopeRequest = LoadIsotopeRequest(options, state, err);
+    if (options.Isotopes) isotopeRequest = IsotopeRequest{formulas.Rows, options.IsotopeErrors};
     Targets targets;
     try {
       targets = OpenTargets(options, state);
@@ -475,7 +504,7 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     }
     bool stdoutHoldsRows = false;
     {
-      Outputs outputs(options, state, *targets.Source, out);
+      Outputs outputs(options, state, *targets.Source, formulas, out);
       // With the table on standard output, the report's name stays off it.
       std::ostringstream reportName;
       ConsoleHost host(options.CsvPath == "-" ? reportName : out, err, stderrIsTerminal,
@@ -486,7 +515,7 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
         case RunOutcome::Complete:
         case RunOutcome::SomeAtCapacity:
           host.Finish();
-          outputs.Commit();
+          outputs.Commit(options, err);
           return outcome == RunOutcome::Complete ? ExitComplete : ExitStoppedAtCapacity;
         case RunOutcome::Failed:
           return ExitFailure;

@@ -5,6 +5,12 @@
 
 namespace kestrin {
 
+double IonTypeMz(double formulaMass, double charge) {
+  // The electrons leave the whole mass before the one division, as the
+  // search's ratio adds its adduct mass before dividing.
+  return (formulaMass - charge * ElectronMass) / std::fabs(charge);
+}
+
 std::size_t EnvelopeCache::KeyHash::operator()(const Key& key) const {
   std::size_t hash = std::hash<double>{}(key.Charge);
   for (const std::int32_t count : key.Formula.Counts) {
@@ -19,9 +25,8 @@ const Envelope* EnvelopeCache::IonEnvelope(const ElementFormula& ion, double cha
   auto found = m_envelopes.find(key);
   if (found == m_envelopes.end()) {
     Envelope envelope = MassEnvelope(ion);
-    const double electrons = m_electronsFromCharge ? charge * ElectronMass : 0.0;
     for (IsotopePeak& peak : envelope.Peaks) {
-      peak.Mz = (peak.Mz - electrons) / std::fabs(charge);
+      peak.Mz = m_electronsFromCharge ? IonTypeMz(peak.Mz, charge) : peak.Mz / std::fabs(charge);
     }
     found = m_envelopes.emplace(std::move(key), std::move(envelope)).first;
   }

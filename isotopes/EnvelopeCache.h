@@ -9,11 +9,17 @@
 
 namespace kestrin {
 
+// The m/z of an ion of an ion type, from the mass M of its formula (the
+// molecule's and its adduct's atoms, all neutral): the ion has lost z
+// electrons (a negative one gained |z|), so m/z = (M - z * ElectronMass) /
+// |z|. `charge` is not 0.
+double IonTypeMz(double formulaMass, double charge);
+
 // Envelopes in m/z by ion formula and charge. With `electronsFromCharge`,
 // an ion of charge z is its formula less z electrons (an ion type's
-// formula, whose adduct atoms are neutral): m/z = (M - z * ElectronMass) /
-// |z|. Without, m/z = M / |z|, as the form's own ratio divides the sum of
-// its groups, whose masses carry any charge.
+// formula, whose adduct atoms are neutral): IonTypeMz of each peak's mass.
+// Without, m/z = M / |z|, as the form's own ratio divides the sum of its
+// groups, whose masses carry any charge.
 class EnvelopeCache {
  public:
   explicit EnvelopeCache(bool electronsFromCharge) : m_electronsFromCharge(electronsFromCharge) {}

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -88,7 +89,8 @@ class ProteoWizardSpectra : public SpectrumSource {
     const std::size_t index = position - 1;
     try {
       const msdata::SpectrumPtr spectrum = m_list->spectrum(index, false);
-      return {spectrum->id, spectrum->cvParam(msdata::MS_ms_level).valueAs<int>()};
+      return {spectrum->id, spectrum->cvParam(msdata::MS_ms_level).valueAs<int>(),
+              RetentionTime(*spectrum)};
     } catch (const std::exception& error) {
       throw FileError(FileError::Kind::Layout, m_path,
                       SpectrumName(index) + " cannot be read (" + OneLine(error) + ")");
@@ -168,6 +170,25 @@ class ProteoWizardSpectra : public SpectrumSource {
     peaks.reserve(mz.size());
     for (std::size_t i = 0; i < mz.size(); ++i) peaks.push_back({mz[i], intensity[i]});
     return peaks;
+  }
+
+  // The first scan's start time in seconds. timeInSeconds converts the
+  // units below and gives 0 for any other, which would be a false time; a
+  // time that does not read gives none rather than an unreadable spectrum,
+  // since its peaks do not depend on it.
+  static std::optional<double> RetentionTime(const msdata::Spectrum& spectrum) {
+    if (spectrum.scanList.scans.empty()) return std::nullopt;
+    const msdata::CVParam start =
+        spectrum.scanList.scans.front().cvParam(msdata::MS_scan_start_time);
+    if (start.units != msdata::UO_second && start.units != msdata::UO_minute &&
+        start.units != msdata::UO_hour) {
+      return std::nullopt;
+    }
+    try {
+      return start.timeInSeconds();
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
   }
 
   // The spectrum's native id from the file's index, which a damaged

@@ -20,7 +20,10 @@ namespace kestrin {
 // decoded, when an m/z or intensity is not a finite number, or when a
 // profile spectrum's m/z do not increase from point to point (which
 // ProteoWizard's picker cannot take); a profile spectrum of no point has
-// no peak, and one of one point is that peak when it is above 0.
+// no peak, and one of one point is that peak when it is above 0. A
+// spectrum's retention time is its first scan's start time, in seconds,
+// minutes or hours; a time in any other unit, or one that does not read as
+// a number, is none.
 std::unique_ptr<SpectrumSource> OpenSpectrumFile(const std::string& path);
 
 }  // namespace kestrin

@@ -13,12 +13,14 @@
 #include "annotation/TargetSource.h"
 #include "core/IonType.h"
 #include "files/FileError.h"
+#include "support/ResultFixtures.h"
 #include "support/TempDir.h"
 
 namespace kestrin {
 namespace {
 
 using testing::ReadBytes;
+using testing::ResultOf;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -37,18 +39,6 @@ FormState TwoGroupForm() {
   form.Rows[1] = {"B", "1", "9", "0"};
   form.Rows[2] = {"C", "", "", "0"};
   return form;
-}
-
-// A search's result with the hits given, in the order given.
-TargetResult ResultOf(const FormState& form, SearchOutcome outcome, std::vector<Hit> hits,
-                      const IonType* ion = nullptr) {
-  TargetResult result;
-  result.Form = std::make_shared<const FormState>(form);
-  result.Settings = DeriveSearchSettings(form);
-  result.Outcome = outcome;
-  result.Hits = HitList(std::move(hits));
-  result.Ion = ion;
-  return result;
 }
 
 TEST(CsvResults, WritesARowPerListedHitAndOneForAStoppedSearch) {

@@ -20,11 +20,14 @@
 #include "isotopes/EnvelopeCache.h"
 #include "support/MemorySpectra.h"
 #include "support/RecordingHost.h"
+#include "support/ResultFixtures.h"
 
 namespace kestrin {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::GlycanForm;
+using testing::GlycanFormulas;
 using testing::MemorySpectra;
 
 // Each target as the run described it: its m/z, then its best candidate's
@@ -71,29 +74,6 @@ class ScoredSink : public ResultSink {
   std::vector<Target> Targets;
   std::vector<ScoredTarget> Scored;
 };
-
-// Native glycans: Hex, HexNAc, dHex, NeuAc and one water.
-FormState GlycanForm() {
-  FormState form;
-  form.Charge = "1";
-  form.Rows[0] = {"Hex", "162.0528", "9", "0"};
-  form.Rows[1] = {"HexNAc", "203.0794", "7", "0"};
-  form.Rows[2] = {"dHex", "146.0579", "3", "0"};
-  form.Rows[3] = {"NeuAc", "291.0954", "4", "0"};
-  form.Rows[4] = {"H2O", "18.0106", "1", "1"};
-  return form;
-}
-
-IsotopeRequest GlycanFormulas(int isotopeErrors = 0) {
-  IsotopeRequest request;
-  request.GroupFormulas[0] = ParseFormula("C6H10O5");
-  request.GroupFormulas[1] = ParseFormula("C8H13NO5");
-  request.GroupFormulas[2] = ParseFormula("C6H10O4");
-  request.GroupFormulas[3] = ParseFormula("C11H17NO8");
-  request.GroupFormulas[4] = ParseFormula("H2O");
-  request.IsotopeErrors = isotopeErrors;
-  return request;
-}
 
 // The envelope of a neutral formula as an ion type, its tallest peak at
 // `height`, the peaks below 1 % of it left out, as a peak picker would
@@ -275,6 +255,28 @@ TEST(AnnotateWithIsotopes, APeakListIsReadInIncreasingMzWhateverItsOrder) {
                           "1640.59: isotope 1 of 1639.58"));
   EXPECT_THAT(progress.RepaintedStatuses(),
               ElementsAre("target 1 of 3", "target 2 of 3", "target 3 of 3"));
+}
+
+// A composition's formula: each counted group's times its count. A loss
+// group (a table's "-H2O") takes atoms away; losing more than the rest
+// holds leaves no molecule and no formula, as does a counted group without
+// a formula.
+TEST(CompositionFormula, SumsTheGroupsAndRefusesWhatIsNoMolecule) {
+  std::array<std::optional<ElementFormula>, MaxGroups> formulas{};
+  formulas[0] = ParseFormula("C6H10O5");   // Hex
+  formulas[1] = ParseFormula("C8H13NO5");  // HexNAc
+  ElementFormula water;
+  water.Add(ParseFormula("H2O"), -1);
+  formulas[2] = water;  // a water lost
+  const auto of = [&](std::array<std::int16_t, MaxGroups> counts) {
+    return CompositionFormula(Hit{1, counts}, 4, formulas);
+  };
+  EXPECT_EQ(of({5, 4, 0}), ParseFormula("C62H102N4O45"));
+  EXPECT_EQ(of({1, 0, 1}), ParseFormula("C6H8O4"));
+  EXPECT_EQ(of({0, 0, 1}), std::nullopt);                // H-2 O-1
+  EXPECT_EQ(of({1, 0, 6}), std::nullopt);                // O-1
+  EXPECT_EQ(of({1, 0, 0, 0}), ParseFormula("C6H10O5"));  // row 4, without a formula, counts 0
+  EXPECT_EQ(of({1, 0, 0, 1}), std::nullopt);
 }
 
 }  // namespace

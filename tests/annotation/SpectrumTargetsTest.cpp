@@ -77,6 +77,20 @@ TEST(SpectrumTargets, ReadsThePeaksOfTheChosenSpectraOnlyInFileOrder) {
             "s4,430,5,430,0.000000,0.000,4,30,complete\r\n");
 }
 
+TEST(SpectrumTargets, EachTargetHasTheRetentionTimeOfItsSpectrum) {
+  MemorySpectra spectra({{{"s1", 1, 61.5}, {{200, 2}, {100, 1}}}, {{"s2", 1}, {{300, 3}}}});
+  SpectrumTargets source(spectra, {});
+  testing::RecordingHost progress;
+  TargetBatch batch;
+  ASSERT_TRUE(source.NextBatch(batch, progress));
+  ASSERT_EQ(batch.Targets.size(), 2u);
+  EXPECT_EQ(batch.Targets[0].RetentionTime, 61.5);
+  EXPECT_EQ(batch.Targets[1].RetentionTime, 61.5);
+  ASSERT_TRUE(source.NextBatch(batch, progress));
+  ASSERT_EQ(batch.Targets.size(), 1u);
+  EXPECT_EQ(batch.Targets[0].RetentionTime, std::nullopt);
+}
+
 struct SearchErrorCase {
   const char* What;
   std::vector<StoredSpectrum> Spectra;

@@ -110,6 +110,42 @@ TEST_F(IsotopeCommand, AFormulaThatDisagreesWithItsRowIsSaidAndUsed) {
   EXPECT_NE(ran.Out.find(",1,C62H104N4O47,"), std::string::npos) << ran.Out;
 }
 
+// A Skyline list needs formulas, not isotopes: without --isotopes it has
+// every listed composition of each peak, here the one of the monoisotopic
+// peak, (C62H104N4O46 - H + e) / 1 = 1639.584895 as worked out from the
+// element masses.
+TEST_F(IsotopeCommand, ASkylineListWithoutIsotopesHoldsEveryListedComposition) {
+  Write("form.dat", GlycanForm);
+  Write("groupformula.txt", GlycanFormulas);
+  Write("peaks.txt", GlycanEnvelope);
+  const Ran ran = Run({"--quiet", "--targets", "peaks.txt", "--ppm", "10", "--ions", "[M-H]-",
+                       "--skyline", "skyline.csv", "--csv", "out.csv", "form.dat"});
+  EXPECT_EQ(ran.Err, "");
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(testing::ReadBytes(File("skyline.csv")),
+            "Molecule List Name,Precursor Name,Precursor Formula,Precursor Adduct,Precursor m/z,"
+            "Precursor Charge,Explicit Retention Time\r\n"
+            "peaks.txt,Hex5HexNAc4H2O1,C62H104N4O46,[M-H],1639.584895,-1,\r\n");
+}
+
+TEST_F(IsotopeCommand, CompositionsWithoutAFormulaAreLeftOutOfTheSkylineListAndCounted) {
+  Write("form.dat", GlycanForm);
+  Write("f.txt", "Hex,C6H10O5\r\nHexNAc,C8H13NO5\r\n");
+  Write("peaks.txt", GlycanEnvelope);
+  const Ran ran =
+      Run({"--quiet", "--targets", "peaks.txt", "--ppm", "10", "--ions", "[M-H]-", "--formulas",
+           "f.txt", "--skyline", "skyline.csv", "--csv", "out.csv", "form.dat"});
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(ran.Err,
+            "kestrin-report: warning: f.txt: no formula for H2O: their compositions get no "
+            "formula and no isotope score\n"
+            "kestrin-report: warning: skyline.csv: 1 composition was left out, having no formula "
+            "that Skyline can take\n");
+  EXPECT_EQ(testing::ReadBytes(File("skyline.csv")),
+            "Molecule List Name,Precursor Name,Precursor Formula,Precursor Adduct,Precursor m/z,"
+            "Precursor Charge,Explicit Retention Time\r\n");
+}
+
 struct UsageCase {
   const char* Name;
   std::vector<std::string> Args;
@@ -130,6 +166,7 @@ TEST_P(IsotopeCommandError, WritesNothingAndExitsWithTwo) {
   EXPECT_EQ(ran.Err, GetParam().Err);
   EXPECT_EQ(ran.Out, "");
   EXPECT_FALSE(Exists("out.csv"));
+  EXPECT_FALSE(Exists("skyline.csv"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,7 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--formulas", "f.txt", "--targets", "full.txt", "--ppm", "5", "--csv", "out.csv",
                    "form.dat"},
                   nullptr,
-                  "kestrin-report: --formulas requires --isotopes (see --help)\n"},
+                  "kestrin-report: --formulas needs --isotopes or --skyline (see --help)\n"},
+        UsageCase{"SkylineNeedsIonTypes",
+                  {"--skyline", "skyline.csv", "--targets", "full.txt", "--ppm", "5", "--csv",
+                   "out.csv", "form.dat"},
+                  GlycanFormulas,
+                  "kestrin-report: --skyline needs --ions (see --help)\n"},
         UsageCase{"AtMostThreeIsotopeErrors",
                   {"--isotopes", "--isotope-errors", "4", "--targets", "full.txt", "--ppm", "5",
                    "--csv", "out.csv", "form.dat"},

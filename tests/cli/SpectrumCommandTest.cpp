@@ -130,6 +130,41 @@ TEST_F(SpectrumCommand, TheReadmeExample) {
             "scan=2,2396.177,9500,2396.1819,0.004900,2.045,9,2,0,0,1,complete\r\n");
 }
 
+// The README's example of rules and a Skyline list: the native glycans'
+// rank-1 compositions that keep the N-glycan rules. Each m/z is worked out
+// from the neutral formula by hand: its monoisotopic mass less |z| H atoms
+// (1.007825031898 u each) plus |z| electrons (0.000548579909065 u each),
+// over |z|; the spectrum has no retention times.
+TEST_F(SpectrumCommand, TheExampleAsASkylineListWithTheNGlycanRules) {
+  for (const char* name :
+       {"native-glycans.mzML", "native-glycans.dat", "groupformula.txt", "n-glycans.rules"}) {
+    std::filesystem::copy_file(std::string(KESTRIN_EXAMPLES) + "/" + name, File(name));
+  }
+  const Ran ran = Run({"--quiet", "--spectrum", "native-glycans.mzML", "--ppm", "10", "--ions",
+                       "[M-H]-,[M-2H]2-", "--isotopes", "--rules", "n-glycans.rules", "--csv",
+                       "out.csv", "--skyline", "skyline.csv", "native-glycans.dat"});
+  EXPECT_EQ(ran.Status, ExitComplete);
+  EXPECT_EQ(ran.Err,
+            "kestrin-report: warning: the form counts no group named \"NeuGc\", so the rule "
+            "\"NeuAc + NeuGc <= HexNAc - 2\" takes its count as 0\n");
+  EXPECT_EQ(
+      testing::ReadBytes(File("skyline.csv")),
+      "Molecule List Name,Precursor Name,Precursor Formula,Precursor Adduct,Precursor m/z,"
+      "Precursor Charge,Explicit Retention Time\r\n"
+      "native-glycans.mzML,Hex5HexNAc4NeuAc2H2O1,C84H138N6O62,[M-2H],1110.384226,-2,\r\n"
+      "native-glycans.mzML,Hex5HexNAc2H2O1,C46H78N2O36,[M-H],1233.426150,-1,\r\n"
+      "native-glycans.mzML,Hex5HexNAc7NeuAc1H2O1,C97H160N8O69,[M-2H],1269.455576,-2,\r\n"
+      "native-glycans.mzML,Hex3HexNAc4H2O1,C50H84N4O36,[M-H],1315.479249,-1,\r\n"
+      "native-glycans.mzML,Hex3HexNAc4dHex1H2O1,C56H94N4O40,[M-H],1461.537157,-1,\r\n"
+      "native-glycans.mzML,Hex3HexNAc6dHex2NeuAc3Sulf1H2O1,C111H181N9O81S,[M-2H],1482.994800,-2,"
+      "\r\n"
+      "native-glycans.mzML,Hex5HexNAc4H2O1,C62H104N4O46,[M-H],1639.584895,-1,\r\n"
+      "native-glycans.mzML,Hex5HexNAc4Sulf1H2O1,C62H104N4O49S,[M-H],1719.541710,-1,\r\n"
+      "native-glycans.mzML,Hex5HexNAc4dHex1H2O1,C68H114N4O50,[M-H],1785.642804,-1,\r\n"
+      "native-glycans.mzML,Hex6HexNAc3dHex2H2O1,C72H121N3O54,[M-H],1890.674164,-1,\r\n"
+      "native-glycans.mzML,Hex5HexNAc4NeuAc1H2O1,C73H121N5O54,[M-H],1930.680312,-1,\r\n");
+}
+
 TEST_F(SpectrumCommand, AnErrorClearsTheProgressLineOnATerminal) {
   Copy("damaged-base64.mzML");
   const Ran ran = Run(

@@ -14,10 +14,10 @@
 # - profile.txt: one spectrum of two profile peaks, declaring nothing in
 #   profile-undeclared.mzML; msconvert's mzXML declares it profile data
 #   (profile.mzXML), and profile.mzML keeps that.
-# - centroid.ms1 (the MS1 text format): two centroided MS1 spectra, as
-#   centroid.mzXML.
-# - fragments-input.mgf: two MS2 spectra, written again by msconvert as
-#   fragments.mgf.
+# - centroid.ms1 (the MS1 text format): two centroided MS1 spectra taken at
+#   1.5 and 2.25 minutes, as centroid.mzXML.
+# - fragments-input.mgf: two MS2 spectra, the first taken at 300.5 seconds,
+#   the second with no time, written again by msconvert as fragments.mgf.
 # - EXAMPLES, the example spectra's txt2mzml inputs (a list), each made
 #   again as example-NAME.mzML for comparison with the committed one.
 file(REMOVE_RECURSE ${OUT})

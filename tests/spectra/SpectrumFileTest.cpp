@@ -35,7 +35,7 @@ struct FileCase {
 
 class SpectrumFileReads : public ::testing::TestWithParam<FileCase> {};
 
-TEST_P(SpectrumFileReads, EverySpectrumWithItsIdLevelAndExactPeaks) {
+TEST_P(SpectrumFileReads, EverySpectrumWithItsIdLevelRetentionTimeAndExactPeaks) {
   const auto spectra = OpenSpectrumFile(SpectraFile(GetParam().File, GetParam().Folder));
   ASSERT_EQ(spectra->Count(), GetParam().Spectra.size());
   for (std::size_t i = 0; i < GetParam().Spectra.size(); ++i) {
@@ -45,7 +45,7 @@ TEST_P(SpectrumFileReads, EverySpectrumWithItsIdLevelAndExactPeaks) {
   }
 }
 
-// levels.txt as txt2mzml stores it, 64-bit.
+// levels.txt as txt2mzml stores it, 64-bit, with no times.
 const std::vector<ExpectedSpectrum> Levels = {
     {{"scan=1", 1}, {{201.25, 1500}, {305.5, 250.75}, {404.125, 80}}},
     {{"scan=2", 2}, {{150.75, 40}, {250.5, 60}}},
@@ -75,9 +75,11 @@ const std::vector<SpectrumPeak> ProfilePoints = {
     {1000.06, 0}, {1000.07, 0},  {1000.08, 12}, {1000.09, 40},  {1000.10, 25}, {1000.11, 0},
 };
 
-// Declared profile data, centroided by local maxima: the tops of the two peaks.
+// Declared profile data, centroided by local maxima: the tops of the two
+// peaks. msconvert's mzXML gives the spectrum a time of 0 ("PT0S"), which
+// its mzML keeps.
 const std::vector<ExpectedSpectrum> ProfilePicked = {
-    {{"scan=1", 1}, {{1000.03, 100}, {1000.09, 40}}},
+    {{"scan=1", 1, 0.0}, {{1000.03, 100}, {1000.09, 40}}},
 };
 
 // Profile spectra of seven points, of none and of one, and a centroided
@@ -95,11 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"levels-zlib.mzML", LevelsFloatIntensities},
                       FileCase{"levels-noindex.mzML", LevelsFloatIntensities},
                       FileCase{"levels-gzip.mzML.gz", LevelsFloatIntensities},
+                      // Times given in minutes, 1.5 and 2.25.
                       FileCase{"centroid.mzXML",
-                               {{{"scan=1", 1}, {{1201.5, 20.5}, {1305.25, 900}}},
-                                {{"scan=2", 1}, {{1777.75, 12}}}}},
+                               {{{"scan=1", 1, 90.0}, {{1201.5, 20.5}, {1305.25, 900}}},
+                                {{"scan=2", 1, 135.0}, {{1777.75, 12}}}}},
+                      // A time in seconds, then none.
                       FileCase{"fragments.mgf",
-                               {{{"index=0", 2}, {{401.25, 120}, {605.5, 80.5}}},
+                               {{{"index=0", 2, 300.5}, {{401.25, 120}, {605.5, 80.5}}},
                                 {{"index=1", 2}, {{704.125, 55}}}}},
                       FileCase{"profile.mzXML", ProfilePicked},
                       FileCase{"profile.mzML", ProfilePicked},

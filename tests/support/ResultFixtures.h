@@ -1,0 +1,51 @@
+// Forms and search results that the tests of the annotation outputs share.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "annotation/IsotopeScorer.h"
+#include "annotation/TargetSearch.h"
+#include "core/FormState.h"
+#include "core/IonType.h"
+#include "core/SearchSettings.h"
+
+namespace kestrin::testing {
+
+// A search's result with the hits given, in the order given.
+inline TargetResult ResultOf(const FormState& form, SearchOutcome outcome, std::vector<Hit> hits,
+                             const IonType* ion = nullptr) {
+  TargetResult result;
+  result.Form = std::make_shared<const FormState>(form);
+  result.Settings = DeriveSearchSettings(form);
+  result.Outcome = outcome;
+  result.Hits = HitList(std::move(hits));
+  result.Ion = ion;
+  return result;
+}
+
+// Native glycans: Hex, HexNAc, dHex, NeuAc and one water.
+inline FormState GlycanForm() {
+  FormState form;
+  form.Charge = "1";
+  form.Rows[0] = {"Hex", "162.0528", "9", "0"};
+  form.Rows[1] = {"HexNAc", "203.0794", "7", "0"};
+  form.Rows[2] = {"dHex", "146.0579", "3", "0"};
+  form.Rows[3] = {"NeuAc", "291.0954", "4", "0"};
+  form.Rows[4] = {"H2O", "18.0106", "1", "1"};
+  return form;
+}
+
+inline IsotopeRequest GlycanFormulas(int isotopeErrors = 0) {
+  IsotopeRequest request;
+  request.GroupFormulas[0] = ParseFormula("C6H10O5");
+  request.GroupFormulas[1] = ParseFormula("C8H13NO5");
+  request.GroupFormulas[2] = ParseFormula("C6H10O4");
+  request.GroupFormulas[3] = ParseFormula("C11H17NO8");
+  request.GroupFormulas[4] = ParseFormula("H2O");
+  request.IsotopeErrors = isotopeErrors;
+  return request;
+}
+
+}  // namespace kestrin::testing
