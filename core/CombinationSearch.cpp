@@ -150,6 +150,11 @@ class Search {
   // Hands an in-range combination of the counted varied rows to every window
   // holding `ratio`; false when that ends the search.
   bool HandOver(double ratio, VisitCount before);
+  // Whether the combination of the counted rows in m_counts breaks a rule:
+  // then it is no hit, neither stored nor counted toward any window's stop.
+  // The rules name counted rows only, so the uncounted varied rows behind
+  // it do not change the answer.
+  bool BreaksRules() const { return m_rules != nullptr && !KeepsRules(*m_rules, m_counts); }
   // Stores the hits of one in-range combination of the counted varied rows
   // in one window: one for each combination of the uncounted varied rows
   // behind them. False when the window is full.
@@ -560,6 +565,7 @@ bool Search::LookUp(double sum, VisitCount before) {
     if (start < m_resumeAfter || m_windows[hit.Window].Done) continue;
     if (m_tailStart != m_lookupRow) m_counts[m_lookupRow] = hit.FoldedCount;
     m_tail->Counts(hit.Index, m_counts.data() + m_tailStart);
+    if (BreaksRules()) continue;
     if (!StoreHits(hit.Window, hit.Ratio, start) && m_windowsLeft == 0) return false;
   }
   return true;
@@ -676,15 +682,12 @@ bool Search::SearchEveryCombination() {
 }
 
 bool Search::HandOver(double ratio, VisitCount before) {
+  if (BreaksRules()) return m_windowsLeft > 0;
   ForEachWindowMeeting(ratio, ratio, [&](std::size_t w) { StoreHits(w, ratio, before); });
   return m_windowsLeft > 0;
 }
 
 bool Search::StoreHits(std::size_t w, double ratio, VisitCount before) {
-  // A combination that breaks a rule is no hit: it is neither stored nor
-  // counted toward the window's stop. The rules name counted rows only, so
-  // the uncounted varied rows behind it do not change the answer.
-  if (m_rules != nullptr && !KeepsRules(*m_rules, m_counts)) return true;
   Window& window = m_windows[w];
   std::array<int, MaxGroups> counts = m_counts;
   const int varied = m_settings.VariedCount;
