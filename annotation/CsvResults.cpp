@@ -87,13 +87,19 @@ std::string CsvResults::RowPrefix(const Target& target, const TargetResult& resu
   return prefix;
 }
 
+double HitErrorDa(const Hit& hit, double searchedMz) { return hit.Ratio - searchedMz; }
+
+std::optional<double> HitErrorPpm(const Hit& hit, double searchedMz) {
+  if (searchedMz == 0) return std::nullopt;
+  return HitErrorDa(hit, searchedMz) / std::fabs(searchedMz) * 1e6;
+}
+
 void CsvResults::AppendHit(const Hit& hit, double searchedMz) {
-  const double error = hit.Ratio - searchedMz;
   AppendUnpadded(m_row, hit.Ratio);
   m_row += ',';
-  AppendFixed(m_row, error, 6);
+  AppendFixed(m_row, HitErrorDa(hit, searchedMz), 6);
   m_row += ',';
-  if (searchedMz != 0) AppendFixed(m_row, error / std::fabs(searchedMz) * 1e6, 3);
+  if (const std::optional<double> ppm = HitErrorPpm(hit, searchedMz)) AppendFixed(m_row, *ppm, 3);
   m_row += ',';
   for (int k = 0; k < m_groupCount; ++k) {
     char count[8];

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,13 @@ namespace kestrin {
 struct FormState;
 struct Hit;
 class ReplacingFile;
+
+// A hit's errors from the m/z searched, as the table's error_da and
+// error_ppm columns give them and as every view of the same results must:
+// the hit's m/z less `searchedMz`, and that over |searchedMz| in ppm
+// (nothing for a searched m/z of 0).
+double HitErrorDa(const Hit& hit, double searchedMz);
+std::optional<double> HitErrorPpm(const Hit& hit, double searchedMz);
 
 // The CSV table of a run: a header row, then one row per listed hit
 // (IsListedHit, in the sorted order) of each target's search in turn, or

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev libqcustomplot-dev
   libpwiz-dev libpwiz-tools zlib1g-dev
   libisospec++-dev
   libboost-dev libboost-filesystem-dev libboost-iostreams-dev libboost-thread-dev

@@ -17,6 +17,7 @@
 #include "ui/DirectoryList.h"
 #include "ui/Form2.h"
 #include "ui/KestrinIcon.h"
+#include "ui/SpectrumWindow.h"
 #include "ui/TextBytes.h"
 #include "ui/WindowHost.h"
 
@@ -61,6 +62,8 @@ Form1::Form1(Platform& platform)
 Form2* Form1::AboutBox() const { return m_aboutBox; }
 
 Form1::~Form1() {
+  // The spectrum window reads this window's form: it goes first.
+  delete m_spectrumWindow;
   if (m_aboutBox) {
     m_aboutBox->disconnect(this);
     delete m_aboutBox;
@@ -134,6 +137,7 @@ void Form1::CreateControls() {
   c.Command5 = MakeButton("Command5", QStringLiteral("Read Form"), form1::Command5);
   c.Command6 = MakeButton("Command6", QStringLiteral("About"), form1::Command6);
   c.Command7 = MakeButton("Command7", QStringLiteral("Help"), form1::Command7);
+  c.Command8 = MakeButton("Command8", QStringLiteral("Spectrum..."), form1::Command8);
   connect(c.Command1, &QPushButton::clicked, this, &Form1::Calculate);
   connect(c.Command2, &QPushButton::clicked, this, &Form1::Exit);
   connect(c.Command3, &QPushButton::clicked, this, &Form1::ClearForm);
@@ -141,6 +145,7 @@ void Form1::CreateControls() {
   connect(c.Command5, &QPushButton::clicked, this, &Form1::ReadForm);
   connect(c.Command6, &QPushButton::clicked, this, &Form1::ShowAbout);
   connect(c.Command7, &QPushButton::clicked, this, &Form1::ShowHelp);
+  connect(c.Command8, &QPushButton::clicked, this, [this] { ShowSpectrumWindow(); });
 }
 
 QLabel* Form1::MakeLabel(const char* name, const QString& caption, TwipRect place,
@@ -209,7 +214,7 @@ void Form1::SetFocusOrder() {
     order.insert(order.end(), {c.Text1[k], c.Text2[k], c.Text3[k]});
   }
   order.insert(order.end(), {c.Command3, c.Text4, c.Text5, c.Text6, c.Text7, c.Text8, c.Drive1,
-                             c.Dir1, c.Command4, c.Command5, c.Command6, c.Command7});
+                             c.Dir1, c.Command4, c.Command5, c.Command6, c.Command7, c.Command8});
   order.insert(order.end(), c.Text9.begin(), c.Text9.end());
   for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
@@ -229,14 +234,54 @@ void Form1::Load() {
   m_controls.Label10->setText(StartUpStatus);
   m_platform.SetCurrentDrive(m_platform.ProgramFolder());
   try {
-    m_table = LoadGroupMassTable();
+    m_table = LoadGroupMassTable(m_tablePath);
   } catch (const FileError&) {
     // Without the table, masses are typed by hand; the hint below tells
     // the user about the file.
     m_table = {};
   }
+  // The spectrum window's formulas, read once as the masses are; without
+  // the file (or with one that cannot be read, which kestrin-report names)
+  // no composition has a formula or an isotope score.
+  try {
+    m_formulas = LoadGroupFormulaTable(GroupFormulaFileName);
+    m_formulasPath = GroupFormulaFileName;
+  } catch (const FileError&) {
+    m_formulas = {};
+    m_formulasPath.clear();
+  }
   show();
   ShowMessage(StartUpHint);
+}
+
+void Form1::UseGroupMassTable(const QString& path) {
+  m_tablePath = FileNameBytes(path);
+  try {
+    m_table = LoadGroupMassTable(m_tablePath);
+  } catch (const FileError& error) {
+    ShowMessage(FileErrorText(error));
+  }
+}
+
+SpectrumWindow* Form1::OpenSpectrumWindow() const { return m_spectrumWindow; }
+
+SpectrumWindow& Form1::ShowSpectrumWindow() {
+  if (m_spectrumWindow == nullptr) {
+    SpectrumWindowContext context;
+    context.System = &m_platform;
+    // Annotate takes the form as it stands then, as Calculate does.
+    context.Form = [this] { return m_state; };
+    context.FormPath = [this] { return m_formPath; };
+    context.Formulas = m_formulas;
+    context.FormulaTablePath = m_formulasPath;
+    context.GroupMassTablePath = m_table.Entries.empty() ? std::string() : m_tablePath;
+    m_spectrumWindow = new SpectrumWindow(std::move(context));
+    m_spectrumWindow->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  m_spectrumWindow->show();
+  m_spectrumWindow->raise();
+  m_spectrumWindow->activateWindow();
+  return *m_spectrumWindow;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -272,6 +317,7 @@ void Form1::SaveForm() {
   try {
     // The form file's SaveForm, which this command's name hides.
     kestrin::SaveForm(FileNameBytes(*path), m_state);
+    m_formPath = *path;
   } catch (const FileError& error) {
     ShowMessage(FileErrorText(error));
   }
@@ -283,9 +329,13 @@ void Form1::ReadForm() {
   const std::optional<QString> path = m_platform.AskOpenFileName(this, m_commonDialog1);
   if (!path) return;
   m_commonDialog1.FileName = *path;
+  ReadFormFile(*path);
+}
+
+void Form1::ReadFormFile(const QString& path) {
   FormReadResult read;
   try {
-    read = kestrin::ReadForm(FileNameBytes(*path), m_state, [this](int) { FillInMasses(); });
+    read = kestrin::ReadForm(FileNameBytes(path), m_state, [this](int) { FillInMasses(); });
   } catch (const FileError& error) {
     // The form file's ReadForm has put the form back as it was; the boxes
     // follow.
@@ -293,10 +343,11 @@ void Form1::ReadForm() {
     ShowMessage(FileErrorText(error));
     return;
   }
+  m_formPath = path;
   ShowState();
   m_controls.Label10->clear();
   if (read.RowsIgnored) {
-    ShowMessage(*path +
+    ShowMessage(path +
                 QStringLiteral(
                     ": the file holds more than eight rows; only the first eight rows were read."));
   }

@@ -1,5 +1,5 @@
-// The main window: the form, the status line, the report folder and the
-// seven commands.
+// The main window: the form, the status line, the report folder, the
+// seven commands and the spectrum window's button.
 #pragma once
 
 #include <QPointer>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/FormState.h"
+#include "files/GroupFormulaTable.h"
 #include "files/GroupMassTable.h"
 #include "ui/Layout.h"
 #include "ui/Platform.h"
@@ -22,6 +23,7 @@ namespace kestrin {
 
 class DirectoryList;
 class Form2;
+class SpectrumWindow;
 
 // The controls of the main window, under their own names.
 struct Form1Controls {
@@ -52,6 +54,7 @@ struct Form1Controls {
   QPushButton* Command5 = nullptr;  // Read Form
   QPushButton* Command6 = nullptr;  // About
   QPushButton* Command7 = nullptr;  // Help
+  QPushButton* Command8 = nullptr;  // Spectrum...
   QComboBox* Drive1 = nullptr;
   DirectoryList* Dir1 = nullptr;
 };
@@ -70,6 +73,16 @@ class Form1 : public QWidget {
   void Load();
 
   const FormState& State() const { return m_state; }
+
+  // Reads a form file as Read Form reads the one the user picks; a file
+  // that cannot be read is a message and the form stays as it was.
+  void ReadFormFile(const QString& path);
+  // Uses this group-mass table rather than groupmass.txt, from now on.
+  void UseGroupMassTable(const QString& path);
+  // The spectrum window, opened (or raised) as the Spectrum... button does.
+  SpectrumWindow& ShowSpectrumWindow();
+  // The spectrum window when it is open, or null.
+  SpectrumWindow* OpenSpectrumWindow() const;
   const Form1Controls& Controls() const { return m_controls; }
   // The open About box, or null.
   Form2* AboutBox() const;
@@ -117,12 +130,17 @@ class Form1 : public QWidget {
   Platform& m_platform;
   FormState m_state;
   GroupMassTable m_table;
+  std::string m_tablePath = GroupMassFileName;  // the table's file, for the command line
+  GroupFormulaTable m_formulas;                 // read at start-up, for the spectrum window
+  std::string m_formulasPath;                   // empty when there is none
+  QString m_formPath;  // the form file last read or saved, for the command line
   FileDialogRequest m_commonDialog1;
   Form1Controls m_controls;
   std::vector<Binding> m_bindings;
   QString m_selectedDrive;     // the drive Drive1 shows
   QString m_enteredDirectory;  // the folder Dir1 last made current
   QPointer<Form2> m_aboutBox;
+  QPointer<SpectrumWindow> m_spectrumWindow;
 };
 
 }  // namespace kestrin

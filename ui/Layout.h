@@ -60,6 +60,9 @@ inline constexpr TwipRect Command5 = {2640, 5400, 1215, 375};
 inline constexpr TwipRect Label10 = {1080, 6000, 2895, 375};
 inline constexpr TwipRect Command7 = {3960, 6000, 735, 375};
 inline constexpr TwipRect Command6 = {4800, 6000, 735, 375};
+// The spectrum window's button, in the free room left of the status line,
+// reaching out into the margin to hold its caption.
+inline constexpr TwipRect Command8 = {120, 6000, 930, 375};
 
 }  // namespace form1
 

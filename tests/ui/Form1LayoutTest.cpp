@@ -52,6 +52,7 @@ std::vector<Placed> Form1Table() {
       {"Label10", 1080, 6000, 2895, 375, {}, left},
       {"Command7", 3960, 6000, 735, 375, "Help", {}},
       {"Command6", 4800, 6000, 735, 375, "About", {}},
+      {"Command8", 120, 6000, 930, 375, "Spectrum...", {}},
   };
   for (int k = 0; k < MaxGroups; ++k) {
     const int top = 1440 + 480 * k;

@@ -98,7 +98,8 @@ TEST_F(StartUp, TabWalksTheFocusOrder) {
            << "Command4"
            << "Command5"
            << "Command6"
-           << "Command7";
+           << "Command7"
+           << "Command8";
   for (int k = 0; k < MaxGroups; ++k) expected << QStringLiteral("Text9(%1)").arg(k);
   expected << "Command1";  // and round again
 

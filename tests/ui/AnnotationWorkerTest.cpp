@@ -1,0 +1,450 @@
+// The spectrum window's runs on their own thread: kestrin-report's table,
+// the annotated peaks beside it, stopping, and failures.
+#include "ui/AnnotationWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QStringPrinting.h"
+#include "annotation/Annotation.h"
+#include "annotation/CsvResults.h"
+#include "annotation/SpectrumTargets.h"
+#include "annotation/TargetSearch.h"
+#include "core/SearchProgress.h"
+#include "core/SearchSettings.h"
+#include "files/FormFile.h"
+#include "files/GroupFormulaTable.h"
+#include "files/GroupMassTable.h"
+#include "spectra/SpectrumFile.h"
+#include "support/TempDir.h"
+#include "ui/PeakTableModel.h"
+
+namespace kestrin::testing {
+namespace {
+
+const std::filesystem::path Examples = std::filesystem::path(KESTRIN_SOURCE_DIR) / "examples";
+
+// What a run told the window, in order.
+struct Told {
+  QStringList Progress;
+  std::vector<AnnotatedBatch> Batches;
+  SpectrumRunResult Result;
+  bool AllOnTheWindowsThread = true;
+};
+
+// Records what the worker tells, up to its `Finished`.
+class Recorder {
+ public:
+  explicit Recorder(AnnotationWorker& worker) : m_finished(&worker, &AnnotationWorker::Finished) {
+    const auto onWindowsThread = [this] {
+      m_told.AllOnTheWindowsThread =
+          m_told.AllOnTheWindowsThread && QThread::currentThread() == qApp->thread();
+    };
+    QObject::connect(&worker, &AnnotationWorker::Progress, &m_receiver,
+                     [this, onWindowsThread](const QString& text) {
+                       onWindowsThread();
+                       m_told.Progress << text;
+                     });
+    QObject::connect(&worker, &AnnotationWorker::BatchAnnotated, &m_receiver,
+                     [this, onWindowsThread](const AnnotatedBatch& batch) {
+                       onWindowsThread();
+                       m_told.Batches.push_back(batch);
+                     });
+    QObject::connect(&worker, &AnnotationWorker::Finished, &m_receiver,
+                     [this, onWindowsThread](const SpectrumRunResult& result) {
+                       onWindowsThread();
+                       m_told.Result = result;
+                     });
+  }
+
+  // Waits for the run's end, for as long as a slow machine may need.
+  Told WaitForEnd() {
+    EXPECT_TRUE(m_finished.count() == 1 || m_finished.wait(120000)) << "the run did not end";
+    return m_told;
+  }
+  bool Finished() const { return m_finished.count() > 0; }
+  QSignalSpy& FinishedSpy() { return m_finished; }
+
+ private:
+  QObject m_receiver;  // the connections end with the recorder
+  QSignalSpy m_finished;
+  Told m_told;
+};
+
+Told RunToEnd(AnnotationWorker& worker, SpectrumRunRequest request) {
+  Recorder recorder(worker);
+  EXPECT_TRUE(worker.Start(std::move(request)));
+  return recorder.WaitForEnd();
+}
+
+FormState ReadFormWithMasses(const std::string& path) {
+  const GroupMassTable table = LoadGroupMassTable((Examples / "groupmass.txt").string());
+  FormState form;
+  const FormReadResult read = ReadForm(path, form, [&](int) { ApplyGroupMasses(table, form); });
+  EXPECT_FALSE(read.RowsIgnored);
+  return form;
+}
+
+// The README's worked example as the window would ask for it.
+SpectrumRunRequest NativeGlycans() {
+  SpectrumRunRequest request;
+  request.Path = (Examples / "native-glycans.mzML").string();
+  request.Form = ReadFormWithMasses((Examples / "native-glycans.dat").string());
+  request.Ppm = 10;
+  request.IonsText = "[M-H]-,[M-2H]2-";
+  request.Ions = ParseIonTypes(request.IonsText);
+  request.Isotopes = true;
+  const GroupFormulaTable formulas =
+      LoadGroupFormulaTable((Examples / "groupformula.txt").string());
+  const GroupFormulas matched = MatchGroupFormulas(
+      formulas, request.Form, DeriveSearchSettings(ChargedAs(request.Form, request.Ions.front())),
+      "groupformula.txt");
+  EXPECT_TRUE(matched.Warnings.empty());
+  request.GroupFormulas = matched.Rows;
+  return request;
+}
+
+// The table of a spectra file's run made straight through the engine, as
+// kestrin-report --spectrum FILE --csv - makes it.
+std::string EngineCsv(const SpectrumRunRequest& request) {
+  const std::unique_ptr<SpectrumSource> file = OpenSpectrumFile(request.Path);
+  SpectrumTargets targets(*file, request.Selection);
+  std::ostringstream out;
+  CsvResults csv("-", out, request.Form, targets.OriginColumn(), targets.DetailColumn(),
+                 !request.Ions.empty(), request.Isotopes);
+  AnnotationRequest annotation{request.Form, Tolerance{request.Ppm, request.Da}, request.Ions,
+                               std::nullopt, request.Rules};
+  if (request.Isotopes) {
+    annotation.Isotopes = IsotopeRequest{request.GroupFormulas, request.IsotopeErrors};
+  }
+  SilentProgress progress;
+  EXPECT_EQ(Annotate(annotation, targets, {&csv}, progress), AnnotationOutcome::Complete);
+  csv.Commit();
+  return out.str();
+}
+
+// A CSV table's rows as fields; none of the example's fields is quoted.
+std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = csv.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::vector<std::string> fields;
+    std::stringstream line(csv.substr(start, end - start));
+    for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
+    if (csv[end - 1] == ',') fields.emplace_back();
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+QStringList ModelRow(const QAbstractItemModel& model, int row) {
+  QStringList texts;
+  for (int column = 0; column < model.columnCount(); ++column) {
+    texts << model.data(model.index(row, column)).toString();
+  }
+  return texts;
+}
+
+TEST(AnnotationWorker, WritesTheTableKestrinReportWritesForTheExampleSpectrum) {
+  AnnotationWorker worker;
+  const Told told = RunToEnd(worker, NativeGlycans());
+  ASSERT_EQ(told.Result.Outcome, SpectrumRunOutcome::Complete) << told.Result.Message.toStdString();
+  const std::string csv = told.Result.Csv.toStdString();
+  EXPECT_EQ(csv, EngineCsv(NativeGlycans()));
+  // The first rows as the README shows them.
+  EXPECT_EQ(
+      csv.substr(0, csv.find("scan=1,1234.42949")),
+      "spectrum,target_mz,ion,charge,intensity,mz,error_da,error_ppm,Hex,HexNAc,dHex,NeuAc,Sulf,"
+      "H2O,status,rank,formula,isotope_score,isotope_error,composition,same_formula\r\n"
+      "scan=1,1110.38423,[M-2H]2-,-2,45000,1110.38422354801,-0.000006,-0.006,5,4,0,2,0,1,complete,"
+      "1,C84H138N6O62,1.000,0,Hex5HexNAc4NeuAc2H2O1,0\r\n"
+      "scan=1,1110.88587,,,43984,,,,,,,,,,isotope 1 of 1110.38423,,,,,,\r\n"
+      "scan=1,1111.38726,,,27006,,,,,,,,,,isotope 2 of 1110.38423,,,,,,\r\n"
+      "scan=1,1111.88862,,,12389,,,,,,,,,,isotope 3 of 1110.38423,,,,,,\r\n"
+      "scan=1,1112.38994,,,4675,,,,,,,,,,isotope 4 of 1110.38423,,,,,,\r\n"
+      "scan=1,1112.89123,,,1516,,,,,,,,,,isotope 5 of 1110.38423,,,,,,\r\n"
+      "scan=1,1113.3925,,,435,,,,,,,,,,isotope 6 of 1110.38423,,,,,,\r\n"
+      "scan=1,1197.33183,[M-2H]2-,-2,1184,1197.33062354801,-0.001206,-1.008,4,2,0,4,2,1,complete,"
+      "1,C84H136N6O69S2,0.000,0,Hex4HexNAc2NeuAc4Sulf2H2O1,0\r\n"
+      "scan=1,1233.42615,[M-H]-,-1,40000,1233.42612354801,-0.000026,-0.021,5,2,0,0,0,1,complete,1,"
+      "C46H78N2O36,1.000,0,Hex5HexNAc2H2O1,0\r\n");
+  EXPECT_EQ(told.Progress, QStringList({"spectrum 1 of 1", ""}));
+  EXPECT_TRUE(told.AllOnTheWindowsThread);
+}
+
+// Each annotated peak is its target's rows of the table: the peak table
+// its first (rank-1) row, the candidate table every one.
+TEST(AnnotationWorker, TheTablesHoldTheRowsOfTheCsv) {
+  AnnotationWorker worker;
+  const Told told = RunToEnd(worker, NativeGlycans());
+  ASSERT_EQ(told.Result.Outcome, SpectrumRunOutcome::Complete) << told.Result.Message.toStdString();
+  ASSERT_EQ(told.Batches.size(), 1u);
+  const AnnotatedBatch& batch = told.Batches.front();
+  EXPECT_EQ(batch.SpectrumPosition, 1u);
+  EXPECT_EQ(batch.NativeId, "scan=1");
+  EXPECT_EQ(batch.RetentionTime, std::nullopt);
+  EXPECT_EQ(batch.Peaks.size(), 98u);  // eight envelopes and fifty noise peaks
+
+  const std::vector<std::vector<std::string>> rows = CsvRows(EngineCsv(NativeGlycans()));
+  ASSERT_FALSE(rows.empty());
+  const std::vector<std::string>& header = rows.front();
+  const auto column = [&](const char* name) {
+    const auto found = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(found, header.end()) << name;
+    return static_cast<std::size_t>(found - header.begin());
+  };
+  const std::size_t targetMz = column("target_mz"), ion = column("ion"), mz = column("mz"),
+                    ppm = column("error_ppm"), status = column("status"), rank = column("rank"),
+                    formula = column("formula"), score = column("isotope_score"),
+                    isotopeError = column("isotope_error"), composition = column("composition"),
+                    sameFormula = column("same_formula");
+
+  // The targets' rows, each target's together.
+  std::vector<std::vector<std::vector<std::string>>> targets;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    if (targets.empty() || targets.back().front()[targetMz] != rows[r][targetMz]) {
+      targets.emplace_back();
+    }
+    targets.back().push_back(rows[r]);
+  }
+  ASSERT_EQ(targets.size(), 54u);  // the README's 40 isotope peaks, 8 glycans and 6 noise peaks
+
+  PeakTableModel peaks;
+  peaks.Append(batch.Annotated);
+  ASSERT_EQ(peaks.rowCount(), static_cast<int>(targets.size()));
+  CandidateTableModel candidates;
+  for (std::size_t t = 0; t < targets.size(); ++t) {
+    SCOPED_TRACE(targets[t].front()[targetMz]);
+    const std::vector<std::string>& first = targets[t].front();
+    const bool isotopePeak = first[status].starts_with("isotope ");
+    if (!isotopePeak) {
+      EXPECT_EQ(first[rank], "1");
+    }
+    const QStringList expectedPeak = {
+        QString::fromStdString(first[targetMz]),
+        QString::fromStdString(first[column("intensity")]),
+        QString::fromStdString(isotopePeak ? first[status] : first[composition]),
+        QString::fromStdString(first[ion]),
+        QString::fromStdString(first[ppm]),
+        QString::fromStdString(first[score]),
+        QString::number(isotopePeak ? 0 : targets[t].size())};
+    EXPECT_EQ(ModelRow(peaks, static_cast<int>(t)), expectedPeak);
+
+    candidates.SetPeak(peaks.Peak(static_cast<int>(t)));
+    ASSERT_EQ(candidates.rowCount(), isotopePeak ? 0 : static_cast<int>(targets[t].size()));
+    for (int c = 0; c < candidates.rowCount(); ++c) {
+      const std::vector<std::string>& row = targets[t][static_cast<std::size_t>(c)];
+      const QStringList expectedCandidate = {
+          QString::fromStdString(row[composition]),
+          QString::fromStdString(row[formula]),
+          QString::fromStdString(row[ion]),
+          QString::fromStdString(row[mz]),
+          QString::fromStdString(row[ppm]),
+          QString::fromStdString(row[score]),
+          QString::fromStdString(row[isotopeError]),
+          QString::fromStdString(row[rank]),
+          QString::fromStdString(row[sameFormula] == "0" ? "" : row[sameFormula])};
+      EXPECT_EQ(ModelRow(candidates, c), expectedCandidate);
+    }
+  }
+}
+
+// Rows A (100) and B (1): every ratio up to 2099 is 100a + b in one way.
+const char* const TwoGroupForm =
+    "two groups\r\n 1 , 0 , 0 \r\nA, 100 , 20 , 0 \r\nB, 1 , 99 , 0 \r\n";
+
+// A peak list searched as two ion types within 0.7 Da. Each m/z is 100a +
+// b, plus H less an electron (1.007276451989) or less that.
+const char* const TwoPeaks = "# two peaks\n305.6,1000,first\n404.125,20\n";
+const char* const TwoPeaksCsv =
+    "line,target_mz,ion,charge,label,mz,error_da,error_ppm,A,B,status\r\n"
+    "2,305.6,[M+H]+,1,first,305.007276451989,-0.592724,-1939.540,3,4,complete\r\n"
+    "2,305.6,[M+H]+,1,first,306.007276451989,0.407276,1332.711,3,5,complete\r\n"
+    "2,305.6,[M-H]-,-1,first,304.992723548011,-0.607276,-1987.161,3,6,complete\r\n"
+    "2,305.6,[M-H]-,-1,first,305.992723548011,0.392724,1285.090,3,7,complete\r\n"
+    "3,404.125,[M+H]+,1,,404.007276451989,-0.117724,-291.305,4,3,complete\r\n"
+    "3,404.125,[M-H]-,-1,,403.992723548011,-0.132276,-327.316,4,5,complete\r\n";
+
+class PeakListRun : public ::testing::Test {
+ protected:
+  SpectrumRunRequest TwoPeakRequest() {
+    WriteBytes(m_dir.File("form.dat"), TwoGroupForm);
+    WriteBytes(m_dir.File("peaks.txt"), TwoPeaks);
+    SpectrumRunRequest request;
+    request.Path = m_dir.File("peaks.txt");
+    request.PeakList = true;
+    FormState form;
+    EXPECT_FALSE(ReadForm(m_dir.File("form.dat"), form, [](int) {}).RowsIgnored);
+    request.Form = form;
+    request.Da = 0.7;
+    request.IonsText = "[M+H]+,[M-H]-";
+    request.Ions = ParseIonTypes(request.IonsText);
+    return request;
+  }
+
+  TempDir m_dir;
+};
+
+// Without isotopes, a peak's best candidate is the one nearest to it,
+// whichever ion type it is of.
+TEST_F(PeakListRun, WritesTheTableAndShowsEachPeaksNearestCandidate) {
+  AnnotationWorker worker;
+  const Told told = RunToEnd(worker, TwoPeakRequest());
+  ASSERT_EQ(told.Result.Outcome, SpectrumRunOutcome::Complete) << told.Result.Message.toStdString();
+  EXPECT_EQ(told.Result.Csv.toStdString(), TwoPeaksCsv);
+  EXPECT_EQ(told.Progress, QStringList({"target 1 of 2", "target 2 of 2", ""}));
+  EXPECT_TRUE(told.AllOnTheWindowsThread);
+
+  ASSERT_EQ(told.Batches.size(), 1u);
+  const AnnotatedBatch& batch = told.Batches.front();
+  EXPECT_EQ(batch.SpectrumPosition, 0u);
+  EXPECT_EQ(batch.NativeId, "");
+  EXPECT_EQ(batch.Peaks, (std::vector<ObservedPeak>{{305.6, 1000}, {404.125, 20}}));
+  ASSERT_EQ(batch.Annotated.size(), 2u);
+  EXPECT_EQ(batch.Annotated[0].LineNumber, 2);
+  EXPECT_EQ(batch.Annotated[0].Label, "first");
+  EXPECT_EQ(batch.Annotated[1].LineNumber, 3);
+  EXPECT_EQ(batch.Annotated[1].Intensity, 20);
+
+  PeakTableModel peaks;
+  peaks.Append(batch.Annotated);
+  ASSERT_EQ(peaks.rowCount(), 2);
+  EXPECT_EQ(ModelRow(peaks, 0),
+            QStringList({"305.6", "1000", "A3B7", "[M-H]-", "1285.090", "", "4"}));
+  EXPECT_EQ(ModelRow(peaks, 1),
+            QStringList({"404.125", "20", "A4B3", "[M+H]+", "-291.305", "", "2"}));
+  // No isotopes: no score, isotope error, rank or formula.
+  CandidateTableModel candidates;
+  candidates.SetPeak(peaks.Peak(0));
+  ASSERT_EQ(candidates.rowCount(), 4);
+  EXPECT_EQ(ModelRow(candidates, 2),
+            QStringList({"A3B6", "", "[M-H]-", "304.992723548011", "-1987.161", "", "", "", ""}));
+  EXPECT_EQ(candidates.Candidate(2).Charge, -1);
+  EXPECT_EQ(candidates.Candidate(2).IonOfEnvelope, std::nullopt);
+}
+
+// Eight residues of up to 100 each around 500 peaks of 6 to 8 kDa: a
+// search of many seconds (half a minute in a debug build). Stopped, it
+// ends within a second; the bound asserted is far wider, for a loaded
+// machine: the point is that it ends, and that the worker is then ready
+// for the next run.
+TEST_F(PeakListRun, StopsALongRunAndThenRunsTheNextInFull) {
+  WriteBytes(m_dir.File("peptide.dat"),
+             "peptide 8 residues x100\r\n 1 , 8000 , 1000 \r\nG, 57.02146 , 100 , 0 \r\n"
+             "A, 71.03711 , 100 , 0 \r\nS, 87.03203 , 100 , 0 \r\nP, 97.05276 , 100 , 0 \r\n"
+             "V, 99.06841 , 100 , 0 \r\nT, 101.04768 , 100 , 0 \r\nL, 113.08406 , 100 , 0 \r\n"
+             "N, 114.04293 , 100 , 0 \r\n");
+  std::string peakList;
+  for (int i = 0; i < 500; ++i) peakList += std::to_string(6000 + i * 4) + ".0037\n";
+  WriteBytes(m_dir.File("many.txt"), peakList);
+  SpectrumRunRequest longRun;
+  longRun.Path = m_dir.File("many.txt");
+  longRun.PeakList = true;
+  EXPECT_FALSE(ReadForm(m_dir.File("peptide.dat"), longRun.Form, [](int) {}).RowsIgnored);
+  longRun.Da = 0.000005;
+
+  AnnotationWorker worker;
+  {
+    Recorder recorder(worker);
+    ASSERT_TRUE(worker.Start(longRun));
+    QTest::qWait(300);
+    ASSERT_FALSE(recorder.Finished()) << "the run ended before it could be stopped";
+    EXPECT_TRUE(worker.IsRunning());
+    EXPECT_FALSE(worker.Start(TwoPeakRequest())) << "a second run while one is going";
+    QElapsedTimer stopping;
+    stopping.start();
+    worker.Stop();
+    ASSERT_TRUE(recorder.FinishedSpy().wait(30000));
+    EXPECT_LT(stopping.elapsed(), 5000);
+    const Told told = recorder.WaitForEnd();
+    EXPECT_EQ(told.Result.Outcome, SpectrumRunOutcome::Stopped);
+    EXPECT_TRUE(told.Result.Csv.isEmpty());
+    EXPECT_TRUE(told.Batches.empty());
+    EXPECT_FALSE(worker.IsRunning());
+  }
+  const Told next = RunToEnd(worker, TwoPeakRequest());
+  EXPECT_EQ(next.Result.Outcome, SpectrumRunOutcome::Complete);
+  EXPECT_EQ(next.Result.Csv.toStdString(), TwoPeaksCsv);
+  ASSERT_EQ(next.Batches.size(), 1u);
+  EXPECT_EQ(next.Batches.front().Annotated.size(), 2u);
+
+  // Closing the window in the middle of a run: the worker stops it and
+  // waits for its thread.
+  QElapsedTimer closing;
+  {
+    AnnotationWorker closed;
+    ASSERT_TRUE(closed.Start(longRun));
+    QTest::qWait(300);
+    closing.start();
+  }
+  EXPECT_LT(closing.elapsed(), 5000);
+}
+
+struct FailureCase {
+  std::string Name;
+  std::string Path;   // a name in the test's folder when Bytes is given
+  const char* Bytes;  // the file's bytes, or null for a file that is there or not
+  bool PeakList;
+  bool Isotopes;
+  std::string IonsText;  // read by the worker
+  int MsLevel;
+  std::string Message;  // "%1" is the file's path
+};
+
+class RunFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(RunFailure, NamesTheFileAndTheCause) {
+  const FailureCase& c = GetParam();
+  TempDir dir;
+  SpectrumRunRequest request;
+  request.Path = c.Bytes != nullptr ? dir.File(c.Path) : c.Path;
+  if (c.Bytes != nullptr) WriteBytes(request.Path, c.Bytes);
+  request.PeakList = c.PeakList;
+  request.Form = ReadFormWithMasses((Examples / "native-glycans.dat").string());
+  request.Ppm = 10;
+  request.Isotopes = c.Isotopes;
+  request.IonsText = c.IonsText;
+  request.Selection.MsLevel = c.MsLevel;
+  AnnotationWorker worker;
+  const Told told = RunToEnd(worker, request);
+  EXPECT_EQ(told.Result.Outcome, SpectrumRunOutcome::Failed);
+  EXPECT_EQ(told.Result.Message,
+            QString::fromStdString(c.Message).replace("%1", QString::fromStdString(request.Path)));
+  EXPECT_TRUE(told.Result.Csv.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunFailure,
+    ::testing::Values(
+        FailureCase{"MissingSpectra", "/nonexistent/run.mzML", nullptr, false, false, "", 1,
+                    "%1: cannot open it: No such file or directory"},
+        FailureCase{"NotSpectra", "notes.mzML", "hello\n", false, false, "", 1,
+                    "%1: ProteoWizard does not recognise its format as a spectra file (mzML, "
+                    "mzXML, MGF)"},
+        // Found only once the file has been read through.
+        FailureCase{"NoSpectrumOfTheLevel", (Examples / "native-glycans.mzML").string(), nullptr,
+                    false, false, "", 2, "%1: it holds no spectrum of MS level 2"},
+        FailureCase{"MissingPeakList", "/nonexistent/peaks.txt", nullptr, true, false, "", 1,
+                    "%1: cannot open it: No such file or directory"},
+        FailureCase{"PeakListBadLine", "bad.txt", "1305.6\n12x\n", true, false, "", 1,
+                    "%1: line 2: the m/z \"12x\" is not a number"},
+        FailureCase{"PeakListWithoutIntensity", "plain.txt", "1305.6,10\n1410.2\n", true, true, "",
+                    1,
+                    "%1: line 2 gives no intensity, which the isotope scores need on every line"},
+        FailureCase{"IonTypeThatDoesNotRead", "peaks.txt", "1305.6\n", true, false, "[M+Xx]-", 1,
+                    "the ion type \"[M+Xx]-\" cannot be read at character 4: unknown element "
+                    "\"Xx\""}),
+    [](const auto& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace kestrin::testing

@@ -1,0 +1,147 @@
+#include "ui/AnnotatedPeaks.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "annotation/CompositionName.h"
+#include "annotation/CsvResults.h"
+#include "annotation/CsvTable.h"
+#include "annotation/IsotopeScorer.h"
+#include "annotation/TargetSearch.h"
+#include "annotation/TargetSource.h"
+#include "core/SearchSettings.h"
+
+namespace kestrin {
+
+AnnotatedPeakSink::AnnotatedPeakSink(
+    const FormState& form,
+    const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas, bool fromSpectra)
+    : m_groupFormulas(groupFormulas), m_fromSpectra(fromSpectra) {
+  const int groupCount = DeriveSearchSettings(form).GroupCount;
+  for (int k = 0; k < groupCount; ++k) m_groupNames.push_back(form.Rows[k].Name);
+}
+
+void AnnotatedPeakSink::BeginSpectrum(std::size_t position) {
+  FinishPending();
+  m_position = position;
+}
+
+AnnotatedPeak AnnotatedPeakSink::NewPeak(const Target& target) const {
+  AnnotatedPeak peak;
+  if (m_fromSpectra) {
+    peak.SpectrumPosition = m_position;
+    peak.NativeId = target.Origin;
+  } else {
+    peak.LineNumber = target.LineNumber;
+    peak.Label = target.Detail;
+  }
+  peak.Mz = target.Mz;
+  peak.Intensity = target.Intensity;
+  return peak;
+}
+
+AnnotatedCandidate AnnotatedPeakSink::NewCandidate(
+    const Hit& hit, const TargetResult& search, double searchedMz,
+    const std::optional<ElementFormula>& formula) const {
+  AnnotatedCandidate candidate;
+  AppendCompositionName(candidate.Composition, hit, m_groupNames);
+  if (formula) candidate.Formula = HillFormulaText(*formula);
+  if (search.Ion != nullptr) {
+    candidate.Ion = search.Ion->Text;
+    candidate.Charge = search.Ion->Charge;
+  } else {
+    candidate.Charge = search.Settings.ChargeValue;
+  }
+  candidate.Mz = hit.Ratio;
+  candidate.ErrorDa = HitErrorDa(hit, searchedMz);
+  candidate.ErrorPpm = HitErrorPpm(hit, searchedMz);
+  if (candidate.ErrorPpm) AppendFixed(candidate.ErrorPpmText, *candidate.ErrorPpm, 3);
+  candidate.IsotopeError = search.IsotopeError;
+  if (formula) {
+    CandidateIon ion{*formula, candidate.Charge, search.Ion != nullptr};
+    try {
+      if (search.Ion != nullptr) ion.Formula.Add(search.Ion->AdductFormula);
+      if (!ion.Formula.IsEmpty() && !ion.Formula.HasNegativeCount()) {
+        candidate.IonOfEnvelope = std::move(ion);
+      }
+    } catch (const std::overflow_error&) {
+      // More atoms than any envelope is computed for: no envelope to draw.
+    }
+  }
+  return candidate;
+}
+
+void AnnotatedPeakSink::Add(const Target& target, const TargetResult& result) {
+  if (m_pending && m_pendingTarget != &target) FinishPending();
+  if (!m_pending) {
+    m_pending = NewPeak(target);
+    m_pendingTarget = &target;
+  }
+  if (result.Outcome == SearchOutcome::StoppedAtCapacity) {
+    ++m_pending->SearchesAtCapacity;
+    return;
+  }
+  for (int i = 1; i <= result.Hits.StoredCount(); ++i) {
+    const Hit& hit = result.Hits.Slot(i);
+    if (!IsListedHit(hit, result.Settings)) continue;
+    // As CsvResults::Add measures it: from the target itself.
+    m_pending->Candidates.push_back(
+        NewCandidate(hit, result, target.Mz,
+                     CompositionFormula(hit, result.Settings.GroupCount, m_groupFormulas)));
+  }
+}
+
+void AnnotatedPeakSink::FinishPending() {
+  if (!m_pending) return;
+  AnnotatedPeak peak = std::move(*m_pending);
+  m_pending.reset();
+  m_pendingTarget = nullptr;
+  if (peak.Candidates.empty() && peak.SearchesAtCapacity == 0) return;
+  std::optional<double> smallest;
+  for (std::size_t i = 0; i < peak.Candidates.size(); ++i) {
+    const std::optional<double>& ppm = peak.Candidates[i].ErrorPpm;
+    if (!peak.Best || (ppm && (!smallest || std::fabs(*ppm) < *smallest))) {
+      peak.Best = i;
+      if (ppm) smallest = std::fabs(*ppm);
+    }
+  }
+  m_peaks.push_back(std::move(peak));
+}
+
+void AnnotatedPeakSink::AddScored(const Target& target, const ScoredTarget& scored) {
+  FinishPending();
+  AnnotatedPeak peak = NewPeak(target);
+  peak.IsotopeOf = scored.IsotopeOf;
+  for (const TargetResult& search : scored.Searches) {
+    if (search.Outcome == SearchOutcome::StoppedAtCapacity) ++peak.SearchesAtCapacity;
+  }
+  for (const Candidate& scoredCandidate : scored.Candidates) {
+    const TargetResult& search = scored.Searches[scoredCandidate.SearchIndex];
+    // As CsvResults::AddScored measures it: from where the search lay.
+    AnnotatedCandidate candidate = NewCandidate(search.Hits.Slot(scoredCandidate.HitSlot), search,
+                                                search.SearchedMz, scoredCandidate.Formula);
+    candidate.Score = scoredCandidate.Score;
+    candidate.ScoreText = scoredCandidate.ShownScore;
+    candidate.Rank = scoredCandidate.Rank;
+    candidate.SameFormula = scoredCandidate.SameFormula;
+    peak.Candidates.push_back(std::move(candidate));
+  }
+  // Candidates come in rank order, so the first is the first of rank 1.
+  if (!peak.Candidates.empty()) peak.Best = 0;
+  if (peak.Candidates.empty() && !peak.IsotopeOf && peak.SearchesAtCapacity == 0) return;
+  m_peaks.push_back(std::move(peak));
+}
+
+void AnnotatedPeakSink::Discard() {
+  m_pending.reset();
+  m_pendingTarget = nullptr;
+  m_peaks.clear();
+}
+
+std::vector<AnnotatedPeak> AnnotatedPeakSink::TakePeaks() {
+  FinishPending();
+  return std::exchange(m_peaks, {});
+}
+
+}  // namespace kestrin

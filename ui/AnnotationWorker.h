@@ -1,0 +1,60 @@
+// The spectrum window's runs, each on a thread of its own.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <atomic>
+
+#include "ui/AnnotatedPeaks.h"
+#include "ui/SpectrumRun.h"
+
+namespace kestrin {
+
+// Runs one SpectrumRunRequest at a time on its own thread, through the
+// engine (Annotate) as kestrin-report runs it, and tells the window what
+// happens only through signals, which are queued to its thread: any
+// number of Progress and BatchAnnotated, then one Finished. The files are
+// opened and read on the worker's thread. Destroying the worker stops its
+// run and waits for the thread to end.
+class AnnotationWorker : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit AnnotationWorker(QObject* parent = nullptr);
+  ~AnnotationWorker() override;
+  AnnotationWorker(const AnnotationWorker&) = delete;
+  AnnotationWorker& operator=(const AnnotationWorker&) = delete;
+
+  // Starts the run; false, changing nothing, while another is running
+  // (until its Finished has come). A request with a RequestProblem fails
+  // with that message.
+  bool Start(SpectrumRunRequest request);
+  // Asks the running run to stop: the search asks before each batch and
+  // every 256 blocks of combinations, so the run ends within a second
+  // (reading one spectrum or scoring one batch is not cut short), with
+  // Finished(Stopped). Does nothing when no run is going.
+  void Stop();
+  bool IsRunning() const { return m_running; }
+
+ signals:
+  // The run's status: "spectrum K of N" before each spectrum is read,
+  // "target K of N" as each peak of a list is searched; "" at the end.
+  void Progress(const QString& text);
+  // Each batch once it is searched (one spectrum, or the peak list), in
+  // the file's order, even one without annotated peaks. A stopped run hands
+  // over none of the batch it stopped in.
+  void BatchAnnotated(const kestrin::AnnotatedBatch& batch);
+  // The run's end: its outcome, the CSV when it completed (SomeAtCapacity
+  // included), the message when it failed. Batches handed over before a
+  // failure stay handed over.
+  void Finished(const kestrin::SpectrumRunResult& result);
+
+ private:
+  QThread m_thread;
+  QObject* m_onThread;  // lives on m_thread: what a run is invoked on
+  std::atomic<bool> m_stopRequested = false;
+  bool m_running = false;
+};
+
+}  // namespace kestrin

@@ -1,0 +1,146 @@
+// The spectrum window: a spectrum or peak list, every peak annotated with
+// the compositions of Form1's form, shown on a plot and in tables.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/GroupFormulaTable.h"
+#include "ui/AnnotatedPeaks.h"
+#include "ui/Platform.h"
+#include "ui/SpectrumRun.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSortFilterProxyModel;
+class QSpinBox;
+class QTableView;
+class QTableWidget;
+
+namespace kestrin {
+
+class AnnotationWorker;
+class CandidateTableModel;
+class PeakTableModel;
+class SpectrumPlot;
+class SpectrumSource;
+struct WindowArguments;
+
+// Where the spectrum window takes the form and the tables from: Form1's
+// form as it stands when Annotate is pressed, the form file it came from
+// (for the command line), and the tables read at start-up.
+struct SpectrumWindowContext {
+  Platform* System = nullptr;  // messages and file dialogs; must outlive the window
+  std::function<FormState()> Form;
+  std::function<QString()> FormPath;  // empty when the form is in no file
+  GroupFormulaTable Formulas;
+  std::string FormulaTablePath;    // empty when no table was read
+  std::string GroupMassTablePath;  // likewise
+};
+
+// The window's controls, under names the tests use.
+struct SpectrumWindowControls {
+  QLineEdit* Ppm = nullptr;
+  QLineEdit* Da = nullptr;
+  QComboBox* Ions = nullptr;
+  QCheckBox* Isotopes = nullptr;
+  QSpinBox* IsotopeErrors = nullptr;
+  QSpinBox* MsLevel = nullptr;
+  QLineEdit* MinIntensity = nullptr;
+  QLineEdit* Top = nullptr;
+  QPlainTextEdit* Rules = nullptr;
+  QTableWidget* Spectra = nullptr;  // position, native id, MS level, retention time, peaks
+  QPushButton* Annotate = nullptr;
+  QPushButton* Stop = nullptr;
+  QProgressBar* Progress = nullptr;
+  SpectrumPlot* Plot = nullptr;
+  QTableView* Peaks = nullptr;
+  QTableView* Candidates = nullptr;
+  QLabel* Status = nullptr;
+};
+
+class SpectrumWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit SpectrumWindow(SpectrumWindowContext context, QWidget* parent = nullptr);
+  ~SpectrumWindow() override;
+
+  // Opens a spectra file or a peak list: its spectra listed and the first
+  // shown. A file that cannot be read, or holds no spectrum, is a message
+  // naming the file and the cause, and the window stays as it was.
+  bool Open(const QString& path);
+  // The command line's settings, as kestrin-report's options.
+  void ApplyArguments(const WindowArguments& arguments);
+
+  // The commands, also for the tests.
+  void Annotate();
+  void Stop();
+  bool ExportCsv(const QString& path);
+  bool ExportPicture(const QString& path);
+  void CopyCommandLine();
+
+  const SpectrumWindowControls& Controls() const { return m_controls; }
+  bool IsRunning() const;
+  // The last complete run's table, byte for byte kestrin-report's.
+  const QByteArray& Csv() const { return m_csv; }
+  const PeakTableModel& PeakModel() const { return *m_peakModel; }
+  // The request Annotate would start now, or the message why there is
+  // none (no file, no tolerance, ion types or a rule that cannot be read,
+  // a form beyond the calculation's limits).
+  std::optional<SpectrumRunRequest> Request(QString& problem) const;
+
+ signals:
+  // A run has ended, whatever its outcome.
+  void RunFinished();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateMenus();
+  QWidget* CreateSettings();
+  void ShowSpectrum(std::size_t position);
+  void ShowAnnotations();
+  void SelectPeak(const QModelIndex& index);
+  void SelectCandidate(const QModelIndex& index);
+  void ShowEnvelope(const AnnotatedPeak& peak, std::size_t candidate);
+  void OnBatch(const AnnotatedBatch& batch);
+  void OnFinished(const SpectrumRunResult& result);
+  void SetRunning(bool running);
+  void ShowMessage(const QString& text);
+  void OpenWithDialog();
+  void ExportCsvWithDialog();
+  void ExportPictureWithDialog();
+
+  SpectrumWindowContext m_context;
+  SpectrumWindowControls m_controls;
+  std::string m_path;  // the open file, bytes; empty when none
+  bool m_peakList = false;
+  std::unique_ptr<SpectrumSource> m_spectra;  // the open spectra file, for the plot
+  std::vector<ObservedPeak> m_listPeaks;      // the open peak list's peaks
+  std::size_t m_shownPosition = 0;            // the spectrum on the plot; 0 for a list
+  std::map<std::size_t, std::vector<AnnotatedPeak>> m_annotated;  // by spectrum position
+  PeakTableModel* m_peakModel = nullptr;
+  QSortFilterProxyModel* m_peakSort = nullptr;
+  CandidateTableModel* m_candidateModel = nullptr;
+  QSortFilterProxyModel* m_candidateSort = nullptr;
+  int m_selectedRow = -1;  // the peak table's selected row, in the model's order
+  AnnotationWorker* m_worker = nullptr;
+  std::optional<SpectrumRunRequest> m_lastRequest;
+  QByteArray m_csv;
+};
+
+}  // namespace kestrin
