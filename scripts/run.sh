@@ -10,13 +10,14 @@ cmake --preset release >/dev/null
 # The two programs alone: the tests are built and run by scripts/test.sh.
 cmake --build --preset release -j "$(nproc)" --target kestrin kestrin-report
 
-# A folder of its own for the reports, with the example table of group
-# masses, which Kestrin reads from the folder it starts in.
+# A folder of its own for the reports, with the example tables of group
+# masses and formulas, which Kestrin reads from the folder it starts in.
 work=$(mktemp -d)
-cp examples/groupmass.txt "$work/"
+cp examples/groupmass.txt examples/groupformula.txt "$work/"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  echo "== starting the Kestrin window in $work (example forms: $PWD/examples/*.dat)"
+  echo "== starting the Kestrin window in $work (example forms: $PWD/examples/*.dat;"
+  echo "   Spectrum... opens the spectrum window, try $PWD/examples/native-glycans.mzML)"
   cd "$work"
   exec "$OLDPWD/build/release/bin/kestrin"
 fi
