@@ -27,6 +27,12 @@ struct SpectrumHeader {
   bool operator==(const SpectrumHeader&) const = default;
 };
 
+// A spectrum's points as its source stores them, for drawing it.
+struct SpectrumSignal {
+  std::vector<SpectrumPeak> Points;  // in the source's order
+  bool Profile = false;              // profile data, before peak picking: drawn as a line
+};
+
 // The spectra of one file, read one at a time so that a large file is never
 // held whole. Positions are 1-based, in the file's order.
 class SpectrumSource {
@@ -44,6 +50,10 @@ class SpectrumSource {
   // as stored otherwise. Throws FileError naming the source and the
   // spectrum when its peaks cannot be read.
   virtual std::vector<SpectrumPeak> Peaks(std::size_t position) = 0;
+  // The points of the spectrum at `position` as stored: the profile data a
+  // profile spectrum's Peaks are picked from, the peaks of any other.
+  // Throws as Peaks does.
+  virtual SpectrumSignal Signal(std::size_t position) { return {Peaks(position), false}; }
 };
 
 }  // namespace kestrin

@@ -98,6 +98,23 @@ class ProteoWizardSpectra : public SpectrumSource {
   }
 
   std::vector<SpectrumPeak> Peaks(std::size_t position) override {
+    std::vector<double> mz;
+    std::vector<double> intensity;
+    if (ReadArrays(position, mz, intensity)) return Picked(position - 1, mz, intensity);
+    return Zip(mz, intensity);
+  }
+
+  SpectrumSignal Signal(std::size_t position) override {
+    std::vector<double> mz;
+    std::vector<double> intensity;
+    const bool profile = ReadArrays(position, mz, intensity);
+    return {Zip(mz, intensity), profile};
+  }
+
+ private:
+  // The spectrum's arrays as stored, checked as Peaks needs them; true when
+  // the file declares them profile data.
+  bool ReadArrays(std::size_t position, std::vector<double>& mz, std::vector<double>& intensity) {
     const std::size_t index = position - 1;
     msdata::SpectrumPtr spectrum;
     try {
@@ -111,13 +128,13 @@ class ProteoWizardSpectra : public SpectrumSource {
     }
     const msdata::BinaryDataArrayPtr mzArray = spectrum->getMZArray();
     const msdata::BinaryDataArrayPtr intensityArray = spectrum->getIntensityArray();
-    if (!mzArray && !intensityArray) return {};
+    if (!mzArray && !intensityArray) return false;
     if (!mzArray || !intensityArray || mzArray->data.size() != intensityArray->data.size()) {
       throw FileError(FileError::Kind::Layout, m_path,
                       SpectrumName(index) + ": its m/z and intensity arrays differ in length");
     }
-    const std::vector<double>& mz = mzArray->data;
-    const std::vector<double>& intensity = intensityArray->data;
+    mz = std::move(mzArray->data);
+    intensity = std::move(intensityArray->data);
     // Peaks are chosen and searched in order of m/z and of intensity, an
     // order that NaN has no place in; a peak list refuses such numbers too.
     const auto isFinite = [](double value) { return std::isfinite(value); };
@@ -131,11 +148,9 @@ class ProteoWizardSpectra : public SpectrumSource {
           FileError::Kind::Layout, m_path,
           SpectrumName(index) + ": its intensity array holds a value that is not a finite number");
     }
-    if (spectrum->hasCVParam(msdata::MS_profile_spectrum)) return Picked(index, mz, intensity);
-    return Zip(mz, intensity);
+    return spectrum->hasCVParam(msdata::MS_profile_spectrum);
   }
 
- private:
   // ProteoWizard's picker first pads every signal with the zero samples it
   // lacks, from the spacing of the points beside it: with fewer than two
   // points it reads past its arrays (this version crashes on none), and

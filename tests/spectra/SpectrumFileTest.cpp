@@ -115,6 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// What the window draws: a profile spectrum's points as stored, before
+// picking; any other spectrum's peaks.
+TEST(SpectrumFileSignal, IsTheStoredPointsWithWhetherTheyAreProfileData) {
+  const auto profile = OpenSpectrumFile(SpectraFile("profile.mzML"));
+  const SpectrumSignal points = profile->Signal(1);
+  EXPECT_TRUE(points.Profile);
+  EXPECT_EQ(points.Points, ProfilePoints);
+  const auto centroids = OpenSpectrumFile(SpectraFile("centroid.mzXML"));
+  const SpectrumSignal peaks = centroids->Signal(1);
+  EXPECT_FALSE(peaks.Profile);
+  EXPECT_EQ(peaks.Points, (std::vector<SpectrumPeak>{{1201.5, 20.5}, {1305.25, 900}}));
+}
+
 struct FileErrorCase {
   const char* What;
   const char* File;
