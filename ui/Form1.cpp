@@ -233,6 +233,9 @@ void Form1::ShowMessage(const QString& text) { m_platform.ShowMessage(this, text
 void Form1::Load() {
   m_controls.Label10->setText(StartUpStatus);
   m_platform.SetCurrentDrive(m_platform.ProgramFolder());
+  // The tables' paths are kept absolute, for a command line that works
+  // from any folder; the folder list changes the current one.
+  m_tablePath = FileNameBytes(QDir::current().absoluteFilePath(FileNameText(m_tablePath)));
   try {
     m_table = LoadGroupMassTable(m_tablePath);
   } catch (const FileError&) {
@@ -245,7 +248,7 @@ void Form1::Load() {
   // no composition has a formula or an isotope score.
   try {
     m_formulas = LoadGroupFormulaTable(GroupFormulaFileName);
-    m_formulasPath = GroupFormulaFileName;
+    m_formulasPath = FileNameBytes(QDir::current().absoluteFilePath(GroupFormulaFileName));
   } catch (const FileError&) {
     m_formulas = {};
     m_formulasPath.clear();

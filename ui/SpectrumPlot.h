@@ -87,6 +87,9 @@ class SpectrumPlot : public QWidget {
   QStringList VisibleLabels() const;
   // The m/z range shown, low end first.
   std::pair<double, double> MzRange() const;
+  // The mirrored envelope as drawn: by m/z, each intensity at or below 0
+  // in the spectrum's units; empty when none is drawn.
+  const std::vector<PlotPeak>& MirroredEnvelope() const { return m_mirrored; }
 
  signals:
   // After every change of the m/z range shown, by the user or a call.

@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,10 @@ const char* const CommonIons[] = {
     "",       "[M+H]+",   "[M+Na]+", "[M+K]+",    "[M+NH4]+",        "[M+2H]2+",
     "[M-H]-", "[M-2H]2-", "[M+Cl]-", "[M+HCOO]-", "[M-H]-,[M-2H]2-", "[M+H]+,[M+Na]+,[M+2H]2+"};
 
+// Wide enough for every column of both tables, candidates' included,
+// beside the settings.
+constexpr QSize DefaultSize(1280, 800);
+
 enum SpectraColumn { PositionColumn, NativeIdColumn, LevelColumn, TimeColumn, PeaksColumn };
 
 // An optional number of a box: nothing when it is empty, the problem when
@@ -62,10 +67,32 @@ std::optional<double> BoxNumber(const QLineEdit& box, double least, const QStrin
   bool ok = false;
   const double value = text.toDouble(&ok);
   if (!ok || !std::isfinite(value) || value < least) {
-    problem = QStringLiteral("The %1 must be a number of %2 or more, not \"%3\".")
-                  .arg(what, QString::number(least), text);
+    problem = std::isfinite(least)
+                  ? QStringLiteral("The %1 must be a number of %2 or more, not \"%3\".")
+                        .arg(what, QString::number(least), text)
+                  : QStringLiteral("The %1 must be a number, not \"%2\".").arg(what, text);
   }
   return value;
+}
+
+// "1 spectrum", "2 spectra".
+QString Counted(std::size_t count, const char* one, const char* many) {
+  return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
+}
+
+// Sortable rows of one line each, chosen whole, one at a time.
+void SetUpTable(QTableView& view) {
+  view.setSortingEnabled(true);
+  view.sortByColumn(-1, Qt::AscendingOrder);  // in the CSV's order until a click
+  view.setSelectionBehavior(QAbstractItemView::SelectRows);
+  view.setSelectionMode(QAbstractItemView::SingleSelection);
+  view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view.setAlternatingRowColors(true);
+  view.setWordWrap(false);
+  view.verticalHeader()->hide();
+  view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
+  view.horizontalHeader()->setStretchLastSection(true);
+  view.horizontalHeader()->setHighlightSections(false);
 }
 
 QString Title(const std::string& path) {
@@ -84,6 +111,7 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   connect(m_worker, &AnnotationWorker::BatchAnnotated, this, &SpectrumWindow::OnBatch);
   connect(m_worker, &AnnotationWorker::Finished, this, &SpectrumWindow::OnFinished);
   connect(m_worker, &AnnotationWorker::Progress, this, [this](const QString& text) {
+    if (m_dropRun) return;
     static const QRegularExpression counted(QStringLiteral("(\\d+) of (\\d+)"));
     const QRegularExpressionMatch match = counted.match(text);
     if (match.hasMatch()) {
@@ -95,11 +123,14 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
 
   CreateMenus();
   auto* plotAndTables = new QSplitter(Qt::Vertical);
+  plotAndTables->setObjectName(QStringLiteral("PlotAndTables"));
+  plotAndTables->setChildrenCollapsible(false);
   m_controls.Plot = new SpectrumPlot;
   m_controls.Plot->setObjectName(QStringLiteral("Plot"));
   plotAndTables->addWidget(m_controls.Plot);
 
-  auto* tables = new QSplitter(Qt::Horizontal);
+  // The tables one above the other, each the plot's width: a peak's
+  // columns and a candidate's both fit whole beside the settings.
   m_peakModel = new PeakTableModel(this);
   m_peakSort = new QSortFilterProxyModel(this);
   m_peakSort->setSourceModel(m_peakModel);
@@ -107,14 +138,10 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   m_controls.Peaks = new QTableView;
   m_controls.Peaks->setObjectName(QStringLiteral("Peaks"));
   m_controls.Peaks->setModel(m_peakSort);
-  m_controls.Peaks->setSortingEnabled(true);
-  m_controls.Peaks->sortByColumn(-1, Qt::AscendingOrder);  // in the CSV's order until a click
-  m_controls.Peaks->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_controls.Peaks->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_controls.Peaks->verticalHeader()->hide();
+  SetUpTable(*m_controls.Peaks);
   connect(m_controls.Peaks->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { SelectPeak(current); });
-  tables->addWidget(m_controls.Peaks);
+  plotAndTables->addWidget(m_controls.Peaks);
 
   m_candidateModel = new CandidateTableModel(this);
   m_candidateSort = new QSortFilterProxyModel(this);
@@ -123,22 +150,24 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   m_controls.Candidates = new QTableView;
   m_controls.Candidates->setObjectName(QStringLiteral("Candidates"));
   m_controls.Candidates->setModel(m_candidateSort);
-  m_controls.Candidates->setSortingEnabled(true);
-  m_controls.Candidates->sortByColumn(-1, Qt::AscendingOrder);
-  m_controls.Candidates->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_controls.Candidates->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_controls.Candidates->verticalHeader()->hide();
+  SetUpTable(*m_controls.Candidates);
   connect(m_controls.Candidates->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { SelectCandidate(current); });
-  tables->addWidget(m_controls.Candidates);
-  plotAndTables->addWidget(tables);
-  plotAndTables->setStretchFactor(0, 3);
-  plotAndTables->setStretchFactor(1, 2);
+  plotAndTables->addWidget(m_controls.Candidates);
+  // Most of the height for the plot; a peak has few candidates. Before the
+  // window is shown these are proportions.
+  plotAndTables->setSizes({450, 210, 130});
+  plotAndTables->setStretchFactor(0, 1);
 
   auto* central = new QSplitter(Qt::Horizontal);
-  central->addWidget(CreateSettings());
+  central->setObjectName(QStringLiteral("SettingsAndPlot"));
+  central->setChildrenCollapsible(false);
+  QWidget* settings = CreateSettings();
+  central->addWidget(settings);
   central->addWidget(plotAndTables);
   central->setStretchFactor(1, 1);
+  // The settings as narrow as they read well; the rest for the plot.
+  central->setSizes({settings->minimumWidth(), DefaultSize.width() - settings->minimumWidth()});
   setCentralWidget(central);
 
   m_controls.Status = new QLabel;
@@ -155,7 +184,7 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   connect(stop, &QShortcut::activated, this, &SpectrumWindow::Stop);
 
   SetRunning(false);
-  resize(1200, 800);
+  resize(DefaultSize);
 }
 
 SpectrumWindow::~SpectrumWindow() = default;
@@ -190,6 +219,9 @@ QWidget* SpectrumWindow::CreateSettings() {
   form->addRow(QStringLiteral("Tolerance, &Da:"), named(c.Da, "Da"));
   c.Ions = new QComboBox;
   c.Ions->setEditable(true);
+  // Many lists begin with another ("[M-H]-" and "[M-H]-,[M-2H]2-"): an
+  // inline completion would run a list the user did not type.
+  c.Ions->setCompleter(nullptr);
   for (const char* ions : CommonIons) c.Ions->addItem(QString::fromLatin1(ions));
   c.Ions->setInsertPolicy(QComboBox::NoInsert);
   c.Ions->setToolTip(QStringLiteral(
@@ -216,8 +248,12 @@ QWidget* SpectrumWindow::CreateSettings() {
   auto* rulesLabel = new QLabel(QStringLiteral("&Rules between counts, one a line:"));
   c.Rules = new QPlainTextEdit;
   c.Rules->setObjectName(QStringLiteral("Rules"));
-  c.Rules->setPlaceholderText(QStringLiteral("NeuAc + NeuGc <= HexNAc - 2"));
+  c.Rules->setPlaceholderText(
+      QStringLiteral("NeuAc + NeuGc <= HexNAc - 2\n(Shift+Enter starts the next line)"));
   c.Rules->setTabChangesFocus(true);
+  // A text box takes Enter before any shortcut sees it; here Enter
+  // annotates as everywhere else in the window.
+  c.Rules->installEventFilter(this);
   rulesLabel->setBuddy(c.Rules);
   layout->addWidget(rulesLabel);
   layout->addWidget(c.Rules, 1);
@@ -232,6 +268,8 @@ QWidget* SpectrumWindow::CreateSettings() {
   c.Spectra->setSelectionMode(QAbstractItemView::ExtendedSelection);
   c.Spectra->setEditTriggers(QAbstractItemView::NoEditTriggers);
   c.Spectra->verticalHeader()->hide();
+  c.Spectra->verticalHeader()->setDefaultSectionSize(c.Spectra->fontMetrics().height() + 6);
+  c.Spectra->setWordWrap(false);
   c.Spectra->horizontalHeader()->setStretchLastSection(true);
   connect(c.Spectra, &QTableWidget::currentCellChanged, this, [this](int row) {
     if (row < 0 || m_spectra == nullptr) return;
@@ -292,7 +330,11 @@ bool SpectrumWindow::Open(const QString& path) {
     ShowMessage(FileErrorText(error));
     return false;
   }
-  if (IsRunning()) Stop();
+  if (IsRunning()) {
+    // Its batches and its end may already wait in the event queue.
+    m_dropRun = true;
+    Stop();
+  }
   m_path = bytes;
   m_peakList = peakList;
   m_spectra = std::move(spectra);
@@ -315,8 +357,8 @@ bool SpectrumWindow::Open(const QString& path) {
     }
   }
   list.resizeColumnsToContents();
-  m_controls.Status->setText(m_peakList ? QStringLiteral("%1 peaks").arg(m_listPeaks.size())
-                                        : QStringLiteral("%1 spectra").arg(m_spectra->Count()));
+  m_controls.Status->setText(m_peakList ? Counted(m_listPeaks.size(), "peak", "peaks")
+                                        : Counted(m_spectra->Count(), "spectrum", "spectra"));
   if (m_peakList) {
     ShowSpectrum(0);
   } else {
@@ -383,10 +425,11 @@ std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem) cons
   const QStringList lines = m_controls.Rules->toPlainText().split(QLatin1Char('\n'));
   CountRules rules;
   for (int i = 0; i < lines.size(); ++i) {
-    const QString line = lines[i].trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const QString trimmed = lines[i].trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) continue;
     try {
-      rules.push_back(ParseCountRule(Latin1Bytes(line), request.Form, settings.GroupCount));
+      // The line as typed, so that the error's character is the user's.
+      rules.push_back(ParseCountRule(Latin1Bytes(lines[i]), request.Form, settings.GroupCount));
     } catch (const NotationError& error) {
       problem =
           QStringLiteral("Rules, line %1: %2").arg(i + 1).arg(QString::fromStdString(error.what()));
@@ -450,7 +493,6 @@ void SpectrumWindow::Annotate() {
   m_csv.clear();
   m_controls.Plot->SetMirroredEnvelope({});
   ShowAnnotations();
-  m_lastRequest = *request;
   m_controls.Status->setText(QStringLiteral("Annotating..."));
   if (m_worker->Start(std::move(*request))) SetRunning(true);
 }
@@ -462,30 +504,41 @@ void SpectrumWindow::Stop() {
 bool SpectrumWindow::IsRunning() const { return m_worker->IsRunning(); }
 
 void SpectrumWindow::OnBatch(const AnnotatedBatch& batch) {
-  if (batch.Annotated.empty()) return;
+  if (m_dropRun || batch.Annotated.empty()) return;
   std::vector<AnnotatedPeak>& kept = m_annotated[batch.SpectrumPosition];
   kept.insert(kept.end(), batch.Annotated.begin(), batch.Annotated.end());
+  const bool first = m_peakModel->rowCount() == 0;
   m_peakModel->Append(batch.Annotated);
+  // Widths for the texts, once the first rows are in and again at the end:
+  // the user's own widths stay while the run goes.
+  if (first) m_controls.Peaks->resizeColumnsToContents();
   if (batch.SpectrumPosition == m_shownPosition) ShowAnnotations();
 }
 
 void SpectrumWindow::OnFinished(const SpectrumRunResult& result) {
   SetRunning(false);
-  const int peaks = m_peakModel->rowCount();
+  if (m_dropRun) {
+    m_dropRun = false;
+    emit RunFinished();
+    return;
+  }
+  const QString peaks = Counted(static_cast<std::size_t>(m_peakModel->rowCount()), "peak", "peaks");
   switch (result.Outcome) {
     case SpectrumRunOutcome::Complete:
+      m_controls.Peaks->resizeColumnsToContents();
       m_csv = result.Csv;
-      m_controls.Status->setText(QStringLiteral("%1 peaks annotated.").arg(peaks));
+      m_controls.Status->setText(peaks + QStringLiteral(" annotated."));
       break;
     case SpectrumRunOutcome::SomeAtCapacity:
+      m_controls.Peaks->resizeColumnsToContents();
       m_csv = result.Csv;
       m_controls.Status->setText(
-          QStringLiteral("%1 peaks annotated; some searches stopped at 500 combinations: narrow "
-                         "the tolerance, the maxima or the rules.")
-              .arg(peaks));
+          peaks +
+          QStringLiteral(" annotated; some searches stopped at 500 combinations: narrow the "
+                         "tolerance, the maxima or the rules."));
       break;
     case SpectrumRunOutcome::Stopped:
-      m_controls.Status->setText(QStringLiteral("Stopped; %1 peaks annotated before.").arg(peaks));
+      m_controls.Status->setText(QStringLiteral("Stopped; %1 annotated before.").arg(peaks));
       break;
     case SpectrumRunOutcome::Failed:
       m_controls.Status->setText(QString());
@@ -509,22 +562,23 @@ void SpectrumWindow::SetRunning(bool running) {
 
 void SpectrumWindow::ShowSpectrum(std::size_t position) {
   std::vector<PlotPeak> peaks;
+  bool profile = false;
   if (m_peakList) {
     for (const ObservedPeak& peak : m_listPeaks) peaks.push_back({peak.Mz, peak.Intensity});
   } else {
     try {
-      for (const SpectrumPeak& peak : m_spectra->Peaks(position)) {
-        peaks.push_back({peak.Mz, peak.Intensity});
-      }
+      // Profile data is drawn as stored, a line, under the labels of the
+      // peaks picked from it that the annotation searched.
+      SpectrumSignal signal = m_spectra->Signal(position);
+      profile = signal.Profile;
+      for (const SpectrumPeak& point : signal.Points) peaks.push_back({point.Mz, point.Intensity});
     } catch (const FileError& error) {
       ShowMessage(FileErrorText(error));
       return;
     }
   }
   m_shownPosition = position;
-  // Profile spectra come from the reader already centroided, as the
-  // annotation searched them.
-  m_controls.Plot->SetSpectrum(std::move(peaks), false);
+  m_controls.Plot->SetSpectrum(std::move(peaks), profile);
   m_controls.Plot->SetMirroredEnvelope({});
   ShowAnnotations();
 }
@@ -568,10 +622,17 @@ void SpectrumWindow::SelectPeak(const QModelIndex& index) {
     ShowSpectrum(peak.SpectrumPosition);
   }
   m_candidateModel->SetPeak(peak);
+  m_controls.Candidates->resizeColumnsToContents();
   const double charge = peak.Best ? std::fabs(peak.Candidates[*peak.Best].Charge) : 1.0;
   // The envelope from one spacing below to six above, at the ion's charge.
   m_controls.Plot->ZoomTo(peak.Mz - 1.5 / charge, peak.Mz + 6.5 / charge);
-  if (peak.Best) ShowEnvelope(peak, *peak.Best);
+  if (peak.Best) {
+    // The best candidate's row chosen, which draws its envelope.
+    const QModelIndex best =
+        m_candidateSort->mapFromSource(m_candidateModel->index(static_cast<int>(*peak.Best), 0));
+    m_controls.Candidates->selectionModel()->setCurrentIndex(
+        best, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
 }
 
 void SpectrumWindow::SelectCandidate(const QModelIndex& index) {
@@ -657,6 +718,18 @@ void SpectrumWindow::ExportPictureWithDialog() {
 }
 
 void SpectrumWindow::ShowMessage(const QString& text) { m_context.System->ShowMessage(this, text); }
+
+bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_controls.Rules && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      Annotate();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
 
 void SpectrumWindow::closeEvent(QCloseEvent* event) {
   // The run ends with the window; the worker's thread is joined when it goes.

@@ -79,8 +79,9 @@ class SpectrumWindow : public QMainWindow {
   ~SpectrumWindow() override;
 
   // Opens a spectra file or a peak list: its spectra listed and the first
-  // shown. A file that cannot be read, or holds no spectrum, is a message
-  // naming the file and the cause, and the window stays as it was.
+  // shown; a run going is stopped, and nothing more of it is shown. A file
+  // that cannot be read, or holds no spectrum, is a message naming the file
+  // and the cause, and the window stays as it was.
   bool Open(const QString& path);
   // The command line's settings, as kestrin-report's options.
   void ApplyArguments(const WindowArguments& arguments);
@@ -108,6 +109,7 @@ class SpectrumWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateMenus();
@@ -139,7 +141,8 @@ class SpectrumWindow : public QMainWindow {
   QSortFilterProxyModel* m_candidateSort = nullptr;
   int m_selectedRow = -1;  // the peak table's selected row, in the model's order
   AnnotationWorker* m_worker = nullptr;
-  std::optional<SpectrumRunRequest> m_lastRequest;
+  // The run going is of a file no longer open: what it still sends is dropped.
+  bool m_dropRun = false;
   QByteArray m_csv;
 };
 

@@ -1,0 +1,22 @@
+// Small runs that the spectrum window's tests and its worker's share.
+#pragma once
+
+namespace kestrin::testing {
+
+// Rows A (100) and B (1): every ratio up to 2099 is 100a + b in one way.
+inline constexpr const char* TwoGroupForm =
+    "two groups\r\n 1 , 0 , 0 \r\nA, 100 , 20 , 0 \r\nB, 1 , 99 , 0 \r\n";
+
+// A peak list searched as two ion types within 0.7 Da. Each m/z is 100a +
+// b, plus H less an electron (1.007276451989) or less that.
+inline constexpr const char* TwoPeaks = "# two peaks\n305.6,1000,first\n404.125,20\n";
+inline constexpr const char* TwoPeaksCsv =
+    "line,target_mz,ion,charge,label,mz,error_da,error_ppm,A,B,status\r\n"
+    "2,305.6,[M+H]+,1,first,305.007276451989,-0.592724,-1939.540,3,4,complete\r\n"
+    "2,305.6,[M+H]+,1,first,306.007276451989,0.407276,1332.711,3,5,complete\r\n"
+    "2,305.6,[M-H]-,-1,first,304.992723548011,-0.607276,-1987.161,3,6,complete\r\n"
+    "2,305.6,[M-H]-,-1,first,305.992723548011,0.392724,1285.090,3,7,complete\r\n"
+    "3,404.125,[M+H]+,1,,404.007276451989,-0.117724,-291.305,4,3,complete\r\n"
+    "3,404.125,[M-H]-,-1,,403.992723548011,-0.132276,-327.316,4,5,complete\r\n";
+
+}  // namespace kestrin::testing

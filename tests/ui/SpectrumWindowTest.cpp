@@ -1,0 +1,843 @@
+// The spectrum window on its real widgets: the example annotated and its
+// tables beside kestrin-report's CSV, the exports, stopping, the keys, bad
+// input, the pictures for the user guide, and the command line's way in.
+#include "ui/SpectrumWindow.h"
+
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QThread>
+#include <QXmlStreamReader>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Form1Fixture.h"
+#include "QStringPrinting.h"
+#include "SpectrumRunFixtures.h"
+#include "ui/PeakTableModel.h"
+#include "ui/SpectrumPlot.h"
+#include "ui/WindowArguments.h"
+
+namespace kestrin::testing {
+namespace {
+
+const std::filesystem::path Examples = std::filesystem::path(KESTRIN_SOURCE_DIR) / "examples";
+const QString Ions = QStringLiteral("[M-H]-,[M-2H]2-");
+// For as long as a slow machine may need; a run of the example takes well
+// under a second.
+constexpr int RunTimeout = 120000;
+
+// The words of a command line as CommandLine quotes them: plain words, and
+// words between single quotes, each inner quote written '\''.
+QStringList ShellWords(const QString& line) {
+  QStringList words;
+  QString word;
+  bool inWord = false;
+  bool quoted = false;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QChar c = line[i];
+    if (quoted) {
+      if (c == u'\'') {
+        quoted = false;
+      } else {
+        word += c;
+      }
+    } else if (c == u'\'') {
+      quoted = inWord = true;
+    } else if (c == u'\\' && i + 1 < line.size()) {
+      word += line[++i];
+      inWord = true;
+    } else if (c == u' ') {
+      if (inWord) words << word;
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words << word;
+  return words;
+}
+
+// A CSV table's rows as fields; none of the example's fields is quoted.
+std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = csv.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::vector<std::string> fields;
+    std::stringstream line(csv.substr(start, end - start));
+    for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
+    if (csv[end - 1] == ',') fields.emplace_back();
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+QString Cell(const QAbstractItemModel& model, int row, int column) {
+  return model.data(model.index(row, column)).toString();
+}
+
+// An mzML file whose run holds no spectrum.
+const char* const EmptyMzml =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<mzML xmlns=\"http://psi.hupo.org/ms/mzml\" version=\"1.1.0\">\n"
+    "  <fileDescription>\n    <fileContent>\n    </fileContent>\n  </fileDescription>\n"
+    "  <instrumentConfigurationList count=\"1\">\n    <instrumentConfiguration id=\"IC\">\n"
+    "      <cvParam cvRef=\"MS\" accession=\"MS:1000031\" name=\"instrument model\" "
+    "value=\"\"/>\n"
+    "    </instrumentConfiguration>\n  </instrumentConfigurationList>\n"
+    "  <run id=\"run\" defaultInstrumentConfigurationRef=\"IC\">\n"
+    "    <spectrumList count=\"0\">\n    </spectrumList>\n  </run>\n</mzML>\n";
+
+// Eight residues of up to 100 each around 500 peaks of 6 to 8 kDa: a
+// search of many seconds, half a minute in a debug build.
+const char* const PeptideForm =
+    "peptide 8 residues x100\r\n 1 , 8000 , 1000 \r\nG, 57.02146 , 100 , 0 \r\n"
+    "A, 71.03711 , 100 , 0 \r\nS, 87.03203 , 100 , 0 \r\nP, 97.05276 , 100 , 0 \r\n"
+    "V, 99.06841 , 100 , 0 \r\nT, 101.04768 , 100 , 0 \r\nL, 113.08406 , 100 , 0 \r\n"
+    "N, 114.04293 , 100 , 0 \r\n";
+std::string ManyPeaks() {
+  std::string peaks;
+  for (int i = 0; i < 500; ++i) peaks += std::to_string(6000 + i * 4) + ".0037\n";
+  return peaks;
+}
+
+// Form1 started in a folder holding the example's tables, spectrum and
+// form, and the spectrum window opened from it.
+class WindowFixture : public Form1Fixture {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"groupformula.txt", "native-glycans.mzML", "native-glycans.dat"}) {
+      WriteBytes(m_dir.File(name), ReadBytes((Examples / name).string()));
+    }
+    Start(ReadBytes((Examples / "groupmass.txt").string()));
+    m_platform.Messages.clear();  // the start-up hint
+  }
+  // Form1 leaves its spectrum window open when it goes; the next test
+  // starts without it.
+  void TearDown() override {
+    if (m_form != nullptr) delete m_form->OpenSpectrumWindow();
+  }
+
+  QString Folder() const { return QString::fromStdString(m_dir.Path().string()); }
+
+  SpectrumWindow& Window() {
+    if (m_window == nullptr) {
+      m_window = &m_form->ShowSpectrumWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(m_window));
+    }
+    return *m_window;
+  }
+  const SpectrumWindowControls& Controls() { return Window().Controls(); }
+
+  // The example as the README runs it: its form, its spectrum, 10 ppm, the
+  // two ion types and isotope scores.
+  void OpenExample() {
+    m_form->ReadFormFile(PathOf("native-glycans.dat"));
+    ASSERT_TRUE(Window().Open(PathOf("native-glycans.mzML")));
+    Type(Controls().Ppm, QStringLiteral("10"));
+    Type(Controls().Da, QString());
+    Type(Controls().Ions->lineEdit(), Ions);
+    if (!Controls().Isotopes->isChecked()) Click(Controls().Isotopes);
+    ASSERT_EQ(m_platform.Messages, QStringList());
+  }
+
+  // Does `press` and waits for the run it starts to end; false when none
+  // ended.
+  bool RunToEnd(const std::function<void()>& press) {
+    QSignalSpy finished(&Window(), &SpectrumWindow::RunFinished);
+    press();
+    // A run starts at once, and ends at the earliest when events run.
+    if (!Window().IsRunning()) return false;
+    return finished.count() > 0 || finished.wait(RunTimeout);
+  }
+  bool AnnotateToEnd() {
+    return RunToEnd([this] { Click(Controls().Annotate); });
+  }
+
+  // Runs kestrin-report in the test's folder; its exit code and what it
+  // wrote on standard error.
+  std::pair<int, QString> RunReport(const QStringList& arguments) {
+    QProcess report;
+    report.setWorkingDirectory(Folder());
+    report.start(QStringLiteral(KESTRIN_REPORT_PROGRAM), arguments);
+    EXPECT_TRUE(report.waitForFinished(RunTimeout)) << report.errorString().toStdString();
+    EXPECT_EQ(report.exitStatus(), QProcess::NormalExit);
+    return {report.exitCode(), QString::fromLocal8Bit(report.readAllStandardError())};
+  }
+  // The table kestrin-report writes for the example at the README's settings.
+  std::string ExampleReportCsv() {
+    const auto [exit, error] =
+        RunReport({"--spectrum", PathOf("native-glycans.mzML"), "--ppm", "10", "--ions", Ions,
+                   "--isotopes", "--csv", PathOf("report.csv"), PathOf("native-glycans.dat")});
+    EXPECT_EQ(exit, 0) << error.toStdString();
+    return ReadBytes(m_dir.File("report.csv"));
+  }
+
+  // Waits, events running, until `done` holds or the timeout passes.
+  static bool WaitUntil(const std::function<bool()>& done, int timeout = RunTimeout) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+      if (waited.elapsed() > timeout) return false;
+      QTest::qWait(10);
+    }
+    return true;
+  }
+
+  SpectrumWindow* m_window = nullptr;
+};
+
+// The peak table's texts: for each row, the columns the CSV also has.
+std::vector<QStringList> PeakRows(const QTableView& view) {
+  const QAbstractItemModel& model = *view.model();
+  std::vector<QStringList> rows;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    QStringList texts;
+    for (const int column : {PeakTableModel::MzColumn, PeakTableModel::IntensityColumn,
+                             PeakTableModel::CompositionColumn, PeakTableModel::IonColumn,
+                             PeakTableModel::ErrorPpmColumn, PeakTableModel::ScoreColumn}) {
+      texts << Cell(model, row, column);
+    }
+    rows.push_back(texts);
+  }
+  return rows;
+}
+
+// The same from a CSV: each target's first row, its rank-1 candidate or
+// the isotope peak it is.
+std::vector<QStringList> FirstRowsOfTargets(const std::string& csv) {
+  const std::vector<std::vector<std::string>> rows = CsvRows(csv);
+  EXPECT_FALSE(rows.empty());
+  if (rows.empty()) return {};
+  const std::vector<std::string>& header = rows.front();
+  const auto column = [&](const char* name) {
+    const auto found = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(found, header.end()) << name;
+    return static_cast<std::size_t>(found - header.begin());
+  };
+  const std::size_t targetMz = column("target_mz"), intensity = column("intensity"),
+                    ion = column("ion"), ppm = column("error_ppm"), status = column("status"),
+                    rank = column("rank"), score = column("isotope_score"),
+                    composition = column("composition");
+  std::vector<QStringList> firsts;
+  std::string previous;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const std::vector<std::string>& row = rows[r];
+    if (row[targetMz] == previous) continue;
+    previous = row[targetMz];
+    const bool isotopePeak = row[status].starts_with("isotope ");
+    EXPECT_TRUE(isotopePeak || row[rank] == "1") << row[targetMz];
+    firsts.push_back({QString::fromStdString(row[targetMz]), QString::fromStdString(row[intensity]),
+                      QString::fromStdString(isotopePeak ? row[status] : row[composition]),
+                      QString::fromStdString(row[ion]), QString::fromStdString(row[ppm]),
+                      QString::fromStdString(row[score])});
+  }
+  return firsts;
+}
+
+using AnnotatedExample = WindowFixture;
+
+TEST_F(AnnotatedExample, EachRowOfThePeakTableIsItsPeaksFirstRowOfTheCsv) {
+  OpenExample();
+  ASSERT_TRUE(AnnotateToEnd());
+  EXPECT_EQ(m_platform.Messages, QStringList());
+  const std::vector<QStringList> expected = FirstRowsOfTargets(ExampleReportCsv());
+  ASSERT_EQ(expected.size(), 54u);  // the README's 40 isotope peaks, 8 glycans and 6 noise peaks
+  EXPECT_EQ(PeakRows(*Controls().Peaks), expected);
+  EXPECT_EQ(Controls().Status->text(), QStringLiteral("54 peaks annotated."));
+}
+
+TEST_F(AnnotatedExample, ExportsTheCsvKestrinReportWritesWithTheCopiedCommandLine) {
+  OpenExample();
+  ASSERT_TRUE(AnnotateToEnd());
+  Window().CopyCommandLine();
+  const QString command = QGuiApplication::clipboard()->text();
+  const QString folder = Folder();
+  EXPECT_EQ(command, "kestrin-report --spectrum " + folder +
+                         "/native-glycans.mzML --ppm 10 --ions '[M-H]-,[M-2H]2-' --isotopes "
+                         "--table " +
+                         folder + "/groupmass.txt --formulas " + folder +
+                         "/groupformula.txt --csv " + folder + "/native-glycans-annotated.csv " +
+                         folder + "/native-glycans.dat");
+
+  // File, Export CSV, through its dialog.
+  m_platform.DialogAnswers = {PathOf("window.csv")};
+  QAction* exportCsv = nullptr;
+  for (QAction* action : Window().findChildren<QAction*>()) {
+    if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_E)) exportCsv = action;
+  }
+  ASSERT_NE(exportCsv, nullptr);
+  exportCsv->trigger();
+  EXPECT_EQ(m_platform.Messages, QStringList());
+  const std::string exported = ReadBytes(m_dir.File("window.csv"));
+
+  const QStringList words = ShellWords(command);
+  ASSERT_FALSE(words.isEmpty());
+  EXPECT_EQ(words.front(), QStringLiteral("kestrin-report"));
+  const auto [exit, error] = RunReport(words.mid(1));
+  ASSERT_EQ(exit, 0) << error.toStdString();
+  const std::string written = ReadBytes(m_dir.File("native-glycans-annotated.csv"));
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(exported, written);
+}
+
+bool IsPng(const QByteArray& bytes, QSize size) {
+  return bytes.startsWith("\x89PNG\r\n\x1a\n") && QImage::fromData(bytes, "PNG").size() == size;
+}
+
+bool IsSvg(const QByteArray& bytes) {
+  QXmlStreamReader xml(bytes);
+  bool svgRoot = false;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == u"svg") svgRoot = true;
+  }
+  return !xml.hasError() && svgRoot;
+}
+
+TEST_F(AnnotatedExample, ExportsThePlotAsPngSvgAndPdf) {
+  OpenExample();
+  ASSERT_TRUE(AnnotateToEnd());
+  const QSize size = Controls().Plot->size() * Controls().Plot->devicePixelRatioF();
+  struct Case {
+    const char* Name;
+    std::function<bool(const QByteArray&)> Valid;
+  };
+  const Case cases[] = {
+      {"plot.png", [&](const QByteArray& b) { return IsPng(b, size); }},
+      {"plot.svg", IsSvg},
+      {"plot.pdf", [](const QByteArray& b) { return b.startsWith("%PDF"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_TRUE(Window().ExportPicture(PathOf(c.Name)));
+    EXPECT_EQ(m_platform.Messages, QStringList());
+    QFile file(PathOf(c.Name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(c.Valid(file.readAll()));
+  }
+}
+
+// A long run and a small one: each form read into Form1 and its peak list
+// opened, as a user would.
+class Runs : public WindowFixture {
+ protected:
+  void OpenLongRun() {
+    WriteBytes(m_dir.File("peptide.dat"), PeptideForm);
+    WriteBytes(m_dir.File("many.txt"), ManyPeaks());
+    m_form->ReadFormFile(PathOf("peptide.dat"));
+    ASSERT_TRUE(Window().Open(PathOf("many.txt")));
+    Type(Controls().Ppm, QString());
+    Type(Controls().Da, QStringLiteral("0.000005"));
+    Type(Controls().Ions->lineEdit(), QString());
+    if (Controls().Isotopes->isChecked()) Click(Controls().Isotopes);
+  }
+  void OpenSmallRun() {
+    WriteBytes(m_dir.File("form.dat"), TwoGroupForm);
+    WriteBytes(m_dir.File("peaks.txt"), TwoPeaks);
+    // A form file's rows leave the rows below them as they were: Clear
+    // Form first, as kestrin-report starts from an empty form.
+    Click(m_form->Controls().Command3);
+    m_form->ReadFormFile(PathOf("form.dat"));
+    ASSERT_TRUE(Window().Open(PathOf("peaks.txt")));
+    Type(Controls().Ppm, QString());
+    Type(Controls().Da, QStringLiteral("0.7"));
+    Type(Controls().Ions->lineEdit(), QStringLiteral("[M+H]+,[M-H]-"));
+    if (Controls().Isotopes->isChecked()) Click(Controls().Isotopes);
+  }
+
+  // Starts the long run and checks that it goes, the Annotate button
+  // disabled and Enter starting no other.
+  void StartLongRun() {
+    QSignalSpy finished(&Window(), &SpectrumWindow::RunFinished);
+    Click(Controls().Annotate);
+    QTest::qWait(300);
+    ASSERT_EQ(finished.count(), 0) << "the run ended before it could be stopped";
+    EXPECT_TRUE(Window().IsRunning());
+    EXPECT_FALSE(Controls().Annotate->isEnabled());
+    EXPECT_TRUE(Controls().Stop->isEnabled());
+    Controls().Ppm->setFocus();
+    QTest::keyClick(Controls().Ppm, Qt::Key_Return);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(Window().IsRunning());
+  }
+
+  // Does `stop` during the long run: the run ends (within a second; the
+  // bound is far wider, for a loaded machine), having written nothing, and
+  // the window is ready for the next.
+  void StopLongRun(const std::function<void()>& stop) {
+    StartLongRun();
+    QSignalSpy finished(&Window(), &SpectrumWindow::RunFinished);
+    QElapsedTimer stopping;
+    stopping.start();
+    stop();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(30000)) << "the run did not stop";
+    EXPECT_LT(stopping.elapsed(), 5000);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(Window().IsRunning());
+    EXPECT_TRUE(Controls().Annotate->isEnabled());
+    EXPECT_FALSE(Controls().Stop->isEnabled());
+    EXPECT_TRUE(Window().Csv().isEmpty());
+    EXPECT_EQ(m_platform.Messages, QStringList());
+    EXPECT_EQ(Controls().Status->text(), QStringLiteral("Stopped; 0 peaks annotated before."));
+  }
+};
+
+TEST_F(Runs, StopEndsALongRunAndTheNextRunIsWhole) {
+  OpenLongRun();
+  {
+    SCOPED_TRACE("the Stop button");
+    StopLongRun([this] { Click(Controls().Stop); });
+  }
+  {
+    SCOPED_TRACE("Esc in the rules box");
+    StopLongRun([this] {
+      Controls().Rules->setFocus();
+      QTest::keyClick(Controls().Rules, Qt::Key_Escape);
+    });
+  }
+  {
+    SCOPED_TRACE("Esc in the peak table");
+    StopLongRun([this] {
+      Controls().Peaks->setFocus();
+      QTest::keyClick(Controls().Peaks, Qt::Key_Escape);
+    });
+  }
+  OpenSmallRun();
+  ASSERT_TRUE(AnnotateToEnd());
+  EXPECT_EQ(m_platform.Messages, QStringList());
+  EXPECT_EQ(Window().Csv().toStdString(), TwoPeaksCsv);
+  EXPECT_EQ(Window().PeakModel().rowCount(), 2);
+}
+
+TEST_F(Runs, ClosingTheWindowStopsItsRun) {
+  OpenLongRun();
+  StartLongRun();
+  const QPointer<SpectrumWindow> window = &Window();
+  QElapsedTimer closing;
+  closing.start();
+  window->close();
+  m_window = nullptr;
+  // The window goes once its run has ended.
+  EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }, 30000));
+  EXPECT_LT(closing.elapsed(), 5000);
+  EXPECT_EQ(m_form->OpenSpectrumWindow(), nullptr);
+}
+
+// A run that has ended but whose end the window has not yet heard of,
+// when another file is opened: nothing of it reaches the new file's tables.
+TEST_F(Runs, OpeningAnotherFileDropsTheRunStillToBeHeardOf) {
+  OpenSmallRun();
+  WriteBytes(m_dir.File("other.txt"), "1200.5,10\n");
+  QSignalSpy finished(&Window(), &SpectrumWindow::RunFinished);
+  Window().Annotate();
+  // The run's results wait in the event queue.
+  QThread::msleep(1000);
+  ASSERT_TRUE(Window().Open(PathOf("other.txt")));
+  ASSERT_TRUE(finished.count() > 0 || finished.wait(RunTimeout));
+  EXPECT_EQ(Window().PeakModel().rowCount(), 0);
+  EXPECT_TRUE(Window().Csv().isEmpty());
+  EXPECT_EQ(Controls().Plot->VisibleLabels(), QStringList());
+  EXPECT_EQ(Window().windowTitle(), QStringLiteral("other.txt - Kestrin"));
+  EXPECT_TRUE(Controls().Annotate->isEnabled());
+}
+
+using Keys = WindowFixture;
+
+// Enter annotates wherever the focus is, as a dialog's default button
+// would; in the rules box it inserts no line (Shift+Enter does).
+TEST_F(Keys, EnterAnnotatesWhereverTheFocusIs) {
+  OpenExample();
+  const std::string expected = ExampleReportCsv();
+  struct Case {
+    const char* Name;
+    std::function<QWidget*()> Focus;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+  };
+  const Case cases[] = {
+      {"ppm box", [&] { return Controls().Ppm; }, Qt::Key_Return, Qt::NoModifier},
+      {"ion types", [&] { return Controls().Ions; }, Qt::Key_Return, Qt::NoModifier},
+      {"rules box", [&] { return Controls().Rules; }, Qt::Key_Return, Qt::NoModifier},
+      {"rules box, keypad", [&] { return Controls().Rules; }, Qt::Key_Enter, Qt::KeypadModifier},
+      {"peak table", [&] { return Controls().Peaks; }, Qt::Key_Return, Qt::NoModifier},
+      {"candidate table", [&] { return Controls().Candidates; }, Qt::Key_Return, Qt::NoModifier},
+      {"spectra list", [&] { return Controls().Spectra; }, Qt::Key_Return, Qt::NoModifier},
+      {"isotope errors", [&] { return Controls().IsotopeErrors; }, Qt::Key_Enter,
+       Qt::KeypadModifier},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QWidget* focus = c.Focus();
+    focus->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), focus);
+    EXPECT_TRUE(RunToEnd([&] { QTest::keyClick(focus, c.Key, c.Modifiers); }));
+    EXPECT_EQ(Window().Csv().toStdString(), expected);
+    EXPECT_EQ(Controls().Rules->toPlainText(), QString());
+    EXPECT_EQ(m_platform.Messages, QStringList());
+  }
+
+  // Rules of several lines are still typed with Shift+Enter between them.
+  Controls().Rules->setFocus();
+  QTest::keyClicks(Controls().Rules, QStringLiteral("HexNAc >= 2"));
+  QTest::keyClick(Controls().Rules, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(Controls().Rules, QStringLiteral("Hex >= 3"));
+  EXPECT_FALSE(Window().IsRunning());
+  Window().CopyCommandLine();
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(
+      QStringLiteral("--rule 'HexNAc >= 2' --rule 'Hex >= 3' --csv ")))
+      << QGuiApplication::clipboard()->text().toStdString();
+}
+
+using BadInput = WindowFixture;
+
+// Each a message naming the file, or the setting, and the cause; the
+// window stays as it was, its file open and its results kept.
+TEST_F(BadInput, IsAMessageAndTheWindowStaysAsItWas) {
+  OpenExample();
+  ASSERT_TRUE(AnnotateToEnd());
+  const QByteArray csv = Window().Csv();
+  ASSERT_FALSE(csv.isEmpty());
+  const std::vector<QStringList> peaks = PeakRows(*Controls().Peaks);
+  const QStringList labels = Controls().Plot->VisibleLabels();
+  const QString title = QStringLiteral("native-glycans.mzML - Kestrin");
+  ASSERT_EQ(Window().windowTitle(), title);
+
+  WriteBytes(m_dir.File("empty.mzML"), EmptyMzml);
+  WriteBytes(m_dir.File("bad.txt"), "1305.6\n12x\n");
+  // Hex's maximum beyond the search's limits.
+  std::string huge = ReadBytes(m_dir.File("native-glycans.dat"));
+  huge.replace(huge.find("Hex, 162.0528 , 9 "), 18, "Hex, 162.0528 , 40000 ");
+  WriteBytes(m_dir.File("huge.dat"), huge);
+  // kestrin-report's own words for that form: "kestrin-report: FORM: problem".
+  auto [exit, hugeError] =
+      RunReport({"--spectrum", PathOf("native-glycans.mzML"), "--ppm", "10", "--ions", Ions,
+                 "--isotopes", "--csv", PathOf("huge.csv"), PathOf("huge.dat")});
+  EXPECT_EQ(exit, 2);
+  ASSERT_TRUE(hugeError.startsWith("kestrin-report: ") && hugeError.endsWith('\n'))
+      << hugeError.toStdString();
+  hugeError = hugeError.mid(16).chopped(1);
+
+  struct Case {
+    const char* Name;
+    std::function<void()> Do;
+    QString Message;
+  };
+  const auto annotate = [this] { Click(Controls().Annotate); };
+  const Case cases[] = {
+      {"a file that is not there", [&] { Window().Open(PathOf("missing.mzML")); },
+       PathOf("missing.mzML") + ": cannot open it: No such file or directory"},
+      {"a file of no spectrum", [&] { Window().Open(PathOf("empty.mzML")); },
+       PathOf("empty.mzML") + ": the file holds no spectrum"},
+      {"a peak list with a bad line", [&] { Window().Open(PathOf("bad.txt")); },
+       PathOf("bad.txt") + ": line 2: the m/z \"12x\" is not a number"},
+      {"a tolerance that is not a number",
+       [&] {
+         Type(Controls().Ppm, QStringLiteral("ten"));
+         annotate();
+       },
+       "The tolerance in ppm must be a number of 0 or more, not \"ten\"."},
+      {"a minimum intensity that is not a number",
+       [&] {
+         Type(Controls().MinIntensity, QStringLiteral("lots"));
+         annotate();
+       },
+       "The minimum intensity must be a number, not \"lots\"."},
+      {"a top N that is not whole",
+       [&] {
+         Type(Controls().Top, QStringLiteral("2.5"));
+         annotate();
+       },
+       "The top N must be a whole number."},
+      {"ion types that do not read",
+       [&] {
+         Type(Controls().Ions->lineEdit(), QStringLiteral("[M-H]-,[M+Xx]-"));
+         annotate();
+       },
+       "the ion type \"[M+Xx]-\" cannot be read at character 4: unknown element \"Xx\""},
+      {"an ion list that does not read",
+       [&] {
+         Type(Controls().Ions->lineEdit(), QStringLiteral("[M-H]-,"));
+         annotate();
+       },
+       "the ion list \"[M-H]-,\" cannot be read at character 8: expected an ion type"},
+      {"a rule that does not read",
+       [&] {
+         Controls().Rules->setPlainText(QStringLiteral("# at least two\nHexNAc >= 2\nHex <= \n"));
+         annotate();
+       },
+       "Rules, line 3: the rule \"Hex <= \" cannot be read at character 8: the rule ends where a "
+       "group name or a whole number belongs"},
+      {"a form beyond the limits",
+       [&] {
+         m_form->ReadFormFile(PathOf("huge.dat"));
+         annotate();
+       },
+       hugeError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    m_platform.Messages.clear();
+    c.Do();
+    EXPECT_EQ(m_platform.Messages, QStringList{c.Message});
+    EXPECT_FALSE(Window().IsRunning());
+    EXPECT_EQ(Window().windowTitle(), title);
+    EXPECT_EQ(Controls().Spectra->rowCount(), 1);
+    EXPECT_EQ(Window().Csv(), csv);
+    EXPECT_EQ(PeakRows(*Controls().Peaks), peaks);
+    EXPECT_EQ(Controls().Plot->VisibleLabels(), labels);
+    // As it was, for the next case.
+    Type(Controls().Ppm, QStringLiteral("10"));
+    Type(Controls().MinIntensity, QString());
+    Type(Controls().Top, QString());
+    Type(Controls().Ions->lineEdit(), Ions);
+    Controls().Rules->clear();
+    m_form->ReadFormFile(PathOf("native-glycans.dat"));
+  }
+  m_platform.Messages.clear();
+  ASSERT_TRUE(AnnotateToEnd());
+  EXPECT_EQ(m_platform.Messages, QStringList());
+  EXPECT_EQ(Window().Csv(), csv);
+}
+
+using Title = WindowFixture;
+
+TEST_F(Title, IsTheOpenFilesNameThenKestrin) {
+  EXPECT_EQ(Window().windowTitle(), QStringLiteral("Spectrum - Kestrin"));
+  WriteBytes(m_dir.File("peaks.txt"), TwoPeaks);
+  // File, Open, through its dialog.
+  m_platform.DialogAnswers = {PathOf("native-glycans.mzML")};
+  QAction* open = nullptr;
+  for (QAction* action : Window().findChildren<QAction*>()) {
+    if (action->shortcut() == QKeySequence::Open) open = action;
+  }
+  ASSERT_NE(open, nullptr);
+  open->trigger();
+  EXPECT_EQ(Window().windowTitle(), QStringLiteral("native-glycans.mzML - Kestrin"));
+  EXPECT_EQ(Controls().Status->text(), QStringLiteral("1 spectrum"));
+  ASSERT_TRUE(Window().Open(PathOf("peaks.txt")));
+  EXPECT_EQ(Window().windowTitle(), QStringLiteral("peaks.txt - Kestrin"));
+  EXPECT_EQ(Controls().Status->text(), QStringLiteral("2 peaks"));
+  EXPECT_EQ(m_platform.Messages, QStringList());
+}
+
+using Selection = WindowFixture;
+
+// The row of the peak table at `mz`, in the view's order.
+int RowAt(const QTableView& view, const QString& mz) {
+  const QAbstractItemModel& model = *view.model();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    if (Cell(model, row, PeakTableModel::MzColumn) == mz) return row;
+  }
+  ADD_FAILURE() << "no row of m/z " << mz.toStdString();
+  return 0;
+}
+
+void ClickRow(QTableView& view, int row) {
+  const QModelIndex index = view.model()->index(row, 0);
+  view.scrollTo(index);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+}
+
+// The envelope drawn below the axis starts at `mz` (where the candidate's
+// ion's monoisotopic peak lies, within the group masses' rounding) with
+// the observed peak's height, its peaks one isotope spacing apart.
+void ExpectMirroredEnvelopeAt(const SpectrumPlot& plot, double mz, double charge,
+                              double observedIntensity) {
+  const std::vector<PlotPeak>& envelope = plot.MirroredEnvelope();
+  ASSERT_GE(envelope.size(), 3u);
+  EXPECT_NEAR(envelope[0].Mz, mz, 0.005);
+  EXPECT_NEAR(envelope[0].Intensity, -observedIntensity, observedIntensity * 1e-9);
+  for (std::size_t i = 1; i < envelope.size(); ++i) {
+    EXPECT_NEAR(envelope[i].Mz - envelope[i - 1].Mz, 1.00335 / charge, 0.002);
+    EXPECT_LT(envelope[i].Intensity, 0);
+  }
+}
+
+TEST_F(Selection, APeakZoomsToItsEnvelopeAndACandidateRedrawsTheMirror) {
+  OpenExample();
+  ASSERT_TRUE(AnnotateToEnd());
+  SpectrumPlot& plot = *Controls().Plot;
+  QTableView& peaks = *Controls().Peaks;
+  QTableView& candidates = *Controls().Candidates;
+  EXPECT_TRUE(plot.MirroredEnvelope().empty());
+
+  // 1110.38423 and its six isotope peaks, up to 1113.3925.
+  ClickRow(peaks, RowAt(peaks, QStringLiteral("1110.38423")));
+  const auto [low, high] = plot.MzRange();
+  EXPECT_LT(low, 1110.38423);
+  EXPECT_GT(high, 1113.3925);
+  EXPECT_LT(high - low, 6);
+  EXPECT_EQ(plot.VisibleLabels(), QStringList{QStringLiteral("Hex5HexNAc4NeuAc2H2O1 [M-2H]2-")});
+  ASSERT_EQ(candidates.model()->rowCount(), 1);
+  EXPECT_EQ(Cell(*candidates.model(), 0, CandidateTableModel::CompositionColumn),
+            QStringLiteral("Hex5HexNAc4NeuAc2H2O1"));
+  ExpectMirroredEnvelopeAt(plot, 1110.38422, 2, 45000);
+
+  // A peak of two candidates, the first drawn until the other is chosen.
+  ClickRow(peaks, RowAt(peaks, QStringLiteral("1483.00186")));
+  ASSERT_EQ(candidates.model()->rowCount(), 2);
+  EXPECT_EQ(Cell(*candidates.model(), 0, CandidateTableModel::CompositionColumn),
+            QStringLiteral("Hex3HexNAc6dHex2NeuAc3Sulf1H2O1"));
+  EXPECT_EQ(Cell(*candidates.model(), 1, CandidateTableModel::CompositionColumn),
+            QStringLiteral("Hex6HexNAc4dHex2NeuAc3H2O1"));
+  ExpectMirroredEnvelopeAt(plot, 1482.99482, 2, 1113);
+  EXPECT_EQ(candidates.currentIndex().row(), 0) << "the candidate drawn is the one chosen";
+  ClickRow(candidates, 1);
+  ExpectMirroredEnvelopeAt(plot, 1483.01622, 2, 1113);
+  ClickRow(candidates, 0);
+  ExpectMirroredEnvelopeAt(plot, 1482.99482, 2, 1113);
+
+  // An isotope peak has no candidate and draws no envelope.
+  ClickRow(peaks, RowAt(peaks, QStringLiteral("1110.88587")));
+  EXPECT_EQ(candidates.model()->rowCount(), 0);
+  EXPECT_TRUE(plot.MirroredEnvelope().empty());
+}
+
+using TwoSpectra = WindowFixture;
+
+// The README's second example: two spectra, no ion types, no isotopes.
+// The spectra chosen are those annotated, and the command line says so;
+// a peak of the other spectrum brings that one onto the plot.
+TEST_F(TwoSpectra, TheChosenSpectrumIsAnnotatedAndAPeakShowsItsOwn) {
+  for (const char* name : {"serum-glycans.mzML", "permethylated-glycans.dat"}) {
+    WriteBytes(m_dir.File(name), ReadBytes((Examples / name).string()));
+  }
+  m_form->ReadFormFile(PathOf("permethylated-glycans.dat"));
+  ASSERT_TRUE(Window().Open(PathOf("serum-glycans.mzML")));
+  Type(Controls().Ions->lineEdit(), QString());
+  if (Controls().Isotopes->isChecked()) Click(Controls().Isotopes);
+  QTableWidget& spectra = *Controls().Spectra;
+  ASSERT_EQ(spectra.rowCount(), 2);
+  EXPECT_EQ(Controls().Status->text(), QStringLiteral("2 spectra"));
+
+  // The second spectrum chosen with a click, which also shows it.
+  QTest::mouseClick(spectra.viewport(), Qt::LeftButton, {},
+                    spectra.visualItemRect(spectra.item(1, 1)).center());
+  ASSERT_TRUE(AnnotateToEnd());
+  EXPECT_EQ(m_platform.Messages, QStringList());
+  EXPECT_EQ(Controls().Plot->VisibleLabels().size(), 5);
+  Window().CopyCommandLine();
+  const QString command = QGuiApplication::clipboard()->text();
+  EXPECT_EQ(command, "kestrin-report --spectrum " + PathOf("serum-glycans.mzML") +
+                         " --ppm 10 --scans 2 --table " + PathOf("groupmass.txt") + " --csv " +
+                         PathOf("serum-glycans-annotated.csv") + " " +
+                         PathOf("permethylated-glycans.dat"));
+  const auto [exit, error] = RunReport(ShellWords(command).mid(1));
+  ASSERT_EQ(exit, 0) << error.toStdString();
+  const std::string expected = ReadBytes(m_dir.File("serum-glycans-annotated.csv"));
+  EXPECT_EQ(Window().Csv().toStdString(), expected);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 6);  // the header and 5 peaks
+
+  // None chosen: every spectrum.
+  spectra.clearSelection();
+  ASSERT_TRUE(AnnotateToEnd());
+  EXPECT_EQ(Window().PeakModel().rowCount(), 13);
+  EXPECT_EQ(spectra.currentRow(), 1);
+  ClickRow(*Controls().Peaks, RowAt(*Controls().Peaks, QStringLiteral("2792.3788")));
+  EXPECT_EQ(spectra.currentRow(), 0);
+  EXPECT_EQ(Controls().Plot->VisibleLabels(),
+            QStringList{QStringLiteral("pmHex5pmHexNAc4pmNeuAc2pmEnd+Na1")});
+  EXPECT_EQ(m_platform.Messages, QStringList());
+}
+
+using SpectrumScreenshot = WindowFixture;
+
+const QString ScreenshotFolder = QStringLiteral(KESTRIN_SCREENSHOT_DIR);
+
+// The window as it is shown, at a device pixel ratio of 1, and of 2 as on
+// a high-density screen: every widget painted afresh at twice the pixels,
+// the plot's own buffer too.
+void SaveScreenshots(SpectrumWindow& window, const QString& name) {
+  ASSERT_TRUE(QDir().mkpath(ScreenshotFolder));
+  const QPixmap picture = window.grab();
+  EXPECT_EQ(picture.deviceIndependentSize().toSize(), window.size());
+  EXPECT_TRUE(picture.save(ScreenshotFolder + u'/' + name + ".png", "PNG")) << name.toStdString();
+
+  auto* canvas = window.Controls().Plot->findChild<QCustomPlot*>();
+  ASSERT_NE(canvas, nullptr);
+  const double ratio = canvas->bufferDevicePixelRatio();
+  canvas->setBufferDevicePixelRatio(2);
+  canvas->replot();
+  QPixmap sharp(window.size() * 2);
+  sharp.setDevicePixelRatio(2);
+  sharp.fill(Qt::white);
+  window.render(&sharp);
+  canvas->setBufferDevicePixelRatio(ratio);
+  canvas->replot();
+  EXPECT_EQ(sharp.size(), window.size() * 2);
+  EXPECT_TRUE(sharp.save(ScreenshotFolder + u'/' + name + "@2x.png", "PNG")) << name.toStdString();
+}
+
+TEST_F(SpectrumScreenshot, OfTheAnnotatedExampleAndOneEnvelope) {
+  OpenExample();
+  ASSERT_TRUE(AnnotateToEnd());
+  SaveScreenshots(Window(), QStringLiteral("Spectrum"));
+  ClickRow(*Controls().Peaks, RowAt(*Controls().Peaks, QStringLiteral("1110.38423")));
+  ASSERT_FALSE(Controls().Plot->MirroredEnvelope().empty());
+  SaveScreenshots(Window(), QStringLiteral("SpectrumEnvelope"));
+}
+
+using CommandLineStart = WindowFixture;
+
+// As main() opens the window for "kestrin --spectrum FILE [options] FORM":
+// Form1 reads the form, and the window takes the rest.
+TEST_F(CommandLineStart, OpensTheWindowReadyAndEnterAnnotates) {
+  WindowArguments parsed;
+  const QStringList arguments = {
+      "--spectrum", PathOf("native-glycans.mzML"), "--ppm", "10", "--ions", Ions,
+      "--isotopes", PathOf("native-glycans.dat")};
+  ASSERT_EQ(ParseWindowArguments(arguments, parsed), std::nullopt);
+  ASSERT_TRUE(parsed.FormPath);
+  m_form->ReadFormFile(*parsed.FormPath);
+  m_window = &m_form->ShowSpectrumWindow();
+  m_window->ApplyArguments(parsed);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+  EXPECT_EQ(m_platform.Messages, QStringList());
+  EXPECT_EQ(Window().windowTitle(), QStringLiteral("native-glycans.mzML - Kestrin"));
+  EXPECT_EQ(Controls().Ppm->text(), QStringLiteral("10"));
+  EXPECT_EQ(Controls().Da->text(), QString());
+  EXPECT_EQ(Controls().Ions->currentText(), Ions);
+  EXPECT_TRUE(Controls().Isotopes->isChecked());
+  EXPECT_EQ(Controls().Spectra->rowCount(), 1);
+  EXPECT_FALSE(Window().IsRunning());
+
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus->window(), m_window);
+  ASSERT_TRUE(RunToEnd([&] { QTest::keyClick(focus, Qt::Key_Return); }));
+  EXPECT_EQ(m_platform.Messages, QStringList());
+  EXPECT_EQ(Window().Csv().toStdString(), ExampleReportCsv());
+}
+
+}  // namespace
+}  // namespace kestrin::testing
