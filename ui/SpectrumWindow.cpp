@@ -413,12 +413,6 @@ std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem) cons
     return std::nullopt;
   }
   request.Form = m_context.Form();
-  if (const auto limits = SearchLimitsProblem(request.Form, request.Ions)) {
-    const QString form = m_context.FormPath ? m_context.FormPath() : QString();
-    problem = (form.isEmpty() ? QString() : form + QStringLiteral(": ")) +
-              QString::fromStdString(*limits);
-    return std::nullopt;
-  }
   const SearchSettings settings = DeriveSearchSettings(
       request.Ions.empty() ? request.Form : ChargedAs(request.Form, request.Ions.front()));
 
@@ -437,6 +431,13 @@ std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem) cons
     }
   }
   if (!rules.empty()) request.Rules = std::make_shared<const CountRules>(std::move(rules));
+  // After the rules, as kestrin-report checks them.
+  if (const auto limits = SearchLimitsProblem(request.Form, request.Ions)) {
+    const QString form = m_context.FormPath ? m_context.FormPath() : QString();
+    problem = (form.isEmpty() ? QString() : form + QStringLiteral(": ")) +
+              QString::fromStdString(*limits);
+    return std::nullopt;
+  }
 
   request.Isotopes = m_controls.Isotopes->isChecked();
   request.IsotopeErrors = request.Isotopes ? m_controls.IsotopeErrors->value() : 0;
