@@ -388,7 +388,8 @@ void SpectrumWindow::ApplyArguments(const WindowArguments& arguments) {
   if (arguments.SpectrumPath) Open(*arguments.SpectrumPath);
 }
 
-std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem) const {
+std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem,
+                                                          QStringList* warnings) const {
   problem.clear();
   if (m_path.empty()) {
     problem = QStringLiteral("Open a spectrum or a peak list first (File, Open).");
@@ -441,11 +442,16 @@ std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem) cons
 
   request.Isotopes = m_controls.Isotopes->isChecked();
   request.IsotopeErrors = request.Isotopes ? m_controls.IsotopeErrors->value() : 0;
-  request.GroupFormulas =
+  const GroupFormulas formulas =
       MatchGroupFormulas(m_context.Formulas, request.Form, settings,
                          m_context.FormulaTablePath.empty() ? std::string(GroupFormulaFileName)
-                                                            : m_context.FormulaTablePath)
-          .Rows;
+                                                            : m_context.FormulaTablePath);
+  request.GroupFormulas = formulas.Rows;
+  if (warnings != nullptr) {
+    for (const std::string& warning : formulas.Warnings) {
+      warnings->append(QString::fromStdString(warning));
+    }
+  }
   request.GroupMassTablePath = m_context.GroupMassTablePath;
   request.FormulaTablePath = m_context.FormulaTablePath;
 
@@ -482,7 +488,8 @@ std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem) cons
 void SpectrumWindow::Annotate() {
   if (IsRunning()) return;
   QString problem;
-  std::optional<SpectrumRunRequest> request = Request(problem);
+  QStringList warnings;
+  std::optional<SpectrumRunRequest> request = Request(problem, &warnings);
   if (!request) {
     ShowMessage(problem);
     return;
@@ -494,7 +501,10 @@ void SpectrumWindow::Annotate() {
   m_csv.clear();
   m_controls.Plot->SetMirroredEnvelope({});
   ShowAnnotations();
-  m_controls.Status->setText(QStringLiteral("Annotating..."));
+  // The tables' warnings stay in view while the run goes, and after it.
+  m_runWarnings = warnings.join(QLatin1Char(' '));
+  m_controls.Status->setText(m_runWarnings.isEmpty() ? QStringLiteral("Annotating...")
+                                                     : m_runWarnings);
   if (m_worker->Start(std::move(*request))) SetRunning(true);
 }
 
@@ -545,6 +555,11 @@ void SpectrumWindow::OnFinished(const SpectrumRunResult& result) {
       m_controls.Status->setText(QString());
       ShowMessage(result.Message);
       break;
+  }
+  const bool ended = result.Outcome == SpectrumRunOutcome::Complete ||
+                     result.Outcome == SpectrumRunOutcome::SomeAtCapacity;
+  if (!m_runWarnings.isEmpty() && ended) {
+    m_controls.Status->setText(m_controls.Status->text() + QLatin1Char(' ') + m_runWarnings);
   }
   emit RunFinished();
 }

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,8 +101,11 @@ class SpectrumWindow : public QMainWindow {
   const PeakTableModel& PeakModel() const { return *m_peakModel; }
   // The request Annotate would start now, or the message why there is
   // none (no file, no tolerance, ion types or a rule that cannot be read,
-  // a form beyond the calculation's limits).
-  std::optional<SpectrumRunRequest> Request(QString& problem) const;
+  // a form beyond the calculation's limits). `warnings` gets what
+  // kestrin-report warns of: counted groups without a formula, formulas
+  // that disagree with their rows' masses.
+  std::optional<SpectrumRunRequest> Request(QString& problem,
+                                            QStringList* warnings = nullptr) const;
 
  signals:
   // A run has ended, whatever its outcome.
@@ -144,6 +148,7 @@ class SpectrumWindow : public QMainWindow {
   // The run going is of a file no longer open: what it still sends is dropped.
   bool m_dropRun = false;
   QByteArray m_csv;
+  QString m_runWarnings;  // the tables' warnings about the run going or last run
 };
 
 }  // namespace kestrin

@@ -276,6 +276,19 @@ TEST_F(AnnotatedExample, EachRowOfThePeakTableIsItsPeaksFirstRowOfTheCsv) {
   EXPECT_EQ(Controls().Status->text(), QStringLiteral("54 peaks annotated."));
 }
 
+// What kestrin-report warns of about the formula table stays in view: a
+// counted group renamed in Form1 has no formula in it.
+TEST_F(AnnotatedExample, TheFormulaTablesWarningsStayInTheStatusLine) {
+  OpenExample();
+  Type(m_form->Controls().Text1[4], QStringLiteral("SO3x"));
+  ASSERT_TRUE(AnnotateToEnd());
+  EXPECT_TRUE(Controls().Status->text().endsWith(
+      QStringLiteral(" annotated. ") + Folder() +
+      QStringLiteral("/groupformula.txt: no formula for SO3x: their compositions get no formula "
+                     "and no isotope score")))
+      << Controls().Status->text().toStdString();
+}
+
 TEST_F(AnnotatedExample, ExportsTheCsvKestrinReportWritesWithTheCopiedCommandLine) {
   OpenExample();
   ASSERT_TRUE(AnnotateToEnd());
