@@ -28,6 +28,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <sstream>
 
 #include "annotation/SpectrumSource.h"
 #include "annotation/TargetSearch.h"
@@ -35,6 +36,7 @@
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
 #include "files/PeakList.h"
+#include "files/RuleFile.h"
 #include "isotopes/EnvelopeCache.h"
 #include "spectra/SpectrumFile.h"
 #include "ui/AnnotationWorker.h"
@@ -417,19 +419,15 @@ std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem,
   const SearchSettings settings = DeriveSearchSettings(
       request.Ions.empty() ? request.Form : ChargedAs(request.Form, request.Ions.front()));
 
-  const QStringList lines = m_controls.Rules->toPlainText().split(QLatin1Char('\n'));
+  // The box is read as a file of rules is: one a line, blank lines and
+  // lines of "#" skipped, an error naming its line.
   CountRules rules;
-  for (int i = 0; i < lines.size(); ++i) {
-    const QString trimmed = lines[i].trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) continue;
-    try {
-      // The line as typed, so that the error's character is the user's.
-      rules.push_back(ParseCountRule(Latin1Bytes(lines[i]), request.Form, settings.GroupCount));
-    } catch (const NotationError& error) {
-      problem =
-          QStringLiteral("Rules, line %1: %2").arg(i + 1).arg(QString::fromStdString(error.what()));
-      return std::nullopt;
-    }
+  try {
+    std::istringstream box(Latin1Bytes(m_controls.Rules->toPlainText()));
+    rules = ReadCountRules(box, "Rules", request.Form, settings.GroupCount);
+  } catch (const FileError& error) {
+    problem = Latin1Text(error.what());
+    return std::nullopt;
   }
   if (!rules.empty()) request.Rules = std::make_shared<const CountRules>(std::move(rules));
   // After the rules, as kestrin-report checks them.

@@ -608,7 +608,7 @@ TEST_F(BadInput, IsAMessageAndTheWindowStaysAsItWas) {
          Controls().Rules->setPlainText(QStringLiteral("# at least two\nHexNAc >= 2\nHex <= \n"));
          annotate();
        },
-       "Rules, line 3: the rule \"Hex <= \" cannot be read at character 8: the rule ends where a "
+       "Rules: line 3: the rule \"Hex <= \" cannot be read at character 8: the rule ends where a "
        "group name or a whole number belongs"},
       {"a form beyond the limits",
        [&] {
