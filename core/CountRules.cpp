@@ -203,8 +203,12 @@ class RuleReader {
     for (int k = 0; k < m_groupCount; ++k) {
       if (!SameGroupName(m_form.Rows[k].Name, name)) continue;
       if (found) {
-        Fail(nameAt, "\"" + std::string(name) + "\" names more than one counted group (rows " +
-                         std::to_string(*found + 1) + " and " + std::to_string(k + 1) + ")");
+        // Built by appending: GCC 12 warns falsely of an overlapping copy in
+        // a chain of string + operators here.
+        std::string reason = "\"";
+        reason.append(name).append("\" names more than one counted group (rows ");
+        reason.append(std::to_string(*found + 1)).append(" and ").append(std::to_string(k + 1));
+        Fail(nameAt, reason + ")");
       }
       found = k;
     }
