@@ -1,6 +1,10 @@
 // Small runs that the spectrum window's tests and its worker's share.
 #pragma once
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace kestrin::testing {
 
 // Rows A (100) and B (1): every ratio up to 2099 is 100a + b in one way.
@@ -18,5 +22,20 @@ inline constexpr const char* TwoPeaksCsv =
     "2,305.6,[M-H]-,-1,first,305.992723548011,0.392724,1285.090,3,7,complete\r\n"
     "3,404.125,[M+H]+,1,,404.007276451989,-0.117724,-291.305,4,3,complete\r\n"
     "3,404.125,[M-H]-,-1,,403.992723548011,-0.132276,-327.316,4,5,complete\r\n";
+
+inline  // A CSV table's rows as fields; none of the example's fields is quoted.
+    std::vector<std::vector<std::string>>
+    CsvRows(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = csv.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::vector<std::string> fields;
+    std::stringstream line(csv.substr(start, end - start));
+    for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
+    if (csv[end - 1] == ',') fields.emplace_back();
+    rows.push_back(fields);
+  }
+  return rows;
+}
 
 }  // namespace kestrin::testing

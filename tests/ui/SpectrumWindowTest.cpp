@@ -87,20 +87,6 @@ QStringList ShellWords(const QString& line) {
   return words;
 }
 
-// A CSV table's rows as fields; none of the example's fields is quoted.
-std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
-  std::vector<std::vector<std::string>> rows;
-  std::size_t start = 0;
-  for (std::size_t end; (end = csv.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    std::vector<std::string> fields;
-    std::stringstream line(csv.substr(start, end - start));
-    for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
-    if (csv[end - 1] == ',') fields.emplace_back();
-    rows.push_back(fields);
-  }
-  return rows;
-}
-
 QString Cell(const QAbstractItemModel& model, int row, int column) {
   return model.data(model.index(row, column)).toString();
 }
