@@ -1,6 +1,11 @@
 #include "annotation/Annotation.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <future>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -8,88 +13,276 @@
 #include "annotation/ScoredTarget.h"
 #include "annotation/TargetSearch.h"
 #include "annotation/TargetSource.h"
+#include "annotation/WorkerPool.h"
 #include "core/SearchProgress.h"
 
 namespace kestrin {
 
 namespace {
 
-void ShowTargetStatus(const Target& target, SearchProgress& progress) {
-  if (target.Status.empty()) return;
-  progress.ShowStatus(target.Status);
-  progress.Repaint();
-}
+// What the pool's threads are told: only whether to stop, which the calling
+// thread passes on from the run's progress.
+class StopFlagProgress : public SearchProgress {
+ public:
+  explicit StopFlagProgress(const std::atomic<bool>& stop) : m_stop(stop) {}
+  void ShowStatus(const std::string&) override {}
+  void Repaint() override {}
+  ProgressRepaints ProgressPace() const override { return ProgressRepaints::None; }
+  bool StopRequested() override { return m_stop.load(std::memory_order_relaxed); }
 
-// One batch searched at every isotope error, scored and handed over.
-bool AnnotateScored(const AnnotationRequest& request, const TargetBatch& batch,
-                    const std::vector<double>& targets, IsotopeScorer& scorer,
-                    const std::vector<ResultSink*>& sinks, SearchProgress& progress,
-                    bool& anyAtCapacity) {
-  std::vector<std::vector<TargetResult>> searches(batch.Targets.size());
-  const std::size_t searchesPerTarget =
-      static_cast<std::size_t>(request.Isotopes->IsotopeErrors + 1) *
-      std::max<std::size_t>(request.Ions.size(), 1);
-  for (std::vector<TargetResult>& target : searches) target.reserve(searchesPerTarget);
-  for (int isotope = 0; isotope <= request.Isotopes->IsotopeErrors; ++isotope) {
-    const bool searched = SearchAroundTargets(
-        request.Form, targets, request.TargetTolerance, request.Ions, request.Rules, progress,
-        [&](std::size_t i, TargetResult& result) {
-          // As without isotopes, one progress line per target as its first
-          // search ends, while the batch is searched.
-          if (isotope == 0 && result.IonPosition == 0) ShowTargetStatus(batch.Targets[i], progress);
-          searches[i].push_back(std::move(result));
-        },
-        isotope);
-    if (!searched) return false;
-  }
-  const std::vector<ScoredTarget> scored = scorer.Score(batch, std::move(searches));
-  for (std::size_t i = 0; i < scored.size(); ++i) {
-    for (const TargetResult& search : scored[i].Searches) {
-      if (search.Outcome == SearchOutcome::StoppedAtCapacity) anyAtCapacity = true;
+ private:
+  const std::atomic<bool>& m_stop;
+};
+
+// What a source shows while it reads a batch ahead of the results handed
+// over, kept to be shown when the run comes to wait for the batch's
+// results: so the progress lines come as with one thread, in order. Asked whether to stop, it asks
+// the run's progress, on the same thread.
+class ProgressReplay : public SearchProgress {
+ public:
+  explicit ProgressReplay(SearchProgress& progress) : m_progress(progress) {}
+
+  void ShowStatus(const std::string& text) override { m_shown.push_back(text); }
+  void Repaint() override { m_shown.push_back(std::nullopt); }
+  ProgressRepaints ProgressPace() const override { return m_progress.ProgressPace(); }
+  bool StopRequested() override { return m_progress.StopRequested(); }
+
+  // Shows on the run's progress what was shown here, in order.
+  void Replay() {
+    for (const std::optional<std::string>& shown : m_shown) {
+      if (shown) {
+        m_progress.ShowStatus(*shown);
+      } else {
+        m_progress.Repaint();
+      }
     }
-    for (ResultSink* sink : sinks) sink->AddScored(batch.Targets[i], scored[i]);
+    m_shown.clear();
   }
-  return true;
-}
+
+ private:
+  SearchProgress& m_progress;
+  std::vector<std::optional<std::string>> m_shown;  // a text shown, or nothing for a repaint
+};
+
+// A batch as read, with every search of each of its targets once its
+// chunks are done.
+struct ReadBatch {
+  explicit ReadBatch(SearchProgress& progress) : Shown(progress) {}
+
+  ProgressReplay Shown;  // what the source showed while reading it
+  TargetBatch Batch;
+  std::vector<double> Targets;
+  // Searches[i]: target i's searches, by isotope error, then ion type.
+  std::vector<std::vector<TargetResult>> Searches;
+  std::size_t ChunksLeft = 0;
+};
+
+// Targets from - to of one batch, searched as one job.
+struct Chunk {
+  std::shared_ptr<ReadBatch> Batch;
+  std::size_t From = 0;
+  std::size_t To = 0;
+  std::future<bool> Searched;
+};
+
+class Run {
+ public:
+  Run(const AnnotationRequest& request, TargetSource& source, const std::vector<ResultSink*>& sinks,
+      SearchProgress& progress)
+      : m_request(request),
+        m_source(source),
+        m_sinks(sinks),
+        m_progress(progress),
+        m_searcher(request.Form, request.TargetTolerance, request.Ions, request.Rules),
+        m_pool(request.Threads),
+        m_workerProgress(m_stop),
+        // With one thread a batch is searched and handed over before the
+        // next is read, as it always was; with more, a few chunks wait
+        // searched so that no thread idles while one is handed over.
+        m_chunksAhead(m_pool.Concurrency() == 1 ? 1 : 2 * m_pool.Concurrency()) {
+    if (request.Isotopes) {
+      m_scorer.emplace(*request.Isotopes, request.TargetTolerance, !request.Ions.empty());
+    }
+  }
+
+  ~Run() {
+    // A failure leaves chunks running: they are told to stop and waited
+    // for, since they refer to this run.
+    m_stop = true;
+    for (Chunk& chunk : m_chunks) {
+      if (chunk.Searched.valid()) chunk.Searched.wait();
+    }
+  }
+
+  AnnotationOutcome Annotate() {
+    bool sourceDone = false;
+    while (true) {
+      while (m_chunks.size() < m_chunksAhead && !sourceDone) {
+        if (!SubmitChunk()) sourceDone = !ReadBatch();
+      }
+      if (m_stop) return AnnotationOutcome::Stopped;
+      if (m_chunks.empty()) break;
+      if (!HandOverFirstChunk()) return AnnotationOutcome::Stopped;
+    }
+    if (m_lastShown) m_lastShown->Shown.Replay();
+    m_progress.ShowStatus("");
+    m_source.CheckSomethingSearched();
+    return m_anyAtCapacity ? AnnotationOutcome::SomeAtCapacity : AnnotationOutcome::Complete;
+  }
+
+ private:
+  // A batch's searches run in chunks of this many targets: one pass of the
+  // one-pass search, so that chunking changes none of its passes.
+  std::size_t ChunkTargets() const {
+    return std::max<std::size_t>(1024 / std::max<std::size_t>(m_request.Ions.size(), 1), 1);
+  }
+
+  // Asks whether to stop, then reads the next batch; false when none is
+  // left or the run stops.
+  bool ReadBatch() {
+    if (m_progress.StopRequested()) {
+      m_stop = true;
+      return false;
+    }
+    auto read = std::make_shared<kestrin::ReadBatch>(m_progress);
+    // With one thread every batch is handed over before the next is read,
+    // so the source may show its progress as it reads.
+    SearchProgress& shown = m_pool.Concurrency() == 1 ? m_progress : read->Shown;
+    bool anyLeft = false;
+    try {
+      anyLeft = m_source.NextBatch(read->Batch, shown);
+    } catch (...) {
+      // The error ends the run: what the batches read so far showed comes
+      // before it, as with one thread.
+      for (const Chunk& chunk : m_chunks) chunk.Batch->Shown.Replay();
+      read->Shown.Replay();
+      throw;
+    }
+    if (!anyLeft) {
+      m_lastShown = std::move(read);
+      return false;
+    }
+    for (const Target& target : read->Batch.Targets) read->Targets.push_back(target.Mz);
+    read->Searches.resize(read->Targets.size());
+    // A batch without targets is one empty chunk, so that its end reaches
+    // the sinks in its turn.
+    const std::size_t chunkTargets = ChunkTargets();
+    read->ChunksLeft =
+        std::max<std::size_t>((read->Targets.size() + chunkTargets - 1) / chunkTargets, 1);
+    m_reading = std::move(read);
+    return true;
+  }
+
+  // Submits the next chunk of the batch read last; false when it has none
+  // left.
+  bool SubmitChunk() {
+    if (!m_reading) return false;
+    Chunk chunk;
+    chunk.Batch = m_reading;
+    chunk.From = m_nextTarget;
+    chunk.To = std::min(m_reading->Targets.size(), m_nextTarget + ChunkTargets());
+    m_nextTarget = chunk.To;
+    if (m_nextTarget == m_reading->Targets.size()) {
+      m_reading.reset();
+      m_nextTarget = 0;
+    }
+    SearchProgress& progress = m_pool.Concurrency() == 1 ? m_progress : m_workerProgress;
+    chunk.Searched = m_pool.Submit([this, batch = chunk.Batch, from = chunk.From, to = chunk.To,
+                                    &progress] { return SearchChunk(*batch, from, to, progress); });
+    m_chunks.push_back(std::move(chunk));
+    return true;
+  }
+
+  bool SearchChunk(kestrin::ReadBatch& batch, std::size_t from, std::size_t to,
+                   SearchProgress& progress) const {
+    const std::vector<double> targets(batch.Targets.begin() + static_cast<std::ptrdiff_t>(from),
+                                      batch.Targets.begin() + static_cast<std::ptrdiff_t>(to));
+    const int isotopeErrors = m_request.Isotopes ? m_request.Isotopes->IsotopeErrors : 0;
+    for (int isotope = 0; isotope <= isotopeErrors; ++isotope) {
+      const bool searched = m_searcher.SearchAround(
+          targets, progress,
+          [&](std::size_t i, TargetResult& result) {
+            batch.Searches[from + i].push_back(std::move(result));
+          },
+          isotope);
+      if (!searched) return false;
+    }
+    return true;
+  }
+
+  // Waits for the first chunk, asking the progress whether to stop
+  // meanwhile, and hands its results over; false when the run stops.
+  bool HandOverFirstChunk() {
+    Chunk& chunk = m_chunks.front();
+    // The source's progress for a batch shows while the run waits for it,
+    // as with one thread it shows while the batch is searched.
+    chunk.Batch->Shown.Replay();
+    while (chunk.Searched.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+      if (m_progress.StopRequested()) m_stop = true;
+    }
+    const bool searched = chunk.Searched.get();
+    if (!searched || m_stop) return false;
+    const std::shared_ptr<kestrin::ReadBatch> read = chunk.Batch;
+    const std::size_t from = chunk.From;
+    const std::size_t to = chunk.To;
+    m_chunks.pop_front();
+    for (std::size_t i = from; i < to; ++i) {
+      const Target& target = read->Batch.Targets[i];
+      // One progress line per target, however many searches it has.
+      if (!target.Status.empty()) {
+        m_progress.ShowStatus(target.Status);
+        m_progress.Repaint();
+      }
+      if (m_scorer) continue;
+      for (TargetResult& result : read->Searches[i]) {
+        if (result.Outcome == SearchOutcome::StoppedAtCapacity) m_anyAtCapacity = true;
+        for (ResultSink* sink : m_sinks) sink->Add(target, result);
+      }
+      // Handed over: its hits need not wait for the rest of the batch.
+      read->Searches[i] = {};
+    }
+    if (--read->ChunksLeft > 0) return true;
+    if (m_scorer) HandOverScored(*read);
+    for (ResultSink* sink : m_sinks) sink->EndBatch();
+    return true;
+  }
+
+  void HandOverScored(kestrin::ReadBatch& read) {
+    const std::vector<ScoredTarget> scored = m_scorer->Score(read.Batch, std::move(read.Searches));
+    for (std::size_t i = 0; i < scored.size(); ++i) {
+      for (const TargetResult& search : scored[i].Searches) {
+        if (search.Outcome == SearchOutcome::StoppedAtCapacity) m_anyAtCapacity = true;
+      }
+      for (ResultSink* sink : m_sinks) sink->AddScored(read.Batch.Targets[i], scored[i]);
+    }
+  }
+
+  const AnnotationRequest& m_request;
+  TargetSource& m_source;
+  const std::vector<ResultSink*>& m_sinks;
+  SearchProgress& m_progress;
+  TargetSearcher m_searcher;
+  std::optional<IsotopeScorer> m_scorer;
+  std::atomic<bool> m_stop = false;
+  WorkerPool m_pool;
+  StopFlagProgress m_workerProgress;
+  std::size_t m_chunksAhead;
+  // The batch read last while chunks of it are left to submit, and its
+  // first target not yet submitted.
+  std::shared_ptr<kestrin::ReadBatch> m_reading;
+  std::size_t m_nextTarget = 0;
+  // What the source showed in the read that found no batch left.
+  std::shared_ptr<kestrin::ReadBatch> m_lastShown;
+  std::deque<Chunk> m_chunks;  // submitted, in order, not yet handed over
+  bool m_anyAtCapacity = false;
+};
 
 }  // namespace
 
 AnnotationOutcome Annotate(const AnnotationRequest& request, TargetSource& source,
                            const std::vector<ResultSink*>& sinks, SearchProgress& progress) {
-  bool anyAtCapacity = false;
-  std::optional<IsotopeScorer> scorer;
-  if (request.Isotopes)
-    scorer.emplace(*request.Isotopes, request.TargetTolerance, !request.Ions.empty());
-  TargetBatch batch;
-  std::vector<double> targets;
-  while (true) {
-    if (progress.StopRequested()) return AnnotationOutcome::Stopped;
-    if (!source.NextBatch(batch, progress)) break;
-    targets.clear();
-    for (const Target& target : batch.Targets) targets.push_back(target.Mz);
-    if (scorer) {
-      if (!AnnotateScored(request, batch, targets, *scorer, sinks, progress, anyAtCapacity)) {
-        return AnnotationOutcome::Stopped;
-      }
-      continue;
-    }
-    const bool searched =
-        SearchAroundTargets(request.Form, targets, request.TargetTolerance, request.Ions,
-                            request.Rules, progress, [&](std::size_t i, TargetResult& result) {
-                              const Target& target = batch.Targets[i];
-                              // One progress line per target, however many
-                              // ion types it is searched as.
-                              if (result.IonPosition == 0) ShowTargetStatus(target, progress);
-                              if (result.Outcome == SearchOutcome::StoppedAtCapacity) {
-                                anyAtCapacity = true;
-                              }
-                              for (ResultSink* sink : sinks) sink->Add(target, result);
-                            });
-    if (!searched) return AnnotationOutcome::Stopped;
-  }
-  progress.ShowStatus("");
-  source.CheckSomethingSearched();
-  return anyAtCapacity ? AnnotationOutcome::SomeAtCapacity : AnnotationOutcome::Complete;
+  Run run(request, source, sinks, progress);
+  return run.Annotate();
 }
 
 }  // namespace kestrin

@@ -30,6 +30,9 @@ struct AnnotationRequest {
   std::optional<IsotopeRequest> Isotopes = std::nullopt;
   // The rules every hit keeps; none when empty.
   std::shared_ptr<const CountRules> Rules = nullptr;
+  // How many threads search (WorkerPool): 1 searches on the calling
+  // thread. The outputs are the same with any number.
+  unsigned Threads = 1;
 };
 
 enum class AnnotationOutcome {
@@ -38,16 +41,22 @@ enum class AnnotationOutcome {
   Stopped,         // the progress asked the run to stop; nothing is committed
 };
 
-// Searches every target of `source`, batch by batch, as SearchAroundTargets
-// searches them, and hands each result to every sink in order. With
-// isotopes, each target is searched again as its k-th isotope peak for k =
-// 1 to IsotopeErrors, and its searches reach the sinks together, scored,
-// once its batch is searched. Progress:
-// the source shows which part it reads, and a target with a status text
-// shows it when its first result comes; the status is cleared at the end.
-// Asks `progress` whether to stop before each batch and each block of the
-// searches. Does not commit the sinks. The request's form must be within
-// SearchLimitsProblem. Throws FileError from the source and the sinks.
+// Searches every target of `source`, batch by batch, with one
+// TargetSearcher for the run, and hands each result to every sink in
+// order. With isotopes, each target is searched again as its k-th isotope
+// peak for k = 1 to IsotopeErrors, and its searches reach the sinks
+// together, scored, once its batch is searched. With several threads the
+// batches are read in order on the calling thread and searched on the
+// pool's, chunk by chunk, a few chunks ahead of the results handed over;
+// the sinks, the scoring and `progress` are only ever called from the
+// calling thread, in the same order as with one thread, so every output is
+// the same. Progress: the source shows which part it reads, and a target
+// with a status text shows it when its results are handed over; the status
+// is cleared at the end. Asks `progress` whether to stop before each batch
+// and, while searches run, every few milliseconds (with one thread, before
+// each block of the searches). Does not commit the sinks. The request's
+// form must be within SearchLimitsProblem. Throws FileError from the source
+// and the sinks.
 AnnotationOutcome Annotate(const AnnotationRequest& request, TargetSource& source,
                            const std::vector<ResultSink*>& sinks, SearchProgress& progress);
 

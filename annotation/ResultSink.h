@@ -20,6 +20,10 @@ class ResultSink {
   // or the isotope peak it was recognised as: a run with isotopes hands
   // over each target once this way instead.
   virtual void AddScored(const Target& target, const ScoredTarget& scored) = 0;
+  // Every result of the batch read after the last batch that ended (in
+  // the source's order) has been handed over; called for a batch without
+  // targets too.
+  virtual void EndBatch() {}
   // The run is over and complete: makes the output whole.
   virtual void Commit() = 0;
   // The run was stopped: removes what the output had begun, so that

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 #include "core/NumberConversions.h"
@@ -28,49 +29,97 @@ FormState TargetResult::SearchedForm() const {
   return state;
 }
 
-bool SearchAroundTargets(const FormState& form, const std::vector<double>& targets,
-                         const Tolerance& tolerance, const std::vector<IonType>& ions,
-                         const std::shared_ptr<const CountRules>& rules, SearchProgress& progress,
-                         const std::function<void(std::size_t, TargetResult&)>& onResult,
-                         int isotopeError) {
+namespace {
+
+// A window of a one-pass search costs about as much as indexing this many
+// combinations (the glycan run's passes take about 11 us a window; its
+// index about 6 ns a combination, sorting included), so the index pays once
+// the targets searched times this reach the combinations it holds.
+constexpr std::uint64_t WindowCostInCombinations = 1024;
+
+}  // namespace
+
+// What a searcher keeps of one ion type (or of the form without ion types).
+struct TargetSearcher::IonSearch {
+  std::shared_ptr<const FormState> Form;
+  SearchSettings Settings;
+  std::uint64_t Combinations = 0;
+  std::mutex Guard;  // over the members below
+  std::uint64_t TargetsSearched = 0;
+  bool IndexTried = false;
+  std::optional<RatioIndex> Index;
+};
+
+TargetSearcher::TargetSearcher(const FormState& form, const Tolerance& tolerance,
+                               const std::vector<IonType>& ions,
+                               std::shared_ptr<const CountRules> rules, TargetPlan plan)
+    : m_tolerance(tolerance), m_ions(ions), m_plan(plan) {
+  // The form and settings of each ion type, derived once; a target changes
+  // only the range, which is read back from its texts.
+  const std::size_t ionCount = std::max<std::size_t>(ions.size(), 1);
+  for (std::size_t ion = 0; ion < ionCount; ++ion) {
+    auto search = std::make_unique<IonSearch>();
+    search->Form =
+        std::make_shared<const FormState>(ions.empty() ? form : ChargedAs(form, ions[ion]));
+    search->Settings = DeriveSearchSettings(*search->Form);
+    if (!ions.empty()) search->Settings.AdductMass = ions[ion].AdductMass;
+    search->Settings.Rules = rules;
+    search->Combinations = RatioIndex::CountedCombinations(search->Settings);
+    m_searches.push_back(std::move(search));
+  }
+}
+
+TargetSearcher::~TargetSearcher() = default;
+
+TargetResult TargetSearcher::ResultOf(double target, std::size_t ion, int isotopeError) const {
+  const IonSearch& search = *m_searches[ion];
+  TargetResult result;
+  result.Form = search.Form;
+  result.IsotopeError = isotopeError;
+  result.SearchedMz = isotopeError == 0 ? target
+                                        : target - isotopeError * IsotopeSpacing /
+                                                       std::fabs(search.Settings.ChargeValue);
+  FormState range;
+  SetTargetRange(range, result.SearchedMz, m_tolerance);
+  result.LowMass = std::move(range.LowMass);
+  result.HighMass = std::move(range.HighMass);
+  result.Settings = search.Settings;
+  result.Settings.LowValue = NumericValue(result.LowMass);
+  result.Settings.HighValue = NumericValue(result.HighMass);
+  result.Ion = m_ions.empty() ? nullptr : &m_ions[ion];
+  result.IonPosition = ion;
+  return result;
+}
+
+const RatioIndex* TargetSearcher::IndexFor(IonSearch& search, std::size_t targets) const {
+  if (m_plan == TargetPlan::Windows) return nullptr;
+  const std::lock_guard<std::mutex> lock(search.Guard);
+  search.TargetsSearched += targets;
+  if (!search.IndexTried && search.Combinations <= MaxIndexedCombinations &&
+      (m_plan == TargetPlan::Index ||
+       search.TargetsSearched * WindowCostInCombinations >= search.Combinations)) {
+    search.IndexTried = true;
+    search.Index = RatioIndex::Build(search.Settings, MaxIndexedCombinations);
+  }
+  return search.Index ? &*search.Index : nullptr;
+}
+
+bool TargetSearcher::SearchAround(const std::vector<double>& targets, SearchProgress& progress,
+                                  const std::function<void(std::size_t, TargetResult&)>& onResult,
+                                  int isotopeError) const {
   // One pass over the combinations for many targets at a time, one pass per
   // ion type (whose charge and adduct make the settings). A pass keeps up
   // to 500 hits of each of its targets until it ends, so at most this many
   // searches at a time bound that memory (about 12 MB). With several ion
   // types, a target's results wait for its last ion's pass.
   constexpr std::size_t SearchesAtOnce = 1024;
-  const std::size_t ionCount = std::max<std::size_t>(ions.size(), 1);
+  const std::size_t ionCount = m_searches.size();
   const std::size_t targetsAtOnce = std::max<std::size_t>(SearchesAtOnce / ionCount, 1);
 
-  // The form and settings of each ion type, derived once; a target changes
-  // only the range, which is read back from its texts.
-  std::vector<std::shared_ptr<const FormState>> forms;
-  std::vector<SearchSettings> settings;
-  for (std::size_t ion = 0; ion < ionCount; ++ion) {
-    forms.push_back(
-        std::make_shared<const FormState>(ions.empty() ? form : ChargedAs(form, ions[ion])));
-    settings.push_back(DeriveSearchSettings(*forms.back()));
-    if (!ions.empty()) settings.back().AdductMass = ions[ion].AdductMass;
-    settings.back().Rules = rules;
+  std::vector<const RatioIndex*> indexes;
+  for (const std::unique_ptr<IonSearch>& search : m_searches) {
+    indexes.push_back(IndexFor(*search, targets.size()));
   }
-  const auto resultOf = [&](std::size_t i, std::size_t ion) {
-    TargetResult result;
-    result.Form = forms[ion];
-    result.IsotopeError = isotopeError;
-    result.SearchedMz = isotopeError == 0 ? targets[i]
-                                          : targets[i] - isotopeError * IsotopeSpacing /
-                                                             std::fabs(settings[ion].ChargeValue);
-    FormState range;
-    SetTargetRange(range, result.SearchedMz, tolerance);
-    result.LowMass = std::move(range.LowMass);
-    result.HighMass = std::move(range.HighMass);
-    result.Settings = settings[ion];
-    result.Settings.LowValue = NumericValue(result.LowMass);
-    result.Settings.HighValue = NumericValue(result.HighMass);
-    result.Ion = ions.empty() ? nullptr : &ions[ion];
-    result.IonPosition = ion;
-    return result;
-  };
 
   for (std::size_t from = 0; from < targets.size(); from += targetsAtOnce) {
     const std::size_t to = std::min(targets.size(), from + targetsAtOnce);
@@ -79,24 +128,36 @@ bool SearchAroundTargets(const FormState& form, const std::vector<double>& targe
     for (std::size_t ion = 0; ion < ionCount; ++ion) {
       std::vector<TargetResult>& passResults = results[ion];
       passResults.reserve(to - from);
+      for (std::size_t i = from; i < to; ++i) {
+        passResults.push_back(ResultOf(targets[i], ion, isotopeError));
+      }
+      const auto done = [&](std::size_t w, SearchOutcome outcome, HitList& hits) {
+        TargetResult& result = passResults[w];
+        result.Outcome = outcome;
+        result.Hits = std::move(hits);
+        if (outcome == SearchOutcome::Completed) SortHits(result.Hits);
+        if (ionCount == 1) onResult(from + w, result);
+      };
+      if (const RatioIndex* index = indexes[ion]) {
+        // The index answers a window in microseconds, so asking whether to
+        // stop once a chunk keeps the answer as prompt as a pass's.
+        if (progress.StopRequested()) return false;
+        for (std::size_t w = 0; w < passResults.size(); ++w) {
+          HitList hits;
+          const SearchOutcome outcome = index->Search(passResults[w].Settings.LowValue,
+                                                      passResults[w].Settings.HighValue, hits);
+          done(w, outcome, hits);
+        }
+        continue;
+      }
       std::vector<CombinationSearch::SearchWindow> windows;
       windows.reserve(to - from);
-      for (std::size_t i = from; i < to; ++i) {
-        passResults.push_back(resultOf(i, ion));
-        windows.push_back(
-            {passResults.back().Settings.LowValue, passResults.back().Settings.HighValue});
+      for (const TargetResult& result : passResults) {
+        windows.push_back({result.Settings.LowValue, result.Settings.HighValue});
       }
       // The targets' settings differ only in their ranges.
-      const SearchOutcome pass = CombinationSearch::RunWindows(
-          passResults.front().Settings, windows,
-          [&](std::size_t w, SearchOutcome outcome, HitList& hits) {
-            TargetResult& result = passResults[w];
-            result.Outcome = outcome;
-            result.Hits = std::move(hits);
-            if (outcome == SearchOutcome::Completed) SortHits(result.Hits);
-            if (ionCount == 1) onResult(from + w, result);
-          },
-          progress);
+      const SearchOutcome pass =
+          CombinationSearch::RunWindows(passResults.front().Settings, windows, done, progress);
       if (pass == SearchOutcome::Stopped) return false;
     }
     if (ionCount == 1) continue;

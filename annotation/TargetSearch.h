@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "core/FormState.h"
 #include "core/HitList.h"
 #include "core/IonType.h"
+#include "core/RatioIndex.h"
 #include "core/SearchSettings.h"
 #include "core/Tolerance.h"
 #include "isotopes/Envelope.h"  // IsotopeSpacing
@@ -54,24 +56,69 @@ struct TargetResult {
   FormState SearchedForm() const;
 };
 
-// Searches the form around every m/z of `targets` with the tolerance and
-// hands each target's result to `onResult`, with the target's index, in the
-// order of `targets`. With ion types, each target is searched once for each
-// of them (ChargedAs the ion, with its adduct mass), and its results come in
-// the order of `ions`; each search stops at 500 hits on its own. Every hit
-// keeps `rules` (none when it is empty). Every
-// target is searched this way, whatever its source. The form must be
-// within SearchLimitsProblem. Asks `progress` whether to stop before each
-// block of the searches and shows nothing on it; returns false, with some
-// targets' results perhaps not handed over, when it stopped.
-// With an `isotopeError` k above 0, each target is searched as the k-th
-// isotope peak of a monoisotopic ion below it: the range is set around
-// target - k * IsotopeSpacing / |z|, z the ion's charge (the form's without
-// ion types).
-bool SearchAroundTargets(const FormState& form, const std::vector<double>& targets,
-                         const Tolerance& tolerance, const std::vector<IonType>& ions,
-                         const std::shared_ptr<const CountRules>& rules, SearchProgress& progress,
-                         const std::function<void(std::size_t, TargetResult&)>& onResult,
-                         int isotopeError = 0);
+// How a searcher answers its targets' windows. Every plan gives the same
+// results; tests name one to check each against the others.
+enum class TargetPlan {
+  // The cheaper by estimate: the index of an ion type's combinations once
+  // the targets searched so far would have cost more through passes than
+  // building it, the passes otherwise.
+  Cheapest,
+  // One pass over the combinations for many targets at a time
+  // (CombinationSearch::RunWindows).
+  Windows,
+  // Each window answered by bisection in a RatioIndex of the ion type's
+  // combinations, wherever the form can be indexed (passes otherwise).
+  Index,
+};
+
+// Searches one form, with one tolerance, ion types and rules, around the
+// targets of a run, batch after batch. What it learns of the form (each
+// ion type's settings, and the index of its combinations when that is the
+// cheaper plan) serves every later batch. Search may be called from several
+// threads at once.
+class TargetSearcher {
+ public:
+  // The most counted combinations indexed: 16 MB of index per ion type.
+  static constexpr std::uint64_t MaxIndexedCombinations = std::uint64_t{1} << 20;
+
+  // Every hit keeps `rules` (none when it is empty). `ions` must outlive
+  // the searcher and every result it gives, which point into it. The form
+  // must be within SearchLimitsProblem.
+  TargetSearcher(const FormState& form, const Tolerance& tolerance,
+                 const std::vector<IonType>& ions, std::shared_ptr<const CountRules> rules,
+                 TargetPlan plan = TargetPlan::Cheapest);
+  ~TargetSearcher();
+  TargetSearcher(const TargetSearcher&) = delete;
+  TargetSearcher& operator=(const TargetSearcher&) = delete;
+
+  // Searches the form around every m/z of `targets` with the tolerance and
+  // hands each target's result to `onResult`, with the target's index, in
+  // the order of `targets`. With ion types, each target is searched once
+  // for each of them (ChargedAs the ion, with its adduct mass), and its
+  // results come in the order of `ions`; each search stops at 500 hits on
+  // its own. Every target is searched this way, whatever its source. Asks `progress`
+  // whether to stop before each block of the searches and shows nothing on
+  // it; returns false, with some targets' results perhaps not handed over,
+  // when it stopped. With an `isotopeError` k above 0, each target is
+  // searched as the k-th isotope peak of a monoisotopic ion below it: the
+  // range is set around target - k * IsotopeSpacing / |z|, z the ion's
+  // charge (the form's without ion types).
+  bool SearchAround(const std::vector<double>& targets, SearchProgress& progress,
+                    const std::function<void(std::size_t, TargetResult&)>& onResult,
+                    int isotopeError = 0) const;
+
+ private:
+  struct IonSearch;
+
+  TargetResult ResultOf(double target, std::size_t ion, int isotopeError) const;
+  // The ion type's index when the plan takes it for a batch of `targets`
+  // more; nullptr for passes.
+  const RatioIndex* IndexFor(IonSearch& search, std::size_t targets) const;
+
+  Tolerance m_tolerance;
+  const std::vector<IonType>& m_ions;
+  TargetPlan m_plan;
+  std::vector<std::unique_ptr<IonSearch>> m_searches;  // one per ion type, or the form's
+};
 
 }  // namespace kestrin

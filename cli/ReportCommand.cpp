@@ -20,6 +20,7 @@
 #include "annotation/SpectrumTargets.h"
 #include "annotation/TargetSearch.h"
 #include "annotation/TargetSource.h"
+#include "annotation/WorkerPool.h"
 #include "calculation/RunCalculation.h"
 #include "cli/ConsoleHost.h"
 #include "core/CountRules.h"
@@ -61,6 +62,7 @@ struct Options {
   std::optional<std::string> RulesPath;
   std::vector<std::string> RuleTexts;
   std::optional<std::string> SkylinePath;
+  unsigned Threads = WorkerPool::HardwareThreads();
 
   std::optional<Tolerance> GivenTolerance() const {
     if (!Ppm && !Da) return std::nullopt;
@@ -255,8 +257,8 @@ RunOutcome Search(const Options& options, const FormState& state,
                   const std::shared_ptr<const CountRules>& rules, Targets& targets,
                   Outputs& outputs, ConsoleHost& host) {
   if (targets.Calculate) return Calculate(options, state, rules, *targets.Source, outputs, host);
-  const AnnotationRequest request{state, *options.GivenTolerance(), options.Ions,
-                                  std::move(isotopes), rules};
+  const AnnotationRequest request{
+      state, *options.GivenTolerance(), options.Ions, std::move(isotopes), rules, options.Threads};
   switch (Annotate(request, *targets.Source, outputs.Sinks, host)) {
     case AnnotationOutcome::Complete:
       return RunOutcome::Complete;
@@ -441,6 +443,11 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
                  "(repeatable; after those of --rules)")
       ->allow_extra_args(false)
       ->type_name("EXPR");
+  app.add_option("--threads", options.Threads,
+                 "With --targets or --spectrum: search on N threads (default: one for each core; 1 "
+                 "searches on one); the outputs are the same with any number")
+      ->check(CLI::Range(1u, 1024u))
+      ->type_name("N");
   app.footer(
       "Exit status:\n"
       "  0  the report (and CSV) is complete\n"

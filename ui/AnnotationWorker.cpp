@@ -1,6 +1,7 @@
 #include "ui/AnnotationWorker.h"
 
 #include <QMetaObject>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,10 +12,12 @@
 
 #include "annotation/Annotation.h"
 #include "annotation/CsvResults.h"
+#include "annotation/ResultSink.h"
 #include "annotation/SpectrumSource.h"
 #include "annotation/SpectrumTargets.h"
 #include "annotation/TargetSearch.h"
 #include "annotation/TargetSource.h"
+#include "annotation/WorkerPool.h"
 #include "core/SearchProgress.h"
 #include "files/FileError.h"
 #include "files/PeakList.h"
@@ -57,10 +60,12 @@ class TrackedSpectra : public SpectrumSource {
   std::size_t m_position = 0;
 };
 
-// The run's targets, handing each batch's annotated peaks over once the
-// engine asks for the next batch: by then every result of the batch has
-// reached the sinks.
-class HandedOverTargets : public TargetSource {
+// The run's targets, each batch remembered as it is read, and handed over
+// with its annotated peaks once the engine says that every result of it has
+// reached the sinks (EndBatch, of the sink after the peaks' sink). The
+// engine reads a few batches ahead of the results it hands over, so the
+// batches read wait in order.
+class HandedOverTargets : public TargetSource, public ResultSink {
  public:
   HandedOverTargets(TargetSource& source, const TrackedSpectra* spectra, AnnotatedPeakSink& sink,
                     HandOver handOver)
@@ -71,35 +76,37 @@ class HandedOverTargets : public TargetSource {
   void CheckSomethingSearched() const override { m_source.CheckSomethingSearched(); }
 
   bool NextBatch(TargetBatch& batch, SearchProgress& progress) override {
-    HandOverCurrent();
     if (!m_source.NextBatch(batch, progress)) return false;
-    m_current.emplace();
+    AnnotatedBatch& read = m_read.emplace_back();
     if (m_spectra != nullptr) {
-      m_current->SpectrumPosition = m_spectra->LastRead();
+      read.SpectrumPosition = m_spectra->LastRead();
       if (const SpectrumHeader* header = m_spectra->LastReadHeader()) {
-        m_current->NativeId = header->NativeId;
-        m_current->RetentionTime = header->RetentionTime;
+        read.NativeId = header->NativeId;
+        read.RetentionTime = header->RetentionTime;
       }
     }
-    m_current->Peaks = batch.Peaks;
-    m_sink.BeginSpectrum(m_current->SpectrumPosition);
+    read.Peaks = batch.Peaks;
+    if (m_read.size() == 1) m_sink.BeginSpectrum(read.SpectrumPosition);
     return true;
   }
 
-  // Hands over the batch being searched, once it is complete.
-  void HandOverCurrent() {
-    if (!m_current) return;
-    m_current->Annotated = m_sink.TakePeaks();
-    m_handOver(std::move(*m_current));
-    m_current.reset();
+  void Add(const Target&, const TargetResult&) override {}
+  void AddScored(const Target&, const ScoredTarget&) override {}
+  void EndBatch() override {
+    m_read.front().Annotated = m_sink.TakePeaks();
+    m_handOver(std::move(m_read.front()));
+    m_read.pop_front();
+    if (!m_read.empty()) m_sink.BeginSpectrum(m_read.front().SpectrumPosition);
   }
+  void Commit() override {}
+  void Discard() override { m_read.clear(); }
 
  private:
   TargetSource& m_source;
   const TrackedSpectra* m_spectra;
   AnnotatedPeakSink& m_sink;
   HandOver m_handOver;
-  std::optional<AnnotatedBatch> m_current;
+  std::deque<AnnotatedBatch> m_read;  // read, not yet handed over
 };
 
 // The engine's progress on the worker's thread: its status texts go to
@@ -165,19 +172,20 @@ SpectrumRunResult Run(const SpectrumRunRequest& request, SearchProgress& progres
   std::ostringstream csvBytes;
   CsvResults csv("-", csvBytes, request.Form, source->OriginColumn(), source->DetailColumn(),
                  !ions.empty(), request.Isotopes);
-  AnnotationRequest annotation{request.Form, Tolerance{request.Ppm, request.Da}, ions, std::nullopt,
-                               request.Rules};
+  AnnotationRequest annotation{request.Form,  Tolerance{request.Ppm, request.Da},
+                               ions,          std::nullopt,
+                               request.Rules, WorkerPool::HardwareThreads()};
   if (request.Isotopes) {
     annotation.Isotopes = IsotopeRequest{request.GroupFormulas, request.IsotopeErrors};
   }
 
-  const AnnotationOutcome outcome = Annotate(annotation, targets, {&csv, &peaks}, progress);
+  const AnnotationOutcome outcome =
+      Annotate(annotation, targets, {&csv, &peaks, &targets}, progress);
   if (outcome == AnnotationOutcome::Stopped) {
     csv.Discard();
     peaks.Discard();
     return {SpectrumRunOutcome::Stopped, {}, {}};
   }
-  targets.HandOverCurrent();
   csv.Commit();
   return {outcome == AnnotationOutcome::Complete ? SpectrumRunOutcome::Complete
                                                  : SpectrumRunOutcome::SomeAtCapacity,

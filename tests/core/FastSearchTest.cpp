@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "core/CombinationSearch.h"
 #include "core/CountRules.h"
 #include "core/FormState.h"
+#include "core/RatioIndex.h"
 #include "core/SearchPlan.h"
 #include "core/SearchProgress.h"
 #include "core/SearchSettings.h"
@@ -314,6 +318,23 @@ void ExpectWindowsAsSeparateRuns(const SearchSettings& settings,
     EXPECT_EQ(next, windows.size()) << way.Name;
     if (::testing::Test::HasFailure()) return;
   }
+  // The index of the form's combinations answers each window the same way,
+  // wherever every ratio is a finite number it can order.
+  const std::optional<RatioIndex> index =
+      RatioIndex::Build(settings, std::numeric_limits<std::uint64_t>::max());
+  if (!index) return;  // RatioIndexBuild tells which forms these are
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    HitList hits;
+    SearchRecord actual;
+    actual.Outcome = index->Search(windows[i].LowValue, windows[i].HighValue, hits);
+    for (int slot = 1; slot <= hits.StoredCount(); ++slot) actual.Hits.push_back(hits.Slot(slot));
+    SearchRecord wanted = expected[i];
+    wanted.Events.clear();
+    wanted.FinalStatus.clear();
+    EXPECT_EQ(FirstDifference(wanted, actual), "")
+        << "index, window " << i << " (" << windows[i].LowValue << " to " << windows[i].HighValue
+        << "): " << Describe(settings);
+  }
 }
 
 using Windows = std::vector<CombinationSearch::SearchWindow>;
@@ -363,6 +384,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 -2.0145529337),
                      {{399, 400}, {-1.00727646685, -1.0072764668}, {1e4, 2e4}, {0, 1e6}}}),
     [](const ::testing::TestParamInfo<NamedWindows>& info) { return info.param.Name; });
+
+TEST(RatioIndexBuild, RefusesOnlyFormsWithRatiosBeyondTheDoublesOrTooManyCombinations) {
+  EXPECT_TRUE(RatioIndex::Build(Glycan, 1u << 20));
+  EXPECT_FALSE(RatioIndex::Build(Glycan, RatioIndex::CountedCombinations(Glycan) - 1));
+  EXPECT_FALSE(RatioIndex::Build(Settings("1", "0", "0", {{"1e308", "3"}, {"1e308", "3"}}), 100));
+  SearchSettings notANumber = Glycan;
+  notANumber.MassValues[1] = std::nan("");
+  EXPECT_FALSE(RatioIndex::Build(notANumber, 1u << 20));
+  // Rows beyond the counted ones add no combination to index.
+  EXPECT_EQ(RatioIndex::CountedCombinations(
+                Settings("1", "0", "0", {{"100", "2"}, {"30", "2"}, {"", "4"}})),
+            9u);
+}
 
 // Random lists of windows over random forms: around the ratios of random
 // combinations, of random widths (0 among them), reversed, duplicated and
