@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -145,6 +146,114 @@ double NumericValue(std::string_view text) {
   return DecimalPrefixValue(s);
 }
 
+namespace {
+
+// The significant digits of a number rounded to 15 of them, without
+// trailing zeros, and the decimal exponent of the rounded number.
+struct RoundedDigits {
+  std::string Digits;
+  int Exponent;
+};
+
+constexpr std::uint64_t PowerOfTen(int power) {
+  std::uint64_t value = 1;
+  for (int i = 0; i < power; ++i) value *= 10;
+  return value;
+}
+
+RoundedDigits FifteenDigits(double magnitude) {
+  RoundedDigits rounded;
+  // From 1e-4 to 1e15, where the masses and ratios of forms lie, the
+  // digits are worked out in integers; elsewhere the library prints them.
+  if (magnitude >= 1e-4 && magnitude < 1e15) {
+    constexpr std::uint64_t Least = PowerOfTen(14);
+    constexpr std::uint64_t Beyond = PowerOfTen(15);
+    // The decimal exponent e of the number, which log10 may give one off
+    // near a power of ten: the digits, 15 of them for the right e, say so.
+    int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    for (int attempt = 0; attempt < 3 && exponent >= -4 && exponent <= 14; ++attempt) {
+      std::optional<std::uint64_t> scaled = RoundedTimesPowerOfTen(magnitude, 14 - exponent);
+      if (!scaled) break;
+      if (*scaled > Beyond) {
+        ++exponent;
+        continue;
+      }
+      if (*scaled < Least) {
+        --exponent;
+        continue;
+      }
+      // 10^14 is also what a number just below 10^e rounds to with e one
+      // too high; then one more digit is still below 10^15.
+      if (*scaled == Least) {
+        const std::optional<std::uint64_t> finer = RoundedTimesPowerOfTen(magnitude, 15 - exponent);
+        if (finer && *finer < Beyond) {
+          scaled = finer;
+          --exponent;
+        }
+      }
+      // A rounding that carries into a 16th digit gives 10^15: the number
+      // rounds to 1 followed by zeros, one exponent up.
+      std::uint64_t whole = *scaled;
+      if (whole == Beyond) {
+        whole = Least;
+        ++exponent;
+      }
+      char buffer[24];
+      const auto end = std::to_chars(buffer, buffer + sizeof buffer, whole).ptr;
+      rounded.Digits.assign(buffer, end);
+      while (rounded.Digits.size() > 1 && rounded.Digits.back() == '0') rounded.Digits.pop_back();
+      rounded.Exponent = exponent;
+      return rounded;
+    }
+  }
+  // "d.dddddddddddddde+XX"; the rounding may carry into a new leading
+  // digit, which the exponent then reflects.
+  char buffer[64];
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14)
+          .ptr;
+  const std::string_view scientific(buffer, static_cast<size_t>(end - buffer));
+  const size_t e = scientific.find('e');
+  rounded.Digits += scientific[0];
+  rounded.Digits.append(scientific.substr(2, e - 2));
+  while (rounded.Digits.size() > 1 && rounded.Digits.back() == '0') rounded.Digits.pop_back();
+  rounded.Exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
+  return rounded;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> RoundedTimesPowerOfTen(double magnitude, int power) {
+  if (!(magnitude >= 0) || !std::isfinite(magnitude) || power < 0 || power > 19) {
+    return std::nullopt;
+  }
+  if (magnitude == 0) return 0;
+  // magnitude = m * 2^q exactly, m a whole number below 2^53; m * 10^power
+  // is below 2^117, so the product and the halving below are exact in 128
+  // bits.
+  int binaryExponent = 0;
+  const double fraction = std::frexp(magnitude, &binaryExponent);
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int q = binaryExponent - 53;
+  __extension__ typedef unsigned __int128 Wide;
+  const Wide product = static_cast<Wide>(m) * PowerOfTen(power);
+  Wide whole;
+  if (q >= 0) {
+    if (q >= 64 || (product >> (64 - q)) != 0) return std::nullopt;
+    whole = product << q;
+  } else {
+    const int shift = -q;
+    // Below a half: 0.
+    if (shift >= 118) return 0;
+    whole = product >> shift;
+    const Wide rest = product - (whole << shift);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  }
+  if ((whole >> 64) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(whole);
+}
+
 std::string NumberText(double number) {
   if (std::isnan(number)) return " NaN";
   if (std::isinf(number)) return number < 0 ? "-Infinity" : " Infinity";
@@ -160,18 +269,7 @@ std::string NumberText(double number) {
     return text.append(buffer, end);
   }
 
-  // 15 significant digits: "d.dddddddddddddde+XX"; the rounding may carry
-  // into a new leading digit, which the exponent then reflects.
-  const auto end =
-      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14)
-          .ptr;
-  const std::string_view scientific(buffer, static_cast<size_t>(end - buffer));
-  const size_t e = scientific.find('e');
-  std::string digits;
-  digits += scientific[0];
-  digits.append(scientific.substr(2, e - 2));
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
+  const auto [digits, exponent] = FifteenDigits(magnitude);
 
   if (exponent < -4 || exponent >= 15) {
     text += digits[0];

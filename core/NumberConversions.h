@@ -3,6 +3,8 @@
 // decimal separator, whatever the user's settings say.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +40,12 @@ double NumericValue(std::string_view text);
 // NumericValue of the text is the double nearest to the decimal it shows,
 // and NumberText of that double gives the same text again.
 std::string NumberText(double number);
+
+// The exact value of `magnitude` (0 or more) times 10^power, rounded to the
+// nearest whole number, halves to the even one: the digits a correctly
+// rounded decimal text of the number shows. For a power of 0 to 19 and a
+// result below 2^64; nothing otherwise, and for NaN and infinities. Exact
+// where printing through a library is slow, since it needs no big numbers.
+std::optional<std::uint64_t> RoundedTimesPowerOfTen(double magnitude, int power);
 
 }  // namespace kestrin

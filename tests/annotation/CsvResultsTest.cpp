@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "annotation/CsvTable.h"
@@ -39,6 +42,49 @@ FormState TwoGroupForm() {
   form.Rows[1] = {"B", "1", "9", "0"};
   form.Rows[2] = {"C", "", "", "0"};
   return form;
+}
+
+// Errors in Da and ppm: the fixed decimals the library prints, a negative
+// number that shows as zero without its sign, also where the digits no
+// longer fit 64 bits.
+TEST(AppendFixed, WritesTheDecimalsTheLibraryPrints) {
+  struct Case {
+    double Number;
+    int Decimals;
+    const char* Expected;
+  };
+  const Case cases[] = {{0.0000004, 6, "0.000000"},
+                        {-0.0000004, 6, "0.000000"},
+                        {-0.0000006, 6, "-0.000001"},
+                        {-0.0, 3, "0.000"},
+                        {0.0125, 3, "0.013"},  // 0.0125000000000000006938...
+                        {0.125, 2, "0.12"},
+                        {12.5, 0, "12"},
+                        {-1.5, 0, "-2"},
+                        {123456.7890125, 6, "123456.789012"},
+                        {1e30, 3, "1000000000000000019884624838656.000"}};
+  for (const Case& c : cases) {
+    std::string row = "x,";
+    AppendFixed(row, c.Number, c.Decimals);
+    EXPECT_EQ(row, std::string("x,") + c.Expected) << c.Number;
+  }
+  std::mt19937_64 random(2026);
+  for (int i = 0; i < 100000; ++i) {
+    const double number = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
+                                     static_cast<int>(random() % 60) - 30);
+    const int decimals = i % 2 == 0 ? 6 : 3;
+    char printed[400];
+    const char* end =
+        std::to_chars(printed, printed + sizeof printed, number, std::chars_format::fixed, decimals)
+            .ptr;
+    std::string expected(printed, static_cast<std::size_t>(end - printed));
+    if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-') {
+      expected.erase(0, 1);
+    }
+    std::string row;
+    AppendFixed(row, number, decimals);
+    ASSERT_EQ(row, expected) << number;
+  }
 }
 
 TEST(CsvResults, WritesARowPerListedHitAndOneForAStoppedSearch) {

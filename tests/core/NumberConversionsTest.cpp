@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace kestrin {
 namespace {
@@ -75,9 +78,88 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{Largest, " 1.79769313486232E+308"},
         TextCase{std::numeric_limits<double>::denorm_min(), " 4.94065645841247E-324"},
         TextCase{1234567.891, " 1234567.891"}, TextCase{99.99999999999999, " 100"},
+        // Just beside powers of ten, where the rounding carries or the
+        // decimal exponent is one less, and halves at the 16th digit,
+        // which go to the even digit.
+        TextCase{999.9999999999999, " 1000"}, TextCase{0.0009999999999999998, " 0.001"},
+        TextCase{0.00010000000000000002, " 0.0001"}, TextCase{9.999999999999999e-05, " 0.0001"},
+        TextCase{9.99999999999999e-05, " 9.99999999999999E-05"},
+        TextCase{99999999999999.98, " 100000000000000"}, TextCase{0.009999999999999995, " 0.01"},
+        TextCase{1500.10799877, " 1500.10799877"}, TextCase{1234567890123.125, " 1234567890123.12"},
+        TextCase{-1234567890123.375, "-1234567890123.38"},
         TextCase{std::numeric_limits<double>::infinity(), " Infinity"},
         TextCase{-std::numeric_limits<double>::infinity(), "-Infinity"},
         TextCase{std::numeric_limits<double>::quiet_NaN(), " NaN"}));
+
+struct ScaledCase {
+  double Magnitude;
+  int Power;
+  std::optional<std::uint64_t> Expected;
+};
+
+class RoundedTimesPowerOfTenTest : public ::testing::TestWithParam<ScaledCase> {};
+
+TEST_P(RoundedTimesPowerOfTenTest, RoundsTheExactProductHalvesToEven) {
+  EXPECT_EQ(RoundedTimesPowerOfTen(GetParam().Magnitude, GetParam().Power), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, RoundedTimesPowerOfTenTest,
+    ::testing::Values(ScaledCase{0.125, 2, 12}, ScaledCase{0.375, 2, 38}, ScaledCase{2.5, 0, 2},
+                      ScaledCase{3.5, 0, 4}, ScaledCase{0.5, 0, 0}, ScaledCase{1.5, 0, 2},
+                      // 0.1 is 0.1000000000000000055511151231257827... exactly.
+                      ScaledCase{0.1, 19, 1000000000000000056u},
+                      ScaledCase{1.8e19, 0, 18000000000000000000u},
+                      ScaledCase{1234567890123.125, 2, 123456789012312u}, ScaledCase{1e-300, 19, 0},
+                      ScaledCase{4503599627370497.0, 0, 4503599627370497u}, ScaledCase{0, 7, 0},
+                      ScaledCase{2e19, 0, std::nullopt}, ScaledCase{1, 20, std::nullopt},
+                      ScaledCase{1, -1, std::nullopt}, ScaledCase{-1, 0, std::nullopt},
+                      ScaledCase{std::numeric_limits<double>::quiet_NaN(), 0, std::nullopt},
+                      ScaledCase{std::numeric_limits<double>::infinity(), 0, std::nullopt}));
+
+// Against the standard library's correctly rounded printing, over doubles
+// of every binary exponent a form's numbers have and every power.
+TEST(RoundedTimesPowerOfTenRandom, GivesTheDigitsTheLibraryPrints) {
+  std::mt19937_64 random(20261217);
+  for (int i = 0; i < 200000; ++i) {
+    const double magnitude = std::ldexp(std::uniform_real_distribution<double>(0.5, 1)(random),
+                                        static_cast<int>(random() % 90) - 40);
+    const int power = static_cast<int>(random() % 20);
+    char printed[400];
+    const char* end =
+        std::to_chars(printed, printed + sizeof printed, magnitude, std::chars_format::fixed, power)
+            .ptr;
+    std::string digits;
+    for (const char* c = printed; c != end; ++c) {
+      if (*c != '.') digits += *c;
+    }
+    const std::optional<std::uint64_t> scaled = RoundedTimesPowerOfTen(magnitude, power);
+    if (digits.size() > 20 || (digits.size() == 20 && digits > "18446744073709551615")) {
+      EXPECT_EQ(scaled, std::nullopt) << magnitude << " at " << power;
+    } else {
+      ASSERT_EQ(scaled, std::stoull(digits)) << magnitude << " at " << power;
+    }
+  }
+}
+
+// The number NumberText shows is the number rounded to 15 significant
+// digits, as the standard library rounds it, over the range of masses and
+// ratios and beyond.
+TEST(NumberTextRandom, ShowsTheNumberRoundedToFifteenDigits) {
+  std::mt19937_64 random(17122026);
+  for (int i = 0; i < 200000; ++i) {
+    const double number = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
+                                     static_cast<int>(random() % 80) - 30);
+    char printed[64];
+    const char* end =
+        std::to_chars(printed, printed + sizeof printed, number, std::chars_format::scientific, 14)
+            .ptr;
+    double rounded = 0;
+    std::from_chars(printed, end, rounded);
+    ASSERT_EQ(NumericValue(NumberText(number)), rounded)
+        << std::string(printed, static_cast<std::size_t>(end - printed));
+  }
+}
 
 // What lets a saved form read back unchanged: the text of any finite double
 // reads as the number it shows, and writing that number again gives the
