@@ -1,5 +1,6 @@
 #include "core/NumberConversions.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -168,10 +169,14 @@ RoundedDigits FifteenDigits(double magnitude) {
   if (magnitude >= 1e-4 && magnitude < 1e15) {
     constexpr std::uint64_t Least = PowerOfTen(14);
     constexpr std::uint64_t Beyond = PowerOfTen(15);
-    // The decimal exponent e of the number, which log10 may give one off
-    // near a power of ten: the digits, 15 of them for the right e, say so.
-    int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
-    for (int attempt = 0; attempt < 3 && exponent >= -4 && exponent <= 14; ++attempt) {
+    // The decimal exponent e of the number, first guessed from the binary
+    // one: the digits, 15 of them for the right e, say whether it is.
+    int binaryExponent = 0;
+    std::frexp(magnitude, &binaryExponent);
+    // log10(2) * (binaryExponent - 1) is within one of the decimal
+    // exponent.
+    int exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
+    for (int attempt = 0; attempt < 3 && exponent >= -5 && exponent <= 14; ++attempt) {
       std::optional<std::uint64_t> scaled = RoundedTimesPowerOfTen(magnitude, 14 - exponent);
       if (!scaled) break;
       if (*scaled > Beyond) {
@@ -228,13 +233,14 @@ std::optional<std::uint64_t> RoundedTimesPowerOfTen(double magnitude, int power)
     return std::nullopt;
   }
   if (magnitude == 0) return 0;
-  // magnitude = m * 2^q exactly, m a whole number below 2^53; m * 10^power
-  // is below 2^117, so the product and the halving below are exact in 128
-  // bits.
-  int binaryExponent = 0;
-  const double fraction = std::frexp(magnitude, &binaryExponent);
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  const int q = binaryExponent - 53;
+  // magnitude = m * 2^q exactly, m a whole number below 2^53 (read off
+  // the double's bits); m * 10^power is below 2^117, so the product and the
+  // halving below are exact in 128 bits.
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int q = (biased == 0 ? 1 : biased) - 1075;
   __extension__ typedef unsigned __int128 Wide;
   const Wide product = static_cast<Wide>(m) * PowerOfTen(power);
   Wide whole;
