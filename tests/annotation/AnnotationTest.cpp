@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "annotation/CsvResults.h"
 #include "annotation/ResultSink.h"
 #include "annotation/ScoredTarget.h"
 #include "annotation/SpectrumTargets.h"
@@ -92,6 +96,89 @@ TEST(Annotate, AskedToStopReadsNoFurtherSpectrum) {
             AnnotationOutcome::Stopped);
   EXPECT_THAT(spectra.PeaksRead, ElementsAre(1));
   EXPECT_THAT(sink.Added, ElementsAre("s1@250/0:1"));
+}
+
+// What a run hands over and shows, for comparing runs on different numbers
+// of threads: the CSV's bytes, every result and batch end in order, and
+// every repaint with its status.
+struct HandedOver {
+  std::string Csv;
+  std::vector<std::string> Results;
+  std::vector<testing::HostEvent> Shown;
+  AnnotationOutcome Outcome;
+
+  bool operator==(const HandedOver&) const = default;
+};
+
+class BatchEnds : public RecordingSink {
+ public:
+  void EndBatch() override { Added.push_back("end"); }
+};
+
+HandedOver AnnotateOn(unsigned threads, TargetSource& source, const FormState& form,
+                      const Tolerance& tolerance, const std::vector<IonType>& ions) {
+  std::ostringstream csvBytes;
+  HandedOver handed;
+  {
+    CsvResults csv("-", csvBytes, form, source.OriginColumn(), source.DetailColumn(), !ions.empty(),
+                   false);
+    BatchEnds results;
+    testing::RecordingHost progress;
+    AnnotationRequest request{form, tolerance, ions};
+    request.Threads = threads;
+    handed.Outcome = Annotate(request, source, {&csv, &results}, progress);
+    csv.Commit();
+    handed.Results = results.Added;
+    handed.Shown = progress.Events;
+  }
+  handed.Csv = csvBytes.str();
+  return handed;
+}
+
+// Random peak lists of more targets than one chunk, and random runs of
+// spectra (some without peaks, some of another MS level), searched as ion
+// types with wide and narrow tolerances: every number of threads hands
+// over what one thread does, in the same order, with the same progress.
+TEST(AnnotateOnThreads, HandsOverWhatOneThreadDoes) {
+  FormState form = TwoGroupForm();
+  form.Rows[2] = {"C", "17.5", "6", "0"};
+  const std::vector<IonType> ions = ParseIonTypes("[M+H]+,[M+2H]2+,[M+Na]+");
+  std::mt19937_64 random(19);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Tolerance tolerance = round % 2 == 0 ? Tolerance{.Da = 4} : Tolerance{.Ppm = 50};
+    std::vector<Peak> peaks;
+    for (int line = 1; line <= 800; ++line) {
+      peaks.push_back({line, 50 + static_cast<double>(random() % 200000) / 100, "p"});
+    }
+    std::vector<testing::StoredSpectrum> stored;
+    for (int s = 1; s <= 25; ++s) {
+      testing::StoredSpectrum spectrum{{"scan=" + std::to_string(s), s % 7 == 0 ? 2 : 1}, {}};
+      const int count = s % 5 == 0 ? 0 : static_cast<int>(random() % 120);
+      for (int i = 0; i < count; ++i) {
+        spectrum.Peaks.push_back({50 + static_cast<double>(random() % 200000) / 100,
+                                  static_cast<double>(1 + random() % 1000)});
+      }
+      stored.push_back(std::move(spectrum));
+    }
+    std::optional<HandedOver> oneThreadList;
+    std::optional<HandedOver> oneThreadRun;
+    for (const unsigned threads : {1u, 2u, 5u}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      ListedTargets list = PeakListTargets(peaks);
+      const HandedOver fromList = AnnotateOn(threads, list, form, tolerance, ions);
+      MemorySpectra spectra(stored);
+      SpectrumTargets run(spectra, {});
+      const HandedOver fromRun = AnnotateOn(threads, run, form, tolerance, ions);
+      if (!oneThreadList) {
+        oneThreadList = fromList;
+        oneThreadRun = fromRun;
+        continue;
+      }
+      EXPECT_TRUE(fromList == *oneThreadList);
+      EXPECT_TRUE(fromRun == *oneThreadRun);
+    }
+  }
 }
 
 }  // namespace

@@ -130,6 +130,47 @@ TEST_F(SpectrumCommand, TheReadmeExample) {
             "scan=2,2396.177,9500,2396.1819,0.004900,2.045,9,2,0,0,1,complete\r\n");
 }
 
+// Any number of threads writes the table, the Skyline list and the
+// progress lines one thread writes, on both example spectra with isotopes.
+TEST_F(SpectrumCommand, AnyNumberOfThreadsWritesWhatOneThreadWrites) {
+  for (const char* name : {"native-glycans.mzML", "native-glycans.dat", "serum-glycans.mzML",
+                           "permethylated-glycans.dat", "groupformula.txt"}) {
+    std::filesystem::copy_file(std::string(KESTRIN_EXAMPLES) + "/" + name, File(name));
+  }
+  struct Example {
+    const char* Spectrum;
+    const char* Form;
+    const char* Ions;
+  };
+  for (const Example example :
+       {Example{"native-glycans.mzML", "native-glycans.dat", "[M-H]-,[M-2H]2-"},
+        Example{"serum-glycans.mzML", "permethylated-glycans.dat", "[M+Na]+,[M+2Na]2+"}}) {
+    std::vector<std::string> written;
+    for (const char* threads : {"1", "2", "3", "8"}) {
+      SCOPED_TRACE(std::string(example.Spectrum) + " on " + threads + " threads");
+      const Ran ran = Run({"--threads", threads, "--spectrum", example.Spectrum, "--ppm", "10",
+                           "--ions", example.Ions, "--isotopes", "--isotope-errors", "1", "--csv",
+                           "out.csv", "--skyline", "skyline.csv", example.Form});
+      EXPECT_EQ(ran.Status, ExitComplete);
+      const std::vector<std::string> outputs = {ran.Err, ReadBytes(File("out.csv")),
+                                                ReadBytes(File("skyline.csv"))};
+      if (written.empty()) {
+        written = outputs;
+      } else {
+        EXPECT_EQ(outputs, written);
+      }
+    }
+  }
+}
+
+TEST_F(SpectrumCommand, ThreadsAreOneOrMore) {
+  Copy("levels.mzML");
+  const Ran ran =
+      Run({"--threads", "0", "--spectrum", "levels.mzML", "--da", "0.5", "--csv", "-", "form.dat"});
+  EXPECT_EQ(ran.Status, ExitFailure);
+  EXPECT_EQ(ran.Err, "kestrin-report: --threads: Value 0 not in range 1 to 1024 (see --help)\n");
+}
+
 // The README's example of rules and a Skyline list: the native glycans'
 // rank-1 compositions that keep the N-glycan rules. Each m/z is worked out
 // from the neutral formula by hand: its monoisotopic mass less |z| H atoms
