@@ -74,6 +74,9 @@ struct ReadBatch {
   std::vector<double> Targets;
   // Searches[i]: target i's searches, by isotope error, then ion type.
   std::vector<std::vector<TargetResult>> Searches;
+  // Prepared[i][s * sinks + k]: what sink k made of target i's search s
+  // (PrepareText), for a run without isotopes.
+  std::vector<std::vector<std::string>> Prepared;
   std::size_t ChunksLeft = 0;
 };
 
@@ -164,6 +167,7 @@ class Run {
     }
     for (const Target& target : read->Batch.Targets) read->Targets.push_back(target.Mz);
     read->Searches.resize(read->Targets.size());
+    if (!m_scorer) read->Prepared.resize(read->Targets.size());
     // A batch without targets is one empty chunk, so that its end reaches
     // the sinks in its turn.
     const std::size_t chunkTargets = ChunkTargets();
@@ -207,6 +211,17 @@ class Run {
           isotope);
       if (!searched) return false;
     }
+    if (m_scorer) return true;
+    // What the sinks write of each search is made here too, beside the
+    // searches of the other chunks, rather than on the run's thread.
+    for (std::size_t i = from; i < to; ++i) {
+      const Target& target = batch.Batch.Targets[i];
+      for (const TargetResult& result : batch.Searches[i]) {
+        for (const ResultSink* sink : m_sinks) {
+          batch.Prepared[i].push_back(sink->PrepareText(target, result));
+        }
+      }
+    }
     return true;
   }
 
@@ -234,12 +249,16 @@ class Run {
         m_progress.Repaint();
       }
       if (m_scorer) continue;
+      std::vector<std::string>& prepared = read->Prepared[i];
+      std::size_t next = 0;
       for (TargetResult& result : read->Searches[i]) {
         if (result.Outcome == SearchOutcome::StoppedAtCapacity) m_anyAtCapacity = true;
-        for (ResultSink* sink : m_sinks) sink->Add(target, result);
+        for (ResultSink* sink : m_sinks)
+          sink->AddPrepared(target, result, std::move(prepared[next++]));
       }
       // Handed over: its hits need not wait for the rest of the batch.
       read->Searches[i] = {};
+      prepared = {};
     }
     if (--read->ChunksLeft > 0) return true;
     if (m_scorer) HandOverScored(*read);

@@ -68,6 +68,15 @@ void CsvResults::WriteRow(const std::string& row) {
   }
 }
 
+void CsvResults::WriteText(const std::string& text) {
+  if (text.empty()) return;
+  if (m_toStandardOutput) {
+    m_standardOutput << text;
+  } else {
+    m_file->Write(text);
+  }
+}
+
 void CsvResults::WriteHeaderOnce() {
   if (m_headerWritten) return;
   m_headerWritten = true;
@@ -94,39 +103,48 @@ std::optional<double> HitErrorPpm(const Hit& hit, double searchedMz) {
   return HitErrorDa(hit, searchedMz) / std::fabs(searchedMz) * 1e6;
 }
 
-void CsvResults::AppendHit(const Hit& hit, double searchedMz) {
-  AppendUnpadded(m_row, hit.Ratio);
-  m_row += ',';
-  AppendFixed(m_row, HitErrorDa(hit, searchedMz), 6);
-  m_row += ',';
-  if (const std::optional<double> ppm = HitErrorPpm(hit, searchedMz)) AppendFixed(m_row, *ppm, 3);
-  m_row += ',';
+void CsvResults::AppendHit(std::string& row, const Hit& hit, double searchedMz) const {
+  AppendUnpadded(row, hit.Ratio);
+  row += ',';
+  AppendFixed(row, HitErrorDa(hit, searchedMz), 6);
+  row += ',';
+  if (const std::optional<double> ppm = HitErrorPpm(hit, searchedMz)) AppendFixed(row, *ppm, 3);
+  row += ',';
   for (int k = 0; k < m_groupCount; ++k) {
     char count[8];
-    m_row.append(count, std::to_chars(count, count + sizeof count, hit.Counts[k]).ptr);
-    m_row += ',';
+    row.append(count, std::to_chars(count, count + sizeof count, hit.Counts[k]).ptr);
+    row += ',';
   }
-  m_row += "complete";
+  row += "complete";
 }
 
-void CsvResults::Add(const Target& target, const TargetResult& result) {
-  WriteHeaderOnce();
+std::string CsvResults::PrepareText(const Target& target, const TargetResult& result) const {
   const std::string prefix = RowPrefix(target, result);
+  std::string rows;
   if (result.Outcome == SearchOutcome::StoppedAtCapacity) {
-    m_row = prefix;
-    m_row.append(static_cast<std::size_t>(3 + m_groupCount), ',');
-    m_row += "stopped at 500";
-    WriteRow(m_row);
-    return;
+    rows = prefix;
+    rows.append(static_cast<std::size_t>(3 + m_groupCount), ',');
+    rows += "stopped at 500\r\n";
+    return rows;
   }
   const HitList& hits = result.Hits;
   for (int i = 1; i <= hits.StoredCount(); ++i) {
     const Hit& hit = hits.Slot(i);
     if (!IsListedHit(hit, result.Settings)) continue;
-    m_row = prefix;
-    AppendHit(hit, target.Mz);
-    WriteRow(m_row);
+    rows += prefix;
+    AppendHit(rows, hit, target.Mz);
+    rows += "\r\n";
   }
+  return rows;
+}
+
+void CsvResults::AddPrepared(const Target&, const TargetResult&, std::string rows) {
+  WriteHeaderOnce();
+  WriteText(rows);
+}
+
+void CsvResults::Add(const Target& target, const TargetResult& result) {
+  AddPrepared(target, result, PrepareText(target, result));
 }
 
 void CsvResults::AddScored(const Target& target, const ScoredTarget& scored) {
@@ -155,7 +173,7 @@ void CsvResults::AddScored(const Target& target, const ScoredTarget& scored) {
     const TargetResult& search = scored.Searches[candidate.SearchIndex];
     const Hit& hit = search.Hits.Slot(candidate.HitSlot);
     m_row = m_prefixes[candidate.SearchIndex];
-    AppendHit(hit, search.SearchedMz);
+    AppendHit(m_row, hit, search.SearchedMz);
     m_row += ',';
     m_row += std::to_string(candidate.Rank);
     m_row += ',';

@@ -60,6 +60,9 @@ class CsvResults : public ResultSink {
   ~CsvResults() override;
 
   void Add(const Target& target, const TargetResult& result) override;
+  // The rows of one search, each with its line end.
+  std::string PrepareText(const Target& target, const TargetResult& result) const override;
+  void AddPrepared(const Target& target, const TargetResult& result, std::string rows) override;
   void AddScored(const Target& target, const ScoredTarget& scored) override;
   void Commit() override;
   void Discard() override;
@@ -70,11 +73,12 @@ class CsvResults : public ResultSink {
 
  private:
   void WriteRow(const std::string& row);
+  void WriteText(const std::string& text);
   void WriteHeaderOnce();
   // The fields that begin every row of one search of the target.
   std::string RowPrefix(const Target& target, const TargetResult& result) const;
   // mz, errors, counts and status of a listed hit, measured from `searchedMz`.
-  void AppendHit(const Hit& hit, double searchedMz);
+  void AppendHit(std::string& row, const Hit& hit, double searchedMz) const;
 
   std::unique_ptr<ReplacingFile> m_file;  // empty for standard output
   std::ostream& m_standardOutput;

@@ -1,6 +1,8 @@
 // Where the results of a run go: a table, reports, a window.
 #pragma once
 
+#include <string>
+
 namespace kestrin {
 
 struct ScoredTarget;
@@ -16,6 +18,15 @@ class ResultSink {
 
   // One search of `target` (one per ion type, in the list's order).
   virtual void Add(const Target& target, const TargetResult& result) = 0;
+  // What Add would write of one search, made beforehand on the thread that
+  // searched it, while the sink takes other results on the run's thread:
+  // it may read only what the sink's construction set. The run then hands
+  // the search over with AddPrepared instead of Add. By default nothing.
+  virtual std::string PrepareText(const Target&, const TargetResult&) const { return {}; }
+  // Add, with what PrepareText made of the same search.
+  virtual void AddPrepared(const Target& target, const TargetResult& result, std::string) {
+    Add(target, result);
+  }
   // All of `target`'s searches with their candidates ranked by isotope fit,
   // or the isotope peak it was recognised as: a run with isotopes hands
   // over each target once this way instead.

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The whole-run benchmark. Makes the synthetic LC-MS run (kestrin-make-run,
+# then ProteoWizard's txt2mzml), then times whole processes on it, each the
+# median of RUNS runs (/usr/bin/time): msconvert reading and rewriting the
+# file, and kestrin-report searching it as [M-H]- and [M-2H]2- at 10 ppm
+# with glycan-run.dat, without and with --isotopes, on one thread and on
+# every core. Prints wall seconds, peak memory and peaks a second, and
+# checks that every number of threads writes the same table.
+#
+#   bash bench/run/run-bench.sh [BUILD_DIR] [SPECTRA] [RUNS]
+#
+# BUILD_DIR defaults to build/release (build kestrin-report and
+# kestrin-make-run there first), SPECTRA to 2000, RUNS to 3.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build/release}" && pwd)
+spectra=${2:-2000}
+runs=${3:-3}
+cores=$(nproc)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/bench/kestrin-make-run" "$spectra" > run.txt
+txt2mzml run.txt run.mzML > /dev/null
+cp "$here/glycan-run.dat" "$here/groupformula.txt" .
+peaks=$(wc -l < run.txt)
+echo "run: $spectra spectra, $peaks peaks, $(du -m run.mzML | cut -f1) MB of mzML; $cores cores"
+
+# Runs the command RUNS times; prints the median wall time and peak memory.
+measure() {
+  local name=$1
+  shift
+  local walls=() memories=()
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -f "%e %M" -o time.txt "$@" > /dev/null 2> /dev/null
+    read -r wall kilobytes < time.txt
+    walls+=("$wall")
+    memories+=("$kilobytes")
+  done
+  local middle=$(((runs + 1) / 2))
+  local wall kilobytes
+  wall=$(printf '%s\n' "${walls[@]}" | sort -g | sed -n "${middle}p")
+  kilobytes=$(printf '%s\n' "${memories[@]}" | sort -g | sed -n "${middle}p")
+  printf '%-44s %8.2f s %7.1f MB %11.0f peaks/s\n' "$name" "$wall" \
+    "$(echo "$kilobytes / 1024" | bc -l)" "$(echo "$peaks / $wall" | bc -l)"
+}
+
+measure "msconvert, mzML to mzML" msconvert run.mzML --outfile converted.mzML -o .
+for isotopes in "" --isotopes; do
+  for threads in 1 "$cores"; do
+    measure "kestrin-report ${isotopes:-without isotopes}, $threads thread(s)" \
+      "$build/bin/kestrin-report" --quiet --threads "$threads" --spectrum run.mzML --ppm 10 \
+      --ions "[M-H]-,[M-2H]2-" $isotopes --csv "run-$threads.csv" glycan-run.dat
+  done
+  cmp "run-1.csv" "run-$cores.csv"
+done
+echo "the tables of 1 and $cores threads are the same, with and without isotopes"
