@@ -41,15 +41,20 @@ echo "== reports from the installed examples, the same as from the build"
 examples=/usr/share/kestrin/examples
 diff -r examples "$examples"
 for build in installed built; do mkdir "$work/$build"; done
+# The spectra file's run loads the installed spectra module.
 (cd "$work/installed" &&
   kestrin-report --quiet --table "$examples/groupmass.txt" "$examples/glycan.dat" &&
   kestrin-report --quiet --targets "$examples/glycan-peaks.txt" --ppm 10 --csv peaks.csv \
-    "$examples/glycan.dat")
+    "$examples/glycan.dat" &&
+  kestrin-report --quiet --spectrum "$examples/serum-glycans.mzML" --ppm 10 --csv spectra.csv \
+    "$examples/permethylated-glycans.dat")
 built=$PWD/build/release/bin/kestrin-report
 (cd "$work/built" &&
   "$built" --quiet --table "$OLDPWD/examples/groupmass.txt" "$OLDPWD/examples/glycan.dat" &&
   "$built" --quiet --targets "$OLDPWD/examples/glycan-peaks.txt" --ppm 10 --csv peaks.csv \
-    "$OLDPWD/examples/glycan.dat")
+    "$OLDPWD/examples/glycan.dat" &&
+  "$built" --quiet --spectrum "$OLDPWD/examples/serum-glycans.mzML" --ppm 10 --csv spectra.csv \
+    "$OLDPWD/examples/permethylated-glycans.dat")
 diff -r "$work/built" "$work/installed"
 cat "$work/installed/Masses.txt"
 

@@ -5,7 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake --preset release >/dev/null
+# Libraries in Debian's multiarch folder, as debhelper configures CMake
+# packages: the spectra module goes to /usr/lib/<triplet>/kestrin/, where
+# CPack does not take it for a library of the linker's and adds no ldconfig
+# calls (which lintian warns of) as it would in /usr/lib/kestrin/.
+cmake --preset release -DCMAKE_INSTALL_LIBDIR="lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
 output=$(cd build/release && cpack)

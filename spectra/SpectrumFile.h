@@ -3,10 +3,22 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "annotation/SpectrumSource.h"
+#include "files/FileError.h"
 
 namespace kestrin {
+
+// Thrown when the spectra reader cannot be loaded. It names the module's
+// file; what() is "<module>: cannot load the spectra reader (<cause>)",
+// the cause in the dynamic loader's words or Kestrin's.
+class SpectraReaderError : public FileError {
+ public:
+  SpectraReaderError(std::string modulePath, const std::string& cause)
+      : FileError(Kind::Open, std::move(modulePath),
+                  "cannot load the spectra reader (" + cause + ")") {}
+};
 
 // Opens a spectra file with ProteoWizard's default readers: mzML (indexed
 // or not, zlib-compressed or not, gzip'd), mzXML, MGF and the others of
@@ -24,6 +36,13 @@ namespace kestrin {
 // spectrum's retention time is its first scan's start time, in seconds,
 // minutes or hours; a time in any other unit, or one that does not read as
 // a number, is none.
+//
+// The reader is a module, kestrin-spectra.so, at a fixed place relative to
+// the running program's own file (the same in the build folder and in an
+// installation), so that ProteoWizard is loaded only by a process that
+// reads spectra. The first call loads it, once per process and from any
+// thread; when it is missing or broken, or belongs to another version of
+// Kestrin, that call and every later one throw SpectraReaderError.
 std::unique_ptr<SpectrumSource> OpenSpectrumFile(const std::string& path);
 
 }  // namespace kestrin

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "files/FileError.h"
-#include "spectra/SpectrumFile.h"
+#include "spectra/ProteoWizardSpectra.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace kestrin;
@@ -29,7 +29,7 @@ void Accepted(const FileError& error, const std::string& path) {
 void ReadAll(const std::string& path) {
   std::unique_ptr<SpectrumSource> spectra;
   try {
-    spectra = OpenSpectrumFile(path);
+    spectra = OpenProteoWizardSpectra(path);
   } catch (const FileError& error) {
     Accepted(error, path);
     return;

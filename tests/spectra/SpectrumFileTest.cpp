@@ -1,4 +1,4 @@
-#include "spectra/SpectrumFile.h"
+#include "spectra/ProteoWizardSpectra.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ struct FileCase {
 class SpectrumFileReads : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(SpectrumFileReads, EverySpectrumWithItsIdLevelRetentionTimeAndExactPeaks) {
-  const auto spectra = OpenSpectrumFile(SpectraFile(GetParam().File, GetParam().Folder));
+  const auto spectra = OpenProteoWizardSpectra(SpectraFile(GetParam().File, GetParam().Folder));
   ASSERT_EQ(spectra->Count(), GetParam().Spectra.size());
   for (std::size_t i = 0; i < GetParam().Spectra.size(); ++i) {
     const ExpectedSpectrum& expected = GetParam().Spectra[i];
@@ -118,11 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
 // What the window draws: a profile spectrum's points as stored, before
 // picking; any other spectrum's peaks.
 TEST(SpectrumFileSignal, IsTheStoredPointsWithWhetherTheyAreProfileData) {
-  const auto profile = OpenSpectrumFile(SpectraFile("profile.mzML"));
+  const auto profile = OpenProteoWizardSpectra(SpectraFile("profile.mzML"));
   const SpectrumSignal points = profile->Signal(1);
   EXPECT_TRUE(points.Profile);
   EXPECT_EQ(points.Points, ProfilePoints);
-  const auto centroids = OpenSpectrumFile(SpectraFile("centroid.mzXML"));
+  const auto centroids = OpenProteoWizardSpectra(SpectraFile("centroid.mzXML"));
   const SpectrumSignal peaks = centroids->Signal(1);
   EXPECT_FALSE(peaks.Profile);
   EXPECT_EQ(peaks.Points, (std::vector<SpectrumPeak>{{1201.5, 20.5}, {1305.25, 900}}));
@@ -142,7 +142,7 @@ class SpectrumFileError : public ::testing::TestWithParam<FileErrorCase> {};
 TEST_P(SpectrumFileError, NamesTheFileAndTheCause) {
   const std::string path = SpectraFile(GetParam().File, GetParam().Folder);
   try {
-    const auto spectra = OpenSpectrumFile(path);
+    const auto spectra = OpenProteoWizardSpectra(path);
     ASSERT_NE(GetParam().Spectrum, 0u) << "opened";
     EXPECT_EQ(spectra->Header(GetParam().Spectrum).NativeId,
               "scan=" + std::to_string(GetParam().Spectrum));
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.What); });
 
 TEST(SpectrumFile, OnlyTheDamagedSpectrumFails) {
-  const auto spectra = OpenSpectrumFile(SpectraFile("damaged-base64.mzML"));
+  const auto spectra = OpenProteoWizardSpectra(SpectraFile("damaged-base64.mzML"));
   EXPECT_EQ(spectra->Peaks(2), Levels[1].Peaks);
   EXPECT_THROW(spectra->Peaks(1), FileError);
 }

@@ -1,0 +1,252 @@
+#include "spectra/ProteoWizardSpectra.h"
+
+#include <pwiz/analysis/common/LocalMaximumPeakDetector.hpp>
+#include <pwiz/data/msdata/DefaultReaderList.hpp>
+#include <pwiz/data/msdata/MSDataFile.hpp>
+#include <pwiz/utility/misc/random_access_compressed_ifstream.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "files/FileError.h"
+
+namespace kestrin {
+namespace {
+
+namespace msdata = pwiz::msdata;
+
+// ProteoWizard's own words on what went wrong, kept to one line.
+std::string OneLine(const std::exception& error) {
+  std::string text = error.what();
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
+// ProteoWizard's XML parser writes past the end of its list of a tag's
+// attributes when the tag holds a NUL byte: it counts the attributes up to
+// the NUL but reads them up to the tag's end. So the XML formats are read
+// through once first and refused when they hold one. A gzip'd file is read
+// through the stream ProteoWizard reads it with, which undoes gzip; any
+// other file as it is, at the disk's pace (ProteoWizard's stream takes
+// about 4 ms a megabyte). A stream that fails is left to ProteoWizard to
+// report.
+template <typename Stream>
+bool StreamHoldsNulByte(Stream& in) {
+  std::vector<char> chunk(1 << 20);
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto count = static_cast<std::size_t>(in.gcount());
+    if (std::memchr(chunk.data(), '\0', count) != nullptr) return true;
+  }
+  return false;
+}
+
+bool HoldsNulByte(const std::string& path) {
+  std::ifstream plain(path, std::ios::binary);
+  char magic[2] = {};
+  plain.read(magic, sizeof magic);
+  if (plain.gcount() == 2 && magic[0] == '\x1f' && magic[1] == '\x8b') {
+    pwiz::util::random_access_compressed_ifstream unpacked(path.c_str());
+    return StreamHoldsNulByte(unpacked);
+  }
+  plain.clear();
+  plain.seekg(0);
+  return StreamHoldsNulByte(plain);
+}
+
+// The window msconvert's peakPicking filter gives ProteoWizard's
+// local-maximum picker: a point is a peak when it is the highest of three.
+constexpr std::size_t PeakPickingWindow = 3;
+
+class ProteoWizardSpectra : public SpectrumSource {
+ public:
+  ProteoWizardSpectra(std::string path, const std::string& format)
+      : m_path(std::move(path)), m_format(format) {
+    try {
+      m_file = std::make_unique<msdata::MSDataFile>(m_path, &m_readers);
+      m_list = m_file->run.spectrumListPtr;
+    } catch (const std::exception& error) {
+      throw FileError(
+          FileError::Kind::Layout, m_path,
+          "the " + m_format + " file is damaged or ends too early (" + OneLine(error) + ")");
+    }
+  }
+
+  const std::string& Name() const override { return m_path; }
+
+  std::size_t Count() const override { return m_list ? m_list->size() : 0; }
+
+  SpectrumHeader Header(std::size_t position) override {
+    const std::size_t index = position - 1;
+    try {
+      const msdata::SpectrumPtr spectrum = m_list->spectrum(index, false);
+      return {spectrum->id, spectrum->cvParam(msdata::MS_ms_level).valueAs<int>(),
+              RetentionTime(*spectrum)};
+    } catch (const std::exception& error) {
+      throw FileError(FileError::Kind::Layout, m_path,
+                      SpectrumName(index) + " cannot be read (" + OneLine(error) + ")");
+    }
+  }
+
+  std::vector<SpectrumPeak> Peaks(std::size_t position) override {
+    std::vector<double> mz;
+    std::vector<double> intensity;
+    if (ReadArrays(position, mz, intensity)) return Picked(position - 1, mz, intensity);
+    return Zip(mz, intensity);
+  }
+
+  SpectrumSignal Signal(std::size_t position) override {
+    std::vector<double> mz;
+    std::vector<double> intensity;
+    const bool profile = ReadArrays(position, mz, intensity);
+    return {Zip(mz, intensity), profile};
+  }
+
+ private:
+  // The spectrum's arrays as stored, checked as Peaks needs them; true when
+  // the file declares them profile data.
+  bool ReadArrays(std::size_t position, std::vector<double>& mz, std::vector<double>& intensity) {
+    const std::size_t index = position - 1;
+    msdata::SpectrumPtr spectrum;
+    try {
+      spectrum = m_list->spectrum(index, true);
+    } catch (const std::exception& error) {
+      throw FileError(FileError::Kind::Layout, m_path,
+                      SpectrumName(index) +
+                          ": its peaks cannot be decoded, the base64 or compressed data is "
+                          "damaged (" +
+                          OneLine(error) + ")");
+    }
+    const msdata::BinaryDataArrayPtr mzArray = spectrum->getMZArray();
+    const msdata::BinaryDataArrayPtr intensityArray = spectrum->getIntensityArray();
+    if (!mzArray && !intensityArray) return false;
+    if (!mzArray || !intensityArray || mzArray->data.size() != intensityArray->data.size()) {
+      throw FileError(FileError::Kind::Layout, m_path,
+                      SpectrumName(index) + ": its m/z and intensity arrays differ in length");
+    }
+    mz = std::move(mzArray->data);
+    intensity = std::move(intensityArray->data);
+    // Peaks are chosen and searched in order of m/z and of intensity, an
+    // order that NaN has no place in; a peak list refuses such numbers too.
+    const auto isFinite = [](double value) { return std::isfinite(value); };
+    if (!std::all_of(mz.begin(), mz.end(), isFinite)) {
+      throw FileError(
+          FileError::Kind::Layout, m_path,
+          SpectrumName(index) + ": its m/z array holds a value that is not a finite number");
+    }
+    if (!std::all_of(intensity.begin(), intensity.end(), isFinite)) {
+      throw FileError(
+          FileError::Kind::Layout, m_path,
+          SpectrumName(index) + ": its intensity array holds a value that is not a finite number");
+    }
+    return spectrum->hasCVParam(msdata::MS_profile_spectrum);
+  }
+
+  // ProteoWizard's picker first pads every signal with the zero samples it
+  // lacks, from the spacing of the points beside it: with fewer than two
+  // points it reads past its arrays (this version crashes on none), and
+  // where m/z repeat or fall back it invents points or reads past them too.
+  // Those cases are settled here.
+  std::vector<SpectrumPeak> Picked(std::size_t index, const std::vector<double>& mz,
+                                   const std::vector<double>& intensity) const {
+    if (mz.size() < 2) {
+      // The picker would pad a lone point with zeros: it is a peak when it
+      // stands above them.
+      if (mz.size() == 1 && intensity[0] > 0) return Zip(mz, intensity);
+      return {};
+    }
+    if (std::adjacent_find(mz.begin(), mz.end(), std::greater_equal<>()) != mz.end()) {
+      // Profile points out of order mean a damaged spectrum rather than a
+      // signal to sort.
+      throw FileError(FileError::Kind::Layout, m_path,
+                      SpectrumName(index) +
+                          ": it is declared profile data, but its m/z values do not increase "
+                          "from point to point");
+    }
+    std::vector<double> pickedMz;
+    std::vector<double> pickedIntensity;
+    pwiz::analysis::LocalMaximumPeakDetector(PeakPickingWindow)
+        .detect(mz, intensity, pickedMz, pickedIntensity);
+    return Zip(pickedMz, pickedIntensity);
+  }
+
+  static std::vector<SpectrumPeak> Zip(const std::vector<double>& mz,
+                                       const std::vector<double>& intensity) {
+    std::vector<SpectrumPeak> peaks;
+    peaks.reserve(mz.size());
+    for (std::size_t i = 0; i < mz.size(); ++i) peaks.push_back({mz[i], intensity[i]});
+    return peaks;
+  }
+
+  // The first scan's start time in seconds. timeInSeconds converts the
+  // units below and gives 0 for any other, which would be a false time; a
+  // time that does not read gives none rather than an unreadable spectrum,
+  // since its peaks do not depend on it.
+  static std::optional<double> RetentionTime(const msdata::Spectrum& spectrum) {
+    if (spectrum.scanList.scans.empty()) return std::nullopt;
+    const msdata::CVParam start =
+        spectrum.scanList.scans.front().cvParam(msdata::MS_scan_start_time);
+    if (start.units != msdata::UO_second && start.units != msdata::UO_minute &&
+        start.units != msdata::UO_hour) {
+      return std::nullopt;
+    }
+    try {
+      return start.timeInSeconds();
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+
+  // The spectrum's native id from the file's index, which a damaged
+  // spectrum still has.
+  std::string SpectrumName(std::size_t index) const {
+    return "spectrum " + m_list->spectrumIdentity(index).id;
+  }
+
+  std::string m_path;
+  std::string m_format;
+  msdata::DefaultReaderList m_readers;
+  std::unique_ptr<msdata::MSDataFile> m_file;
+  msdata::SpectrumListPtr m_list;
+};
+
+}  // namespace
+
+std::unique_ptr<SpectrumSource> OpenProteoWizardSpectra(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    throw FileError(FileError::Kind::Open, path, "cannot open it: it is a folder");
+  }
+  if (!std::ifstream(path, std::ios::binary).is_open()) {
+    throw FileError(FileError::Kind::Open, path,
+                    "cannot open it: " + SystemReason("the system refused"));
+  }
+  std::string format;
+  try {
+    format = msdata::DefaultReaderList().identify(path);
+  } catch (const std::exception& error) {
+    throw FileError(FileError::Kind::Open, path, "cannot read it (" + OneLine(error) + ")");
+  }
+  if (format.empty()) {
+    throw FileError(FileError::Kind::Layout, path,
+                    "ProteoWizard does not recognise its format as a spectra file (mzML, mzXML, "
+                    "MGF)");
+  }
+  if ((format == "mzML" || format == "mzXML") && HoldsNulByte(path)) {
+    throw FileError(
+        FileError::Kind::Layout, path,
+        "the " + format + " file is damaged: it holds a NUL byte, which XML never holds");
+  }
+  return std::make_unique<ProteoWizardSpectra>(path, format);
+}
+
+}  // namespace kestrin

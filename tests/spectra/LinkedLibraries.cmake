@@ -1,0 +1,51 @@
+# ProteoWizard is the spectra module's alone: no program of PROGRAMS (a
+# comma-separated list) needs libpwiz or a Boost library, which MODULE
+# does, and the one symbol MODULE defines for others is ENTRY. READELF is
+# the readelf to read them with.
+function(read_elf file option result)
+  execute_process(COMMAND ${READELF} -W ${option} ${file} OUTPUT_VARIABLE out
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "readelf ${option} ${file} exited with ${status}")
+  endif()
+  string(REPLACE "\n" ";" lines "${out}")
+  set(${result} "${lines}" PARENT_SCOPE)
+endfunction()
+
+function(needed file result)
+  read_elf(${file} --dynamic lines)
+  set(libraries)
+  foreach(line ${lines})
+    if(line MATCHES "\\(NEEDED\\).*\\[(.+)\\]")
+      list(APPEND libraries ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(${result} ${libraries} PARENT_SCOPE)
+endfunction()
+
+set(proteowizard "^lib(pwiz|boost_)")
+needed(${MODULE} libraries)
+list(FILTER libraries INCLUDE REGEX ${proteowizard})
+if(NOT libraries MATCHES "libpwiz")
+  message(FATAL_ERROR "${MODULE} does not need libpwiz: ${libraries}")
+endif()
+string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
+foreach(program ${PROGRAMS})
+  needed(${program} libraries)
+  list(FILTER libraries INCLUDE REGEX ${proteowizard})
+  if(libraries)
+    message(FATAL_ERROR "${program} needs ${libraries}, which only the spectra module may")
+  endif()
+endforeach()
+
+# Defined symbols have a section number where undefined ones have UND.
+read_elf(${MODULE} --dyn-syms lines)
+set(defined)
+foreach(line ${lines})
+  if(line MATCHES "^ *[0-9]+: [0-9a-f]+ +[0-9a-fx]+ +[A-Z_]+ +[A-Z_]+ +[A-Z_]+ +([0-9]+) +(.+)$")
+    list(APPEND defined ${CMAKE_MATCH_2})
+  endif()
+endforeach()
+if(NOT defined STREQUAL ENTRY)
+  message(FATAL_ERROR "${MODULE} defines ${defined} for others instead of ${ENTRY} alone")
+endif()
