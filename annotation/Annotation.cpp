@@ -127,18 +127,16 @@ class Run {
       if (m_chunks.empty()) break;
       if (!HandOverFirstChunk()) return AnnotationOutcome::Stopped;
     }
-    if (m_lastShown) m_lastShown->Shown.Replay();
+    if (m_lastShown) m_lastShown->Replay();
     m_progress.ShowStatus("");
     m_source.CheckSomethingSearched();
     return m_anyAtCapacity ? AnnotationOutcome::SomeAtCapacity : AnnotationOutcome::Complete;
   }
 
  private:
-  // A batch's searches run in chunks of this many targets: one pass of the
-  // one-pass search, so that chunking changes none of its passes.
-  std::size_t ChunkTargets() const {
-    return std::max<std::size_t>(1024 / std::max<std::size_t>(m_request.Ions.size(), 1), 1);
-  }
+  // A batch's searches run in chunks of one pass each, so that chunking
+  // changes none of the one-pass search's passes.
+  std::size_t ChunkTargets() const { return m_searcher.TargetsPerPass(); }
 
   // Asks whether to stop, then reads the next batch; false when none is
   // left or the run stops.
@@ -162,7 +160,7 @@ class Run {
       throw;
     }
     if (!anyLeft) {
-      m_lastShown = std::move(read);
+      m_lastShown.emplace(std::move(read->Shown));
       return false;
     }
     for (const Target& target : read->Batch.Targets) read->Targets.push_back(target.Mz);
@@ -291,7 +289,7 @@ class Run {
   std::shared_ptr<kestrin::ReadBatch> m_reading;
   std::size_t m_nextTarget = 0;
   // What the source showed in the read that found no batch left.
-  std::shared_ptr<kestrin::ReadBatch> m_lastShown;
+  std::optional<ProgressReplay> m_lastShown;
   std::deque<Chunk> m_chunks;  // submitted, in order, not yet handed over
   bool m_anyAtCapacity = false;
 };

@@ -33,7 +33,7 @@ void AppendFixed(std::string& row, double number, int decimals) {
   // library would print them (rounded from the exact value, halves to
   // even), without its cost.
   if (const std::optional<std::uint64_t> scaled =
-          decimals >= 0 ? RoundedTimesPowerOfTen(std::fabs(number), decimals) : std::nullopt) {
+          RoundedTimesPowerOfTen(std::fabs(number), decimals)) {
     char digits[24];
     const std::size_t length = static_cast<std::size_t>(
         std::to_chars(digits, digits + sizeof digits, *scaled).ptr - digits);

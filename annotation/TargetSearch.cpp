@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/NumberConversions.h"
+#include "core/RatioIndex.h"
 #include "core/SearchProgress.h"
 
 namespace kestrin {
@@ -104,17 +105,21 @@ const RatioIndex* TargetSearcher::IndexFor(IonSearch& search, std::size_t target
   return search.Index ? &*search.Index : nullptr;
 }
 
+std::size_t TargetSearcher::TargetsPerPass() const {
+  // A pass keeps up to 500 hits of each of its targets until it ends, so at
+  // most this many searches at a time bound that memory (about 12 MB).
+  constexpr std::size_t SearchesAtOnce = 1024;
+  return std::max<std::size_t>(SearchesAtOnce / m_searches.size(), 1);
+}
+
 bool TargetSearcher::SearchAround(const std::vector<double>& targets, SearchProgress& progress,
                                   const std::function<void(std::size_t, TargetResult&)>& onResult,
                                   int isotopeError) const {
   // One pass over the combinations for many targets at a time, one pass per
-  // ion type (whose charge and adduct make the settings). A pass keeps up
-  // to 500 hits of each of its targets until it ends, so at most this many
-  // searches at a time bound that memory (about 12 MB). With several ion
+  // ion type (whose charge and adduct make the settings). With several ion
   // types, a target's results wait for its last ion's pass.
-  constexpr std::size_t SearchesAtOnce = 1024;
   const std::size_t ionCount = m_searches.size();
-  const std::size_t targetsAtOnce = std::max<std::size_t>(SearchesAtOnce / ionCount, 1);
+  const std::size_t targetsAtOnce = TargetsPerPass();
 
   std::vector<const RatioIndex*> indexes;
   for (const std::unique_ptr<IonSearch>& search : m_searches) {

@@ -14,13 +14,13 @@
 #include "core/FormState.h"
 #include "core/HitList.h"
 #include "core/IonType.h"
-#include "core/RatioIndex.h"
 #include "core/SearchSettings.h"
 #include "core/Tolerance.h"
 #include "isotopes/Envelope.h"  // IsotopeSpacing
 
 namespace kestrin {
 
+class RatioIndex;
 class SearchProgress;
 
 // The form as searched for one ion type: its charge text replaced by the
@@ -106,6 +106,11 @@ class TargetSearcher {
   bool SearchAround(const std::vector<double>& targets, SearchProgress& progress,
                     const std::function<void(std::size_t, TargetResult&)>& onResult,
                     int isotopeError = 0) const;
+
+  // How many targets one pass over the combinations takes: SearchAround
+  // searches its targets this many at a time, so that a caller cutting a
+  // batch into pieces of this size changes none of its passes.
+  std::size_t TargetsPerPass() const;
 
  private:
   struct IonSearch;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace kestrin {
 namespace {
@@ -162,55 +163,54 @@ constexpr std::uint64_t PowerOfTen(int power) {
   return value;
 }
 
-RoundedDigits FifteenDigits(double magnitude) {
-  RoundedDigits rounded;
-  // From 1e-4 to 1e15, where the masses and ratios of forms lie, the
-  // digits are worked out in integers; elsewhere the library prints them.
-  if (magnitude >= 1e-4 && magnitude < 1e15) {
-    constexpr std::uint64_t Least = PowerOfTen(14);
-    constexpr std::uint64_t Beyond = PowerOfTen(15);
-    // The decimal exponent e of the number, first guessed from the binary
-    // one: the digits, 15 of them for the right e, say whether it is.
-    int binaryExponent = 0;
-    std::frexp(magnitude, &binaryExponent);
-    // log10(2) * (binaryExponent - 1) is within one of the decimal
-    // exponent.
-    int exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
-    for (int attempt = 0; attempt < 3 && exponent >= -5 && exponent <= 14; ++attempt) {
-      std::optional<std::uint64_t> scaled = RoundedTimesPowerOfTen(magnitude, 14 - exponent);
-      if (!scaled) break;
-      if (*scaled > Beyond) {
-        ++exponent;
-        continue;
-      }
-      if (*scaled < Least) {
-        --exponent;
-        continue;
-      }
-      // 10^14 is also what a number just below 10^e rounds to with e one
-      // too high; then one more digit is still below 10^15.
-      if (*scaled == Least) {
-        const std::optional<std::uint64_t> finer = RoundedTimesPowerOfTen(magnitude, 15 - exponent);
-        if (finer && *finer < Beyond) {
-          scaled = finer;
-          --exponent;
-        }
-      }
-      // A rounding that carries into a 16th digit gives 10^15: the number
-      // rounds to 1 followed by zeros, one exponent up.
-      std::uint64_t whole = *scaled;
-      if (whole == Beyond) {
-        whole = Least;
-        ++exponent;
-      }
-      char buffer[24];
-      const auto end = std::to_chars(buffer, buffer + sizeof buffer, whole).ptr;
-      rounded.Digits.assign(buffer, end);
-      while (rounded.Digits.size() > 1 && rounded.Digits.back() == '0') rounded.Digits.pop_back();
-      rounded.Exponent = exponent;
-      return rounded;
+// The 15 digits of numbers from 1e-4 to 1e15, where the masses and ratios
+// of forms lie, worked out in integers; nothing elsewhere.
+std::optional<RoundedDigits> DigitsInIntegers(double magnitude) {
+  if (!(magnitude >= 1e-4 && magnitude < 1e15)) return std::nullopt;
+  constexpr std::uint64_t Least = PowerOfTen(14);
+  constexpr std::uint64_t Beyond = PowerOfTen(15);
+  // The decimal exponent e of the number, first guessed from the binary
+  // one: the digits, 15 of them for the right e, say whether it is.
+  int binaryExponent = 0;
+  std::frexp(magnitude, &binaryExponent);
+  // log10(2) * (binaryExponent - 1) is within one of the decimal exponent.
+  int exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
+  for (int attempt = 0; attempt < 3 && exponent >= -5 && exponent <= 14; ++attempt) {
+    std::optional<std::uint64_t> scaled = RoundedTimesPowerOfTen(magnitude, 14 - exponent);
+    if (!scaled) break;
+    if (*scaled > Beyond) {
+      ++exponent;
+      continue;
     }
+    if (*scaled < Least) {
+      --exponent;
+      continue;
+    }
+    // 10^14 is also what a number just below 10^e rounds to with e one too
+    // high; then one more digit is still below 10^15.
+    if (*scaled == Least) {
+      const std::optional<std::uint64_t> finer = RoundedTimesPowerOfTen(magnitude, 15 - exponent);
+      if (finer && *finer < Beyond) {
+        scaled = finer;
+        --exponent;
+      }
+    }
+    // A rounding that carries into a 16th digit gives 10^15: the number
+    // rounds to 1 followed by zeros, one exponent up.
+    std::uint64_t whole = *scaled;
+    if (whole == Beyond) {
+      whole = Least;
+      ++exponent;
+    }
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, whole).ptr;
+    return RoundedDigits{std::string(buffer, end), exponent};
   }
+  return std::nullopt;
+}
+
+// The same digits as the library prints them, for any finite number above 0.
+RoundedDigits DigitsByLibrary(double magnitude) {
   // "d.dddddddddddddde+XX"; the rounding may carry into a new leading
   // digit, which the exponent then reflects.
   char buffer[64];
@@ -219,10 +219,17 @@ RoundedDigits FifteenDigits(double magnitude) {
           .ptr;
   const std::string_view scientific(buffer, static_cast<size_t>(end - buffer));
   const size_t e = scientific.find('e');
+  RoundedDigits rounded;
   rounded.Digits += scientific[0];
   rounded.Digits.append(scientific.substr(2, e - 2));
-  while (rounded.Digits.size() > 1 && rounded.Digits.back() == '0') rounded.Digits.pop_back();
   rounded.Exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
+  return rounded;
+}
+
+RoundedDigits FifteenDigits(double magnitude) {
+  std::optional<RoundedDigits> inIntegers = DigitsInIntegers(magnitude);
+  RoundedDigits rounded = inIntegers ? std::move(*inIntegers) : DigitsByLibrary(magnitude);
+  while (rounded.Digits.size() > 1 && rounded.Digits.back() == '0') rounded.Digits.pop_back();
   return rounded;
 }
 

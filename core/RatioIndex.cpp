@@ -101,7 +101,11 @@ SearchOutcome RatioIndex::Search(double low, double high, HitList& hits) const {
                                       [](const Entry& e, double value) { return e.Ratio < value; });
   const auto last = std::upper_bound(first, m_entries.end(), high,
                                      [](double value, const Entry& e) { return value < e.Ratio; });
-  std::vector<Entry> found(first, last);
+  // One buffer a thread, reused from window to window: a run answers
+  // millions of windows, and the threads that answer them would otherwise
+  // meet in the allocator for each.
+  thread_local std::vector<Entry> found;
+  found.assign(first, last);
 
   // The search finds the hits in visit order and stops at the MaxHits-th,
   // which lies among the first ceil(MaxHits / m_uncounted) combinations.
