@@ -19,8 +19,9 @@ namespace kestrin {
 namespace {
 
 void AppendUnpadded(std::string& row, double number) {
-  const std::string text = NumberText(number);
-  row.append(text, text.front() == ' ' ? 1 : 0);
+  const std::size_t start = row.size();
+  AppendNumberText(row, number);
+  if (row[start] == ' ') row.erase(start, 1);
 }
 
 void AppendField(std::string& row, std::string_view field) {

@@ -5,7 +5,6 @@
 #include <mutex>
 #include <utility>
 
-#include "core/NumberConversions.h"
 #include "core/RatioIndex.h"
 #include "core/SearchProgress.h"
 
@@ -25,8 +24,7 @@ std::optional<std::string> SearchLimitsProblem(const FormState& form,
 
 FormState TargetResult::SearchedForm() const {
   FormState state = *Form;
-  state.LowMass = LowMass;
-  state.HighMass = HighMass;
+  if (RangeTolerance) SetTargetRange(state, SearchedMz, *RangeTolerance);
   return state;
 }
 
@@ -80,13 +78,13 @@ TargetResult TargetSearcher::ResultOf(double target, std::size_t ion, int isotop
   result.SearchedMz = isotopeError == 0 ? target
                                         : target - isotopeError * IsotopeSpacing /
                                                        std::fabs(search.Settings.ChargeValue);
-  FormState range;
-  SetTargetRange(range, result.SearchedMz, m_tolerance);
-  result.LowMass = std::move(range.LowMass);
-  result.HighMass = std::move(range.HighMass);
+  // The range's texts are made only for a report that shows them; the
+  // search reads the values they hold.
+  result.RangeTolerance = m_tolerance;
   result.Settings = search.Settings;
-  result.Settings.LowValue = NumericValue(result.LowMass);
-  result.Settings.HighValue = NumericValue(result.HighMass);
+  const TargetRangeValues range = TargetRangeAround(result.SearchedMz, m_tolerance);
+  result.Settings.LowValue = range.Low;
+  result.Settings.HighValue = range.High;
   result.Ion = m_ions.empty() ? nullptr : &m_ions[ion];
   result.IonPosition = ion;
   return result;

@@ -37,15 +37,16 @@ std::optional<std::string> SearchLimitsProblem(const FormState& form,
 // One target's search, exactly as a single search of the form with its
 // range set around the target (SetTargetRange) makes it.
 struct TargetResult {
-  // The form as searched, its range aside: ChargedAs the ion when there is
-  // one.
+  // The form as searched, ChargedAs the ion when there is one; its range
+  // texts are those searched unless RangeTolerance is set.
   std::shared_ptr<const FormState> Form;
   // The target searched as its IsotopeError-th isotope peak (0: as the
   // monoisotopic one): the range is set around SearchedMz, that far below.
   int IsotopeError = 0;
   double SearchedMz = 0;
-  std::string LowMass;  // the range's texts, set around SearchedMz
-  std::string HighMass;
+  // The tolerance the range was set around SearchedMz with
+  // (SetTargetRange); nothing when the range is the form's own.
+  std::optional<Tolerance> RangeTolerance;
   SearchSettings Settings;  // the form's, with this range and the ion's adduct mass
   SearchOutcome Outcome = SearchOutcome::Completed;
   HitList Hits;                  // sorted as the report lists them when Outcome is Completed

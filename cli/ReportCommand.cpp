@@ -240,8 +240,6 @@ RunOutcome Calculate(const Options& options, const FormState& form,
   TargetResult result;
   result.Form = std::make_shared<const FormState>(state);
   result.SearchedMz = target.Mz;
-  result.LowMass = state.LowMass;
-  result.HighMass = state.HighMass;
   result.Settings = settings;
   result.Outcome = calculated.Outcome == CalculationOutcome::CompleteReport
                        ? SearchOutcome::Completed

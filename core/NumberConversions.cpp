@@ -1,5 +1,6 @@
 #include "core/NumberConversions.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -150,22 +151,21 @@ double NumericValue(std::string_view text) {
 
 namespace {
 
-// The significant digits of a number rounded to 15 of them, without
-// trailing zeros, and the decimal exponent of the rounded number.
-struct RoundedDigits {
-  std::string Digits;
-  int Exponent;
-};
-
 constexpr std::uint64_t PowerOfTen(int power) {
   std::uint64_t value = 1;
   for (int i = 0; i < power; ++i) value *= 10;
   return value;
 }
 
-// The 15 digits of numbers from 1e-4 to 1e15, where the masses and ratios
-// of forms lie, worked out in integers; nothing elsewhere.
-std::optional<RoundedDigits> DigitsInIntegers(double magnitude) {
+// A number from 1e-4 to 1e15 rounded to 15 significant digits, worked out
+// in integers: Whole (10^14 to 10^15 - 1) times 10^(Exponent - 14).
+struct FifteenDigitNumber {
+  std::uint64_t Whole;
+  int Exponent;
+};
+
+// Nothing outside 1e-4 to 1e15, where the masses and ratios of forms lie.
+std::optional<FifteenDigitNumber> RoundedInIntegers(double magnitude) {
   if (!(magnitude >= 1e-4 && magnitude < 1e15)) return std::nullopt;
   constexpr std::uint64_t Least = PowerOfTen(14);
   constexpr std::uint64_t Beyond = PowerOfTen(15);
@@ -197,17 +197,19 @@ std::optional<RoundedDigits> DigitsInIntegers(double magnitude) {
     }
     // A rounding that carries into a 16th digit gives 10^15: the number
     // rounds to 1 followed by zeros, one exponent up.
-    std::uint64_t whole = *scaled;
-    if (whole == Beyond) {
-      whole = Least;
-      ++exponent;
-    }
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, whole).ptr;
-    return RoundedDigits{std::string(buffer, end), exponent};
+    if (*scaled == Beyond) return FifteenDigitNumber{Least, exponent + 1};
+    return FifteenDigitNumber{*scaled, exponent};
   }
   return std::nullopt;
 }
+
+// The significant digits of a number rounded to 15 of them, without
+// trailing zeros, and the decimal exponent of the rounded number.
+struct RoundedDigits {
+  char Digits[24];
+  int Count = 0;
+  int Exponent = 0;
+};
 
 // The same digits as the library prints them, for any finite number above 0.
 RoundedDigits DigitsByLibrary(double magnitude) {
@@ -220,17 +222,81 @@ RoundedDigits DigitsByLibrary(double magnitude) {
   const std::string_view scientific(buffer, static_cast<size_t>(end - buffer));
   const size_t e = scientific.find('e');
   RoundedDigits rounded;
-  rounded.Digits += scientific[0];
-  rounded.Digits.append(scientific.substr(2, e - 2));
-  rounded.Exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
+  rounded.Digits[rounded.Count++] = scientific[0];
+  for (size_t i = 2; i < e; ++i) rounded.Digits[rounded.Count++] = scientific[i];
+  const std::string_view exponent = scientific.substr(e + (scientific[e + 1] == '+' ? 2 : 1));
+  std::from_chars(exponent.data(), exponent.data() + exponent.size(), rounded.Exponent);
   return rounded;
 }
 
 RoundedDigits FifteenDigits(double magnitude) {
-  std::optional<RoundedDigits> inIntegers = DigitsInIntegers(magnitude);
-  RoundedDigits rounded = inIntegers ? std::move(*inIntegers) : DigitsByLibrary(magnitude);
-  while (rounded.Digits.size() > 1 && rounded.Digits.back() == '0') rounded.Digits.pop_back();
+  RoundedDigits rounded;
+  if (const std::optional<FifteenDigitNumber> number = RoundedInIntegers(magnitude)) {
+    rounded.Count = static_cast<int>(
+        std::to_chars(rounded.Digits, rounded.Digits + sizeof rounded.Digits, number->Whole).ptr -
+        rounded.Digits);
+    rounded.Exponent = number->Exponent;
+  } else {
+    rounded = DigitsByLibrary(magnitude);
+  }
+  while (rounded.Count > 1 && rounded.Digits[rounded.Count - 1] == '0') --rounded.Count;
   return rounded;
+}
+
+// The longest text NumberText writes: a sign, "0.", four zeros and 15
+// digits, or a sign, 15 digits with a point and "E-308".
+constexpr std::size_t LongestNumberText = 32;
+
+// Writes NumberText's text of `number` at `out` and returns its end.
+char* WriteNumberText(char* out, double number) {
+  const auto put = [&out](std::string_view text) {
+    for (char c : text) *out++ = c;
+  };
+  if (std::isnan(number)) {
+    put(" NaN");
+    return out;
+  }
+  if (std::isinf(number)) {
+    put(number < 0 ? "-Infinity" : " Infinity");
+    return out;
+  }
+  // -0.0 is not negative, so it is written like 0.
+  *out++ = number < 0 ? '-' : ' ';
+  const double magnitude = std::fabs(number);
+  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+    return std::to_chars(out, out + LongestNumberText, static_cast<std::uint64_t>(magnitude)).ptr;
+  }
+
+  const RoundedDigits rounded = FifteenDigits(magnitude);
+  const std::string_view digits(rounded.Digits, static_cast<std::size_t>(rounded.Count));
+  const int exponent = rounded.Exponent;
+  if (exponent < -4 || exponent >= 15) {
+    *out++ = digits[0];
+    if (digits.size() > 1) {
+      *out++ = '.';
+      put(digits.substr(1));
+    }
+    put(exponent < 0 ? "E-" : "E+");
+    const int shown = std::abs(exponent);
+    if (shown < 10) *out++ = '0';
+    return std::to_chars(out, out + 8, shown).ptr;
+  }
+  if (exponent < 0) {
+    put("0.");
+    for (int i = -1; i > exponent; --i) *out++ = '0';
+    put(digits);
+    return out;
+  }
+  const size_t integerDigits = static_cast<size_t>(exponent) + 1;
+  if (digits.size() <= integerDigits) {
+    put(digits);
+    for (size_t i = digits.size(); i < integerDigits; ++i) *out++ = '0';
+    return out;
+  }
+  put(digits.substr(0, integerDigits));
+  *out++ = '.';
+  put(digits.substr(integerDigits));
+  return out;
 }
 
 }  // namespace
@@ -268,38 +334,36 @@ std::optional<std::uint64_t> RoundedTimesPowerOfTen(double magnitude, int power)
 }
 
 std::string NumberText(double number) {
-  if (std::isnan(number)) return " NaN";
-  if (std::isinf(number)) return number < 0 ? "-Infinity" : " Infinity";
+  char text[LongestNumberText];
+  return std::string(text, WriteNumberText(text, number));
+}
 
-  // -0.0 is not negative, so it is written like 0.
-  std::string text = number < 0 ? "-" : " ";
+void AppendNumberText(std::string& out, double number) {
+  char text[LongestNumberText];
+  out.append(text, WriteNumberText(text, number));
+}
+
+double NumberTextValue(double number) {
   const double magnitude = std::fabs(number);
-  char buffer[64];
-
-  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 0).ptr;
-    return text.append(buffer, end);
+  // A whole number is written in all its digits, which read back as itself
+  // (-0 as 0).
+  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) return magnitude == 0 ? 0 : number;
+  // Otherwise the text shows Whole * 10^(Exponent - 14), and 14 - Exponent
+  // is 0 to 19: both Whole (below 2^53) and 10^(14 - Exponent) (below
+  // 10^23) are doubles exactly, so their quotient, rounded once, is the
+  // double nearest to that decimal, which is what reading the text gives.
+  if (const std::optional<FifteenDigitNumber> rounded = RoundedInIntegers(magnitude)) {
+    static constexpr std::array<double, 20> Powers = [] {
+      std::array<double, 20> powers{};
+      for (int i = 0; i < 20; ++i)
+        powers[static_cast<std::size_t>(i)] = static_cast<double>(PowerOfTen(i));
+      return powers;
+    }();
+    const double value = static_cast<double>(rounded->Whole) /
+                         Powers[static_cast<std::size_t>(14 - rounded->Exponent)];
+    return number < 0 ? -value : value;
   }
-
-  const auto [digits, exponent] = FifteenDigits(magnitude);
-
-  if (exponent < -4 || exponent >= 15) {
-    text += digits[0];
-    if (digits.size() > 1) text.append(".").append(digits, 1);
-    text += exponent < 0 ? "E-" : "E+";
-    const int shown = std::abs(exponent);
-    if (shown < 10) text += '0';
-    return text.append(std::to_string(shown));
-  }
-  if (exponent < 0) {
-    return text.append("0.").append(static_cast<size_t>(-exponent - 1), '0').append(digits);
-  }
-  const size_t integerDigits = static_cast<size_t>(exponent) + 1;
-  if (digits.size() <= integerDigits) {
-    return text.append(digits).append(integerDigits - digits.size(), '0');
-  }
-  return text.append(digits, 0, integerDigits).append(".").append(digits, integerDigits);
+  return NumericValue(NumberText(number));
 }
 
 }  // namespace kestrin

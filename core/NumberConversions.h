@@ -41,6 +41,14 @@ double NumericValue(std::string_view text);
 // and NumberText of that double gives the same text again.
 std::string NumberText(double number);
 
+// Appends NumberText(number) to `out`, with no text made in between.
+void AppendNumberText(std::string& out, double number);
+
+// NumericValue(NumberText(number)): the number as its text reads back, that
+// is rounded to 15 significant digits (0 for infinities and NaN), worked
+// out without the text where forms' numbers lie.
+double NumberTextValue(double number);
+
 // The exact value of `magnitude` (0 or more) times 10^power, rounded to the
 // nearest whole number, halves to the even one: the digits a correctly
 // rounded decimal text of the number shows. For a power of 0 to 19 and a

@@ -19,4 +19,9 @@ void SetTargetRange(FormState& state, double mz, const Tolerance& tolerance) {
   state.HighMass = NumberText(mz + tol);
 }
 
+TargetRangeValues TargetRangeAround(double mz, const Tolerance& tolerance) {
+  const double tol = tolerance.HalfWidth(mz);
+  return {NumberTextValue(mz - tol), NumberTextValue(mz + tol)};
+}
+
 }  // namespace kestrin

@@ -23,4 +23,12 @@ struct Tolerance {
 // reads a range the user typed.
 void SetTargetRange(FormState& state, double mz, const Tolerance& tolerance);
 
+// The ends of the range SetTargetRange sets, as the search reads them back
+// from its texts, without the texts.
+struct TargetRangeValues {
+  double Low = 0;
+  double High = 0;
+};
+TargetRangeValues TargetRangeAround(double mz, const Tolerance& tolerance);
+
 }  // namespace kestrin

@@ -187,5 +187,57 @@ TEST(NumberTextRoundTrip, WholeNumbersAndShortDecimalsAreExact) {
   }
 }
 
+// NumberTextValue is the number a NumberText reads back as, without the
+// text.
+struct TextValueCase {
+  double Number;
+  double ReadBack;
+};
+
+class NumberTextValueTest : public ::testing::TestWithParam<TextValueCase> {};
+
+TEST_P(NumberTextValueTest, IsTheNumberTheTextShows) {
+  const double value = NumberTextValue(GetParam().Number);
+  EXPECT_EQ(value, GetParam().ReadBack);
+  EXPECT_EQ(std::signbit(value), std::signbit(GetParam().ReadBack));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, NumberTextValueTest,
+    ::testing::Values(TextValueCase{1.0 / 3, 0.333333333333333},
+                      TextValueCase{-2.0 / 3, -0.666666666666667},
+                      TextValueCase{1622.5637742, 1622.5637742},
+                      // 10 ppm below 505.49844, rounded to 15 digits.
+                      TextValueCase{505.49844 - 505.49844 * 10 / 1e6, 505.4933850156},
+                      // A tie, rounded to the even digit.
+                      TextValueCase{1234567890123.125, 1234567890123.12},
+                      TextValueCase{0.1 + 0.2, 0.3}, TextValueCase{32766, 32766},
+                      TextValueCase{-0.0, 0.0}, TextValueCase{1e20 / 3, 3.33333333333333e19},
+                      TextValueCase{1e-7 / 3, 3.33333333333333e-8},
+                      TextValueCase{std::numeric_limits<double>::infinity(), 0.0},
+                      TextValueCase{std::numeric_limits<double>::quiet_NaN(), 0.0}));
+
+TEST(NumberTextValueRandom, IsWhatTheTextReadsBackAs) {
+  std::mt19937_64 random(20261217);
+  for (int i = 0; i < 400000; ++i) {
+    // Half over the range of masses and beyond, half any bits at all.
+    const double number = i % 2 == 0
+                              ? std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
+                                           static_cast<int>(random() % 80) - 30)
+                              : std::bit_cast<double>(random());
+    const double wanted = NumericValue(NumberText(number));
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(NumberTextValue(number)),
+              std::bit_cast<std::uint64_t>(wanted))
+        << NumberText(number);
+  }
+}
+
+TEST(AppendNumberText, AppendsTheText) {
+  std::string row = "a,";
+  AppendNumberText(row, -2.5);
+  AppendNumberText(row, 1.0 / 3);
+  EXPECT_EQ(row, "a,-2.5 0.333333333333333");
+}
+
 }  // namespace
 }  // namespace kestrin

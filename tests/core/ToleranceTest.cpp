@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/FormState.h"
+#include "core/NumberConversions.h"
 
 namespace kestrin {
 namespace {
@@ -22,6 +23,10 @@ TEST_P(TargetRange, IsTheTargetPlusMinusTheTolerance) {
   SetTargetRange(state, GetParam().Mz, GetParam().Tol);
   EXPECT_EQ(state.LowMass, GetParam().Low);
   EXPECT_EQ(state.HighMass, GetParam().High);
+  // The values the search reads from those texts, made without them.
+  const TargetRangeValues values = TargetRangeAround(GetParam().Mz, GetParam().Tol);
+  EXPECT_EQ(values.Low, NumericValue(GetParam().Low));
+  EXPECT_EQ(values.High, NumericValue(GetParam().High));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TargetRange,
