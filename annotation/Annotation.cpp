@@ -7,6 +7,8 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "annotation/ResultSink.h"
@@ -64,6 +66,16 @@ class ProgressReplay : public SearchProgress {
   std::vector<std::optional<std::string>> m_shown;  // a text shown, or nothing for a repaint
 };
 
+// What the sinks made of a chunk's searches (PrepareText), for a run
+// without isotopes: one text a sink, each search's part ending where Ends
+// says.
+struct PreparedChunk {
+  std::vector<std::string> Texts;  // Texts[k]: sink k's
+  // Ends[s * sinks + k]: where the chunk's s-th search (by target, then as
+  // the target's searches come) ends in Texts[k].
+  std::vector<std::size_t> Ends;
+};
+
 // A batch as read, with every search of each of its targets once its
 // chunks are done.
 struct ReadBatch {
@@ -74,9 +86,7 @@ struct ReadBatch {
   std::vector<double> Targets;
   // Searches[i]: target i's searches, by isotope error, then ion type.
   std::vector<std::vector<TargetResult>> Searches;
-  // Prepared[i][s * sinks + k]: what sink k made of target i's search s
-  // (PrepareText), for a run without isotopes.
-  std::vector<std::vector<std::string>> Prepared;
+  std::vector<PreparedChunk> Prepared;  // by chunk, for a run without isotopes
   std::size_t ChunksLeft = 0;
 };
 
@@ -165,12 +175,12 @@ class Run {
     }
     for (const Target& target : read->Batch.Targets) read->Targets.push_back(target.Mz);
     read->Searches.resize(read->Targets.size());
-    if (!m_scorer) read->Prepared.resize(read->Targets.size());
     // A batch without targets is one empty chunk, so that its end reaches
     // the sinks in its turn.
     const std::size_t chunkTargets = ChunkTargets();
     read->ChunksLeft =
         std::max<std::size_t>((read->Targets.size() + chunkTargets - 1) / chunkTargets, 1);
+    if (!m_scorer) read->Prepared.resize(read->ChunksLeft);
     m_reading = std::move(read);
     return true;
   }
@@ -200,6 +210,9 @@ class Run {
     const std::vector<double> targets(batch.Targets.begin() + static_cast<std::ptrdiff_t>(from),
                                       batch.Targets.begin() + static_cast<std::ptrdiff_t>(to));
     const int isotopeErrors = m_request.Isotopes ? m_request.Isotopes->IsotopeErrors : 0;
+    const std::size_t searchesPerTarget = std::max<std::size_t>(m_request.Ions.size(), 1) *
+                                          static_cast<std::size_t>(isotopeErrors + 1);
+    for (std::size_t i = from; i < to; ++i) batch.Searches[i].reserve(searchesPerTarget);
     for (int isotope = 0; isotope <= isotopeErrors; ++isotope) {
       const bool searched = m_searcher.SearchAround(
           targets, progress,
@@ -212,11 +225,15 @@ class Run {
     if (m_scorer) return true;
     // What the sinks write of each search is made here too, beside the
     // searches of the other chunks, rather than on the run's thread.
+    PreparedChunk& prepared = batch.Prepared[from / ChunkTargets()];
+    prepared.Texts.resize(m_sinks.size());
+    prepared.Ends.reserve((to - from) * searchesPerTarget * m_sinks.size());
     for (std::size_t i = from; i < to; ++i) {
       const Target& target = batch.Batch.Targets[i];
       for (const TargetResult& result : batch.Searches[i]) {
-        for (const ResultSink* sink : m_sinks) {
-          batch.Prepared[i].push_back(sink->PrepareText(target, result));
+        for (std::size_t k = 0; k < m_sinks.size(); ++k) {
+          m_sinks[k]->PrepareText(target, result, prepared.Texts[k]);
+          prepared.Ends.push_back(prepared.Texts[k].size());
         }
       }
     }
@@ -239,6 +256,9 @@ class Run {
     const std::size_t from = chunk.From;
     const std::size_t to = chunk.To;
     m_chunks.pop_front();
+    PreparedChunk* prepared = m_scorer ? nullptr : &read->Prepared[from / ChunkTargets()];
+    std::vector<std::size_t> starts(m_sinks.size(), 0);  // of each sink's next part
+    std::size_t nextEnd = 0;
     for (std::size_t i = from; i < to; ++i) {
       const Target& target = read->Batch.Targets[i];
       // One progress line per target, however many searches it has.
@@ -247,17 +267,20 @@ class Run {
         m_progress.Repaint();
       }
       if (m_scorer) continue;
-      std::vector<std::string>& prepared = read->Prepared[i];
-      std::size_t next = 0;
       for (TargetResult& result : read->Searches[i]) {
         if (result.Outcome == SearchOutcome::StoppedAtCapacity) m_anyAtCapacity = true;
-        for (ResultSink* sink : m_sinks)
-          sink->AddPrepared(target, result, std::move(prepared[next++]));
+        for (std::size_t k = 0; k < m_sinks.size(); ++k) {
+          const std::size_t end = prepared->Ends[nextEnd++];
+          m_sinks[k]->AddPrepared(
+              target, result,
+              std::string_view(prepared->Texts[k]).substr(starts[k], end - starts[k]));
+          starts[k] = end;
+        }
       }
       // Handed over: its hits need not wait for the rest of the batch.
       read->Searches[i] = {};
-      prepared = {};
     }
+    if (prepared) *prepared = {};
     if (--read->ChunksLeft > 0) return true;
     if (m_scorer) HandOverScored(*read);
     for (ResultSink* sink : m_sinks) sink->EndBatch();

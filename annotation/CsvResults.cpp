@@ -25,7 +25,7 @@ void AppendUnpadded(std::string& row, double number) {
 }
 
 void AppendField(std::string& row, std::string_view field) {
-  row += CsvField(field);
+  AppendCsvField(row, field);
   row += ',';
 }
 
@@ -69,7 +69,7 @@ void CsvResults::WriteRow(const std::string& row) {
   }
 }
 
-void CsvResults::WriteText(const std::string& text) {
+void CsvResults::WriteText(std::string_view text) {
   if (text.empty()) return;
   if (m_toStandardOutput) {
     m_standardOutput << text;
@@ -84,17 +84,18 @@ void CsvResults::WriteHeaderOnce() {
   WriteRow(m_header);
 }
 
-std::string CsvResults::RowPrefix(const Target& target, const TargetResult& result) const {
-  std::string prefix;
-  AppendField(prefix, target.Origin);
-  AppendUnpadded(prefix, target.Mz);
-  prefix += ',';
+void CsvResults::AppendRowPrefix(std::string& row, const Target& target,
+                                 const TargetResult& result) const {
+  AppendField(row, target.Origin);
+  AppendUnpadded(row, target.Mz);
+  row += ',';
   if (m_ionColumns && result.Ion != nullptr) {
-    AppendField(prefix, result.Ion->Text);
-    AppendField(prefix, std::to_string(result.Ion->Charge));
+    AppendField(row, result.Ion->Text);
+    char charge[12];
+    row.append(charge, std::to_chars(charge, charge + sizeof charge, result.Ion->Charge).ptr);
+    row += ',';
   }
-  AppendField(prefix, target.Detail);
-  return prefix;
+  AppendField(row, target.Detail);
 }
 
 double HitErrorDa(const Hit& hit, double searchedMz) { return hit.Ratio - searchedMz; }
@@ -119,33 +120,40 @@ void CsvResults::AppendHit(std::string& row, const Hit& hit, double searchedMz) 
   row += "complete";
 }
 
-std::string CsvResults::PrepareText(const Target& target, const TargetResult& result) const {
-  const std::string prefix = RowPrefix(target, result);
-  std::string rows;
+void CsvResults::PrepareText(const Target& target, const TargetResult& result,
+                             std::string& rows) const {
+  // The prefix is written once, then copied to the start of each row.
+  const std::size_t prefixStart = rows.size();
+  AppendRowPrefix(rows, target, result);
+  const std::size_t prefixLength = rows.size() - prefixStart;
   if (result.Outcome == SearchOutcome::StoppedAtCapacity) {
-    rows = prefix;
     rows.append(static_cast<std::size_t>(3 + m_groupCount), ',');
     rows += "stopped at 500\r\n";
-    return rows;
+    return;
   }
+  bool prefixUsed = false;
   const HitList& hits = result.Hits;
   for (int i = 1; i <= hits.StoredCount(); ++i) {
     const Hit& hit = hits.Slot(i);
     if (!IsListedHit(hit, result.Settings)) continue;
-    rows += prefix;
+    if (prefixUsed) rows.append(rows, prefixStart, prefixLength);
+    prefixUsed = true;
     AppendHit(rows, hit, target.Mz);
     rows += "\r\n";
   }
-  return rows;
+  // A search that lists no hit writes nothing.
+  if (!prefixUsed) rows.resize(prefixStart);
 }
 
-void CsvResults::AddPrepared(const Target&, const TargetResult&, std::string rows) {
+void CsvResults::AddPrepared(const Target&, const TargetResult&, std::string_view rows) {
   WriteHeaderOnce();
   WriteText(rows);
 }
 
 void CsvResults::Add(const Target& target, const TargetResult& result) {
-  AddPrepared(target, result, PrepareText(target, result));
+  std::string rows;
+  PrepareText(target, result, rows);
+  AddPrepared(target, result, rows);
 }
 
 void CsvResults::AddScored(const Target& target, const ScoredTarget& scored) {
@@ -168,7 +176,8 @@ void CsvResults::AddScored(const Target& target, const ScoredTarget& scored) {
   // The fields before a row's hit, for each search once.
   m_prefixes.resize(scored.Searches.size());
   for (std::size_t s = 0; s < scored.Searches.size(); ++s) {
-    m_prefixes[s] = RowPrefix(target, scored.Searches[s]);
+    m_prefixes[s].clear();
+    AppendRowPrefix(m_prefixes[s], target, scored.Searches[s]);
   }
   for (const Candidate& candidate : scored.Candidates) {
     const TargetResult& search = scored.Searches[candidate.SearchIndex];
@@ -195,7 +204,8 @@ void CsvResults::AddScored(const Target& target, const ScoredTarget& scored) {
   }
   for (const TargetResult& search : scored.Searches) {
     if (search.Outcome != SearchOutcome::StoppedAtCapacity) continue;
-    m_row = RowPrefix(target, search);
+    m_row.clear();
+    AppendRowPrefix(m_row, target, search);
     m_row.append(static_cast<std::size_t>(3 + m_groupCount), ',');
     m_row += "stopped at 500";
     m_row += isotopeGap;

@@ -61,8 +61,10 @@ class CsvResults : public ResultSink {
 
   void Add(const Target& target, const TargetResult& result) override;
   // The rows of one search, each with its line end.
-  std::string PrepareText(const Target& target, const TargetResult& result) const override;
-  void AddPrepared(const Target& target, const TargetResult& result, std::string rows) override;
+  void PrepareText(const Target& target, const TargetResult& result,
+                   std::string& rows) const override;
+  void AddPrepared(const Target& target, const TargetResult& result,
+                   std::string_view rows) override;
   void AddScored(const Target& target, const ScoredTarget& scored) override;
   void Commit() override;
   void Discard() override;
@@ -73,10 +75,10 @@ class CsvResults : public ResultSink {
 
  private:
   void WriteRow(const std::string& row);
-  void WriteText(const std::string& text);
+  void WriteText(std::string_view text);
   void WriteHeaderOnce();
-  // The fields that begin every row of one search of the target.
-  std::string RowPrefix(const Target& target, const TargetResult& result) const;
+  // Appends the fields that begin every row of one search of the target.
+  void AppendRowPrefix(std::string& row, const Target& target, const TargetResult& result) const;
   // mz, errors, counts and status of a listed hit, measured from `searchedMz`.
   void AppendHit(std::string& row, const Hit& hit, double searchedMz) const;
 

@@ -10,20 +10,29 @@
 namespace kestrin {
 
 std::string CsvField(std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
-  std::string quoted = "\"";
-  for (char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+  std::string quoted;
+  AppendCsvField(quoted, field);
+  return quoted;
+}
+
+void AppendCsvField(std::string& row, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    row += field;
+    return;
   }
-  return quoted + '"';
+  row += '"';
+  for (char c : field) {
+    if (c == '"') row += '"';
+    row += c;
+  }
+  row += '"';
 }
 
 std::string CsvRow(const std::vector<std::string>& fields) {
   std::string row;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) row += ',';
-    row += CsvField(fields[i]);
+    AppendCsvField(row, fields[i]);
   }
   return row;
 }

@@ -11,6 +11,9 @@ namespace kestrin {
 // doubled when it holds a comma, a double quote, a CR or an LF.
 std::string CsvField(std::string_view field);
 
+// Appends CsvField(field) to `row`.
+void AppendCsvField(std::string& row, std::string_view field);
+
 // One row: the fields joined by commas, without a line end.
 std::string CsvRow(const std::vector<std::string>& fields);
 

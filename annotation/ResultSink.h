@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kestrin {
 
@@ -18,13 +19,14 @@ class ResultSink {
 
   // One search of `target` (one per ion type, in the list's order).
   virtual void Add(const Target& target, const TargetResult& result) = 0;
-  // What Add would write of one search, made beforehand on the thread that
-  // searched it, while the sink takes other results on the run's thread:
-  // it may read only what the sink's construction set. The run then hands
-  // the search over with AddPrepared instead of Add. By default nothing.
-  virtual std::string PrepareText(const Target&, const TargetResult&) const { return {}; }
+  // Appends to `text` what Add would write of one search, made beforehand
+  // on the thread that searched it, while the sink takes other results on
+  // the run's thread: it may read only what the sink's construction set.
+  // The run then hands the search over with AddPrepared instead of Add. By
+  // default nothing.
+  virtual void PrepareText(const Target&, const TargetResult&, std::string&) const {}
   // Add, with what PrepareText made of the same search.
-  virtual void AddPrepared(const Target& target, const TargetResult& result, std::string) {
+  virtual void AddPrepared(const Target& target, const TargetResult& result, std::string_view) {
     Add(target, result);
   }
   // All of `target`'s searches with their candidates ranked by isotope fit,

@@ -90,17 +90,56 @@ std::optional<RatioIndex> RatioIndex::Build(const SearchSettings& settings,
   std::sort(index.m_entries.begin(), index.m_entries.end(), [](const Entry& a, const Entry& b) {
     return a.Ratio < b.Ratio || (a.Ratio == b.Ratio && a.Ordinal < b.Ordinal);
   });
+
+  // About one entry a bucket, over the ratios' span; a span too wide or
+  // too narrow for a finite scale leaves every entry in bucket 0.
+  const std::vector<Entry>& entries = index.m_entries;
+  if (!entries.empty()) {
+    index.m_bucketCount = entries.size();
+    index.m_lowest = entries.front().Ratio;
+    const double scale =
+        static_cast<double>(index.m_bucketCount) / (entries.back().Ratio - index.m_lowest);
+    index.m_bucketScale = std::isfinite(scale) ? scale : 0;
+  }
+  index.m_bucketStarts.assign(index.m_bucketCount + 2, static_cast<std::uint32_t>(entries.size()));
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    index.m_bucketStarts[index.BucketOf(entries[i].Ratio)] = static_cast<std::uint32_t>(i);
+  }
+  // A bucket without entries starts where the next one does.
+  for (std::size_t b = index.m_bucketCount + 1; b-- > 0;) {
+    index.m_bucketStarts[b] = std::min(index.m_bucketStarts[b], index.m_bucketStarts[b + 1]);
+  }
   return index;
+}
+
+std::size_t RatioIndex::BucketOf(double ratio) const {
+  const double scaled = (ratio - m_lowest) * m_bucketScale;
+  // NaN only from an infinite span times 0, at the lowest ratio itself.
+  if (!(scaled > 0)) return 0;
+  if (scaled >= static_cast<double>(m_bucketCount)) return m_bucketCount;
+  return static_cast<std::size_t>(scaled);
+}
+
+std::size_t RatioIndex::FirstEntry(double value, bool above) const {
+  // Every entry of a lower bucket than the value's has a smaller ratio, and
+  // every entry of a higher one a larger ratio, since buckets keep order.
+  const std::size_t bucket = BucketOf(value);
+  const auto from = m_entries.begin() + m_bucketStarts[bucket];
+  const auto to = m_entries.begin() + m_bucketStarts[bucket + 1];
+  const auto first =
+      above ? std::upper_bound(from, to, value,
+                               [](double v, const Entry& e) { return v < e.Ratio; })
+            : std::lower_bound(from, to, value,
+                               [](const Entry& e, double v) { return e.Ratio < v; });
+  return static_cast<std::size_t>(first - m_entries.begin());
 }
 
 SearchOutcome RatioIndex::Search(double low, double high, HitList& hits) const {
   // No ratio lies in an empty range, or in one with a NaN end.
   if (!(low <= high)) return SearchOutcome::Completed;
   // The comparisons are the search's own: low <= ratio and ratio <= high.
-  const auto first = std::lower_bound(m_entries.begin(), m_entries.end(), low,
-                                      [](const Entry& e, double value) { return e.Ratio < value; });
-  const auto last = std::upper_bound(first, m_entries.end(), high,
-                                     [](double value, const Entry& e) { return value < e.Ratio; });
+  const auto first = m_entries.begin() + static_cast<std::ptrdiff_t>(FirstEntry(low, false));
+  const auto last = m_entries.begin() + static_cast<std::ptrdiff_t>(FirstEntry(high, true));
   // One buffer a thread, reused from window to window: a run answers
   // millions of windows, and the threads that answer them would otherwise
   // meet in the allocator for each.

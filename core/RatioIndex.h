@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -50,6 +51,14 @@ class RatioIndex {
 
   RatioIndex() = default;
 
+  // The bucket of a ratio: (ratio - m_lowest) * m_bucketScale, floored and
+  // clamped to 0 .. m_bucketCount. Each step rounds monotonically, so a
+  // larger ratio never falls in a smaller bucket.
+  std::size_t BucketOf(double ratio) const;
+  // The first entry whose ratio is not below `value`, or, when `above`, the
+  // first whose ratio is above it.
+  std::size_t FirstEntry(double value, bool above) const;
+
   // Rows 0 .. m_rowCount-1 are counted and varied; rows m_rowCount ..
   // m_variedCount-1 are varied but add nothing, so each counted
   // combination is m_uncounted hits in a row.
@@ -58,6 +67,13 @@ class RatioIndex {
   std::array<std::int16_t, MaxGroups> m_maxCounts{};
   std::uint64_t m_uncounted = 1;  // saturated at MaxHits: no window takes more
   std::vector<Entry> m_entries;   // by ratio, then ordinal
+  // m_bucketStarts[b]: the first entry of bucket b or above, for b from 0
+  // to m_bucketCount + 1; an entry of a window's end lies between the
+  // starts of the end's bucket and the next.
+  std::vector<std::uint32_t> m_bucketStarts;
+  std::size_t m_bucketCount = 0;
+  double m_lowest = 0;
+  double m_bucketScale = 0;
 };
 
 }  // namespace kestrin

@@ -378,6 +378,17 @@ INSTANTIATE_TEST_SUITE_P(
         NamedWindows{"OverflowingSums",
                      Settings("1", "0", "0", {{"1e308", "3"}, {"1e308", "3"}}),
                      {{1e308, 1.7976931348623157e308}, {-1, 1}, {-HUGE_VAL, HUGE_VAL}}},
+        // The index finds a window's ends among ratios bucketed by their
+        // span: ends beyond it, a span of nothing, of almost nothing.
+        NamedWindows{"EndsBeyondEveryRatio",
+                     Glycan,
+                     {{-HUGE_VAL, 1500}, {1500, HUGE_VAL}, {-HUGE_VAL, -1}, {4e3, HUGE_VAL}}},
+        NamedWindows{"EveryRatioTheSame",
+                     Settings("1", "0", "0", {{"0", "3"}}),
+                     {{0, 0}, {-1, 1}, {-HUGE_VAL, HUGE_VAL}, {1e-300, 1}}},
+        NamedWindows{"RatiosSpanningAlmostNothing",
+                     Settings("1", "0", "0", {{"1e-300", "9"}, {"3e-301", "9"}}),
+                     {{0, 5e-300}, {-1, 1}, {1e-300, 1e-300}, {3e-301, 9e-300}}},
         NamedWindows{"NegativeIonOfWholeMasses",
                      WithAdduct(Settings("-2", "0", "0",
                                          {{"100", "9"}, {"100", "9"}, {"30", "9"}, {"7", "9"}}),
