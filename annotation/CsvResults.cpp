@@ -61,21 +61,26 @@ CsvResults::CsvResults(const std::string& path, std::ostream& standardOutput, co
 CsvResults::~CsvResults() = default;
 
 void CsvResults::WriteRow(const std::string& row) {
-  if (m_toStandardOutput) {
-    m_standardOutput << row << "\r\n";
-  } else {
-    m_file->Write(row);
-    m_file->Write("\r\n");
-  }
+  WriteText(row);
+  WriteText("\r\n");
 }
 
 void CsvResults::WriteText(std::string_view text) {
   if (text.empty()) return;
   if (m_toStandardOutput) {
     m_standardOutput << text;
-  } else {
-    m_file->Write(text);
+    return;
   }
+  // The file takes its bytes in large blocks: its stream would pass each
+  // search's rows of a kilobyte or more straight to the system.
+  constexpr std::size_t BlockBytes = 1 << 20;
+  m_pending += text;
+  if (m_pending.size() >= BlockBytes) WritePending();
+}
+
+void CsvResults::WritePending() {
+  m_file->Write(m_pending);
+  m_pending.clear();
 }
 
 void CsvResults::WriteHeaderOnce() {
@@ -213,13 +218,17 @@ void CsvResults::AddScored(const Target& target, const ScoredTarget& scored) {
   }
 }
 
-void CsvResults::Discard() { m_file.reset(); }
+void CsvResults::Discard() {
+  m_file.reset();
+  m_pending.clear();
+}
 
 void CsvResults::Commit() {
   WriteHeaderOnce();
   if (m_toStandardOutput) {
     m_standardOutput << std::flush;
   } else {
+    WritePending();
     m_file->Commit();
   }
 }

@@ -76,6 +76,7 @@ class CsvResults : public ResultSink {
  private:
   void WriteRow(const std::string& row);
   void WriteText(std::string_view text);
+  void WritePending();
   void WriteHeaderOnce();
   // Appends the fields that begin every row of one search of the target.
   void AppendRowPrefix(std::string& row, const Target& target, const TargetResult& result) const;
@@ -83,6 +84,7 @@ class CsvResults : public ResultSink {
   void AppendHit(std::string& row, const Hit& hit, double searchedMz) const;
 
   std::unique_ptr<ReplacingFile> m_file;  // empty for standard output
+  std::string m_pending;                  // bytes not yet given to m_file
   std::ostream& m_standardOutput;
   bool m_toStandardOutput;
   bool m_ionColumns;

@@ -40,7 +40,7 @@ constexpr std::uint64_t WindowCostInCombinations = 1024;
 
 // What a searcher keeps of one ion type (or of the form without ion types).
 struct TargetSearcher::IonSearch {
-  std::shared_ptr<const FormState> Form;
+  FormState Form;
   SearchSettings Settings;
   std::uint64_t Combinations = 0;
   std::mutex Guard;  // over the members below
@@ -58,9 +58,8 @@ TargetSearcher::TargetSearcher(const FormState& form, const Tolerance& tolerance
   const std::size_t ionCount = std::max<std::size_t>(ions.size(), 1);
   for (std::size_t ion = 0; ion < ionCount; ++ion) {
     auto search = std::make_unique<IonSearch>();
-    search->Form =
-        std::make_shared<const FormState>(ions.empty() ? form : ChargedAs(form, ions[ion]));
-    search->Settings = DeriveSearchSettings(*search->Form);
+    search->Form = ions.empty() ? form : ChargedAs(form, ions[ion]);
+    search->Settings = DeriveSearchSettings(search->Form);
     if (!ions.empty()) search->Settings.AdductMass = ions[ion].AdductMass;
     search->Settings.Rules = rules;
     search->Combinations = RatioIndex::CountedCombinations(search->Settings);
@@ -73,7 +72,7 @@ TargetSearcher::~TargetSearcher() = default;
 TargetResult TargetSearcher::ResultOf(double target, std::size_t ion, int isotopeError) const {
   const IonSearch& search = *m_searches[ion];
   TargetResult result;
-  result.Form = search.Form;
+  result.Form = &search.Form;
   result.IsotopeError = isotopeError;
   result.SearchedMz = isotopeError == 0 ? target
                                         : target - isotopeError * IsotopeSpacing /

@@ -38,8 +38,9 @@ std::optional<std::string> SearchLimitsProblem(const FormState& form,
 // range set around the target (SetTargetRange) makes it.
 struct TargetResult {
   // The form as searched, ChargedAs the ion when there is one; its range
-  // texts are those searched unless RangeTolerance is set.
-  std::shared_ptr<const FormState> Form;
+  // texts are those searched unless RangeTolerance is set. It belongs to
+  // the searcher, or to whoever made the result.
+  const FormState* Form = nullptr;
   // The target searched as its IsotopeError-th isotope peak (0: as the
   // monoisotopic one): the range is set around SearchedMz, that far below.
   int IsotopeError = 0;
@@ -83,8 +84,8 @@ class TargetSearcher {
   static constexpr std::uint64_t MaxIndexedCombinations = std::uint64_t{1} << 20;
 
   // Every hit keeps `rules` (none when it is empty). `ions` must outlive
-  // the searcher and every result it gives, which point into it. The form
-  // must be within SearchLimitsProblem.
+  // the searcher, and the searcher every result it gives: they point into
+  // both. The form must be within SearchLimitsProblem.
   TargetSearcher(const FormState& form, const Tolerance& tolerance,
                  const std::vector<IonType>& ions, std::shared_ptr<const CountRules> rules,
                  TargetPlan plan = TargetPlan::Cheapest);

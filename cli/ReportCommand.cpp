@@ -238,7 +238,7 @@ RunOutcome Calculate(const Options& options, const FormState& form,
       break;
   }
   TargetResult result;
-  result.Form = std::make_shared<const FormState>(state);
+  result.Form = &state;
   result.SearchedMz = target.Mz;
   result.Settings = settings;
   result.Outcome = calculated.Outcome == CalculationOutcome::CompleteReport

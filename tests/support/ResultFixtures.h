@@ -1,7 +1,6 @@
 // Forms and search results that the tests of the annotation outputs share.
 #pragma once
 
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -13,11 +12,12 @@
 
 namespace kestrin::testing {
 
-// A search's result with the hits given, in the order given.
+// A search's result with the hits given, in the order given; `form` must
+// outlive it.
 inline TargetResult ResultOf(const FormState& form, SearchOutcome outcome, std::vector<Hit> hits,
                              const IonType* ion = nullptr) {
   TargetResult result;
-  result.Form = std::make_shared<const FormState>(form);
+  result.Form = &form;
   result.Settings = DeriveSearchSettings(form);
   result.Outcome = outcome;
   result.Hits = HitList(std::move(hits));
