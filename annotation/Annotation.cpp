@@ -6,6 +6,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,27 @@ class ProgressReplay : public SearchProgress {
   std::vector<std::optional<std::string>> m_shown;  // a text shown, or nothing for a repaint
 };
 
+// The scorer of a run with isotopes, which scores one batch at a time on
+// whichever thread asks. It keeps the envelopes it has computed for the
+// whole run, so one scorer holds them once: a scorer a thread would hold
+// them once a thread, and with them the memory of the run.
+class SharedScorer {
+ public:
+  explicit SharedScorer(const AnnotationRequest& request)
+      : m_scorer(*request.Isotopes, request.TargetTolerance, !request.Ions.empty()) {}
+
+  // Safe to call from many threads at once.
+  std::vector<ScoredTarget> Score(const TargetBatch& batch,
+                                  std::vector<std::vector<TargetResult>> searches) const {
+    const std::lock_guard<std::mutex> lock(m_guard);
+    return m_scorer.Score(batch, std::move(searches));
+  }
+
+ private:
+  mutable std::mutex m_guard;  // over m_scorer
+  mutable IsotopeScorer m_scorer;
+};
+
 // What the sinks made of a chunk's searches (PrepareText), for a run
 // without isotopes: one text a sink, each search's part ending where Ends
 // says.
@@ -87,7 +109,11 @@ struct ReadBatch {
   // Searches[i]: target i's searches, by isotope error, then ion type.
   std::vector<std::vector<TargetResult>> Searches;
   std::vector<PreparedChunk> Prepared;  // by chunk, for a run without isotopes
-  std::size_t ChunksLeft = 0;
+  // With isotopes, the chunk that finishes its searches last scores the
+  // batch.
+  std::atomic<std::size_t> ChunksSearching = 0;
+  std::vector<ScoredTarget> Scored;
+  std::size_t ChunksLeft = 0;  // to hand over
 };
 
 // Targets from - to of one batch, searched as one job.
@@ -111,11 +137,13 @@ class Run {
         m_workerProgress(m_stop),
         // With one thread a batch is searched and handed over before the
         // next is read, as it always was; with more, a few chunks wait
-        // searched so that no thread idles while one is handed over.
-        m_chunksAhead(m_pool.Concurrency() == 1 ? 1 : 2 * m_pool.Concurrency()) {
-    if (request.Isotopes) {
-      m_scorer.emplace(*request.Isotopes, request.TargetTolerance, !request.Ions.empty());
-    }
+        // searched so that no thread idles while one is handed over. Batches
+        // are scored one at a time, so with isotopes more chunks than one a
+        // thread would only wait for the scorer, holding their results.
+        m_chunksAhead(m_pool.Concurrency() == 1 ? 1
+                      : request.Isotopes        ? m_pool.Concurrency() + 1
+                                                : 2 * m_pool.Concurrency()) {
+    if (request.Isotopes) m_scorer.emplace(request);
   }
 
   ~Run() {
@@ -180,6 +208,7 @@ class Run {
     const std::size_t chunkTargets = ChunkTargets();
     read->ChunksLeft =
         std::max<std::size_t>((read->Targets.size() + chunkTargets - 1) / chunkTargets, 1);
+    read->ChunksSearching = read->ChunksLeft;
     if (!m_scorer) read->Prepared.resize(read->ChunksLeft);
     m_reading = std::move(read);
     return true;
@@ -222,7 +251,13 @@ class Run {
           isotope);
       if (!searched) return false;
     }
-    if (m_scorer) return true;
+    if (m_scorer) {
+      // Scoring looks at the whole batch, so it waits for its last chunk.
+      if (batch.ChunksSearching.fetch_sub(1) == 1) {
+        batch.Scored = m_scorer->Score(batch.Batch, std::move(batch.Searches));
+      }
+      return true;
+    }
     // What the sinks write of each search is made here too, beside the
     // searches of the other chunks, rather than on the run's thread.
     PreparedChunk& prepared = batch.Prepared[from / ChunkTargets()];
@@ -288,7 +323,7 @@ class Run {
   }
 
   void HandOverScored(kestrin::ReadBatch& read) {
-    const std::vector<ScoredTarget> scored = m_scorer->Score(read.Batch, std::move(read.Searches));
+    const std::vector<ScoredTarget>& scored = read.Scored;
     for (std::size_t i = 0; i < scored.size(); ++i) {
       for (const TargetResult& search : scored[i].Searches) {
         if (search.Outcome == SearchOutcome::StoppedAtCapacity) m_anyAtCapacity = true;
@@ -302,7 +337,7 @@ class Run {
   const std::vector<ResultSink*>& m_sinks;
   SearchProgress& m_progress;
   TargetSearcher m_searcher;
-  std::optional<IsotopeScorer> m_scorer;
+  std::optional<SharedScorer> m_scorer;
   std::atomic<bool> m_stop = false;
   WorkerPool m_pool;
   StopFlagProgress m_workerProgress;

@@ -47,10 +47,10 @@ enum class AnnotationOutcome {
 // peak for k = 1 to IsotopeErrors, and its searches reach the sinks
 // together, scored, once its batch is searched. With several threads the
 // batches are read in order on the calling thread and searched on the
-// pool's, chunk by chunk, a few chunks ahead of the results handed over;
-// the sinks, the scoring and `progress` are only ever called from the
-// calling thread, in the same order as with one thread, so every output is
-// the same. Progress: the source shows which part it reads, and a target
+// pool's, chunk by chunk, a few chunks ahead of the results handed over,
+// and a batch is scored on the thread that finishes its searches; the
+// sinks and `progress` are only ever called from the calling thread, in the
+// same order as with one thread, so every output is the same. Progress: the source shows which part it reads, and a target
 // with a status text shows it when its results are handed over; the status
 // is cleared at the end. Asks `progress` whether to stop before each batch
 // and, while searches run, every few milliseconds (with one thread, before

@@ -116,15 +116,16 @@ class BatchEnds : public RecordingSink {
 };
 
 HandedOver AnnotateOn(unsigned threads, TargetSource& source, const FormState& form,
-                      const Tolerance& tolerance, const std::vector<IonType>& ions) {
+                      const Tolerance& tolerance, const std::vector<IonType>& ions,
+                      const std::optional<IsotopeRequest>& isotopes) {
   std::ostringstream csvBytes;
   HandedOver handed;
   {
     CsvResults csv("-", csvBytes, form, source.OriginColumn(), source.DetailColumn(), !ions.empty(),
-                   false);
+                   isotopes.has_value());
     BatchEnds results;
     testing::RecordingHost progress;
-    AnnotationRequest request{form, tolerance, ions};
+    AnnotationRequest request{form, tolerance, ions, isotopes};
     request.Threads = threads;
     handed.Outcome = Annotate(request, source, {&csv, &results}, progress);
     csv.Commit();
@@ -136,17 +137,25 @@ HandedOver AnnotateOn(unsigned threads, TargetSource& source, const FormState& f
 }
 
 // Random peak lists of more targets than one chunk, and random runs of
-// spectra (some without peaks, some of another MS level), searched as ion
-// types with wide and narrow tolerances: every number of threads hands
-// over what one thread does, in the same order, with the same progress.
+// spectra (some without peaks, some of another MS level, one of more peaks
+// than a chunk), searched as ion types with wide and narrow tolerances,
+// and scored by their isotopes: every number of threads hands over what
+// one thread does, in the same order, with the same progress.
 TEST(AnnotateOnThreads, HandsOverWhatOneThreadDoes) {
   FormState form = TwoGroupForm();
   form.Rows[2] = {"C", "17.5", "6", "0"};
   const std::vector<IonType> ions = ParseIonTypes("[M+H]+,[M+2H]2+,[M+Na]+");
+  IsotopeRequest formulas;
+  formulas.GroupFormulas[0] = ParseFormula("C5H8O");
+  formulas.GroupFormulas[1] = ParseFormula("H");
+  formulas.GroupFormulas[2] = ParseFormula("CH3N");
+  formulas.IsotopeErrors = 1;
   std::mt19937_64 random(19);
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const Tolerance tolerance = round % 2 == 0 ? Tolerance{.Da = 4} : Tolerance{.Ppm = 50};
+    const std::optional<IsotopeRequest> isotopes =
+        round < 2 ? std::nullopt : std::optional(formulas);
     std::vector<Peak> peaks;
     for (int line = 1; line <= 800; ++line) {
       peaks.push_back({line, 50 + static_cast<double>(random() % 200000) / 100, "p"});
@@ -154,7 +163,7 @@ TEST(AnnotateOnThreads, HandsOverWhatOneThreadDoes) {
     std::vector<testing::StoredSpectrum> stored;
     for (int s = 1; s <= 25; ++s) {
       testing::StoredSpectrum spectrum{{"scan=" + std::to_string(s), s % 7 == 0 ? 2 : 1}, {}};
-      const int count = s % 5 == 0 ? 0 : static_cast<int>(random() % 120);
+      const int count = s % 5 == 0 ? 0 : s == 3 ? 400 : static_cast<int>(random() % 120);
       for (int i = 0; i < count; ++i) {
         spectrum.Peaks.push_back({50 + static_cast<double>(random() % 200000) / 100,
                                   static_cast<double>(1 + random() % 1000)});
@@ -166,10 +175,10 @@ TEST(AnnotateOnThreads, HandsOverWhatOneThreadDoes) {
     for (const unsigned threads : {1u, 2u, 5u}) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
       ListedTargets list = PeakListTargets(peaks);
-      const HandedOver fromList = AnnotateOn(threads, list, form, tolerance, ions);
+      const HandedOver fromList = AnnotateOn(threads, list, form, tolerance, ions, isotopes);
       MemorySpectra spectra(stored);
       SpectrumTargets run(spectra, {});
-      const HandedOver fromRun = AnnotateOn(threads, run, form, tolerance, ions);
+      const HandedOver fromRun = AnnotateOn(threads, run, form, tolerance, ions, isotopes);
       if (!oneThreadList) {
         oneThreadList = fromList;
         oneThreadRun = fromRun;
