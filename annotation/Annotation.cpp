@@ -88,13 +88,13 @@ class SharedScorer {
   mutable IsotopeScorer m_scorer;
 };
 
-// What the sinks made of a chunk's searches (PrepareText), for a run
-// without isotopes: one text a sink, each search's part ending where Ends
-// says.
+// What the sinks made of a chunk's searches (PrepareText), or of a
+// batch's scored targets (PrepareScoredText): one text a sink, each
+// search's or target's part ending where Ends says.
 struct PreparedChunk {
   std::vector<std::string> Texts;  // Texts[k]: sink k's
-  // Ends[s * sinks + k]: where the chunk's s-th search (by target, then as
-  // the target's searches come) ends in Texts[k].
+  // Ends[s * sinks + k]: where the s-th search (by target, then as the
+  // target's searches come) or scored target ends in Texts[k].
   std::vector<std::size_t> Ends;
 };
 
@@ -113,6 +113,7 @@ struct ReadBatch {
   // batch.
   std::atomic<std::size_t> ChunksSearching = 0;
   std::vector<ScoredTarget> Scored;
+  PreparedChunk ScoredText;
   std::size_t ChunksLeft = 0;  // to hand over
 };
 
@@ -255,6 +256,15 @@ class Run {
       // Scoring looks at the whole batch, so it waits for its last chunk.
       if (batch.ChunksSearching.fetch_sub(1) == 1) {
         batch.Scored = m_scorer->Score(batch.Batch, std::move(batch.Searches));
+        PreparedChunk& prepared = batch.ScoredText;
+        prepared.Texts.resize(m_sinks.size());
+        for (std::size_t i = 0; i < batch.Scored.size(); ++i) {
+          for (std::size_t k = 0; k < m_sinks.size(); ++k) {
+            m_sinks[k]->PrepareScoredText(batch.Batch.Targets[i], batch.Scored[i],
+                                          prepared.Texts[k]);
+            prepared.Ends.push_back(prepared.Texts[k].size());
+          }
+        }
       }
       return true;
     }
@@ -324,11 +334,20 @@ class Run {
 
   void HandOverScored(kestrin::ReadBatch& read) {
     const std::vector<ScoredTarget>& scored = read.Scored;
+    const PreparedChunk& prepared = read.ScoredText;
+    std::vector<std::size_t> starts(m_sinks.size(), 0);  // of each sink's next part
+    std::size_t nextEnd = 0;
     for (std::size_t i = 0; i < scored.size(); ++i) {
       for (const TargetResult& search : scored[i].Searches) {
         if (search.Outcome == SearchOutcome::StoppedAtCapacity) m_anyAtCapacity = true;
       }
-      for (ResultSink* sink : m_sinks) sink->AddScored(read.Batch.Targets[i], scored[i]);
+      for (std::size_t k = 0; k < m_sinks.size(); ++k) {
+        const std::size_t end = prepared.Ends[nextEnd++];
+        m_sinks[k]->AddPreparedScored(
+            read.Batch.Targets[i], scored[i],
+            std::string_view(prepared.Texts[k]).substr(starts[k], end - starts[k]));
+        starts[k] = end;
+      }
     }
   }
 

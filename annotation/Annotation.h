@@ -50,8 +50,8 @@ enum class AnnotationOutcome {
 // pool's, chunk by chunk, a few chunks ahead of the results handed over,
 // and a batch is scored on the thread that finishes its searches; the
 // sinks and `progress` are only ever called from the calling thread, in the
-// same order as with one thread, so every output is the same. Progress: the source shows which part it reads, and a target
-// with a status text shows it when its results are handed over; the status
+// same order as with one thread, so every output is the same. Progress: the source shows which part
+// it reads, and a target with a status text shows it when its results are handed over; the status
 // is cleared at the end. Asks `progress` whether to stop before each batch
 // and, while searches run, every few milliseconds (with one thread, before
 // each block of the searches). Does not commit the sinks. The request's

@@ -24,6 +24,12 @@ void AppendUnpadded(std::string& row, double number) {
   if (row[start] == ' ') row.erase(start, 1);
 }
 
+template <typename Integer>
+void AppendInteger(std::string& row, Integer number) {
+  char digits[24];
+  row.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
 void AppendField(std::string& row, std::string_view field) {
   AppendCsvField(row, field);
   row += ',';
@@ -161,61 +167,76 @@ void CsvResults::Add(const Target& target, const TargetResult& result) {
   AddPrepared(target, result, rows);
 }
 
-void CsvResults::AddScored(const Target& target, const ScoredTarget& scored) {
-  WriteHeaderOnce();
-  const std::string isotopeGap(6, ',');
+void CsvResults::PrepareScoredText(const Target& target, const ScoredTarget& scored,
+                                   std::string& rows) const {
+  constexpr std::string_view IsotopeGap = ",,,,,,";
   if (scored.IsotopeOf) {
-    m_row.clear();
-    AppendField(m_row, target.Origin);
-    AppendUnpadded(m_row, target.Mz);
-    m_row += ',';
-    if (m_ionColumns) m_row += ",,";
-    AppendField(m_row, target.Detail);
-    m_row.append(static_cast<std::size_t>(3 + m_groupCount), ',');
-    m_row += "isotope " + std::to_string(scored.IsotopeOf->Isotope) + " of ";
-    AppendUnpadded(m_row, scored.IsotopeOf->LowerMz);
-    m_row += isotopeGap;
-    WriteRow(m_row);
+    AppendField(rows, target.Origin);
+    AppendUnpadded(rows, target.Mz);
+    rows += ',';
+    if (m_ionColumns) rows += ",,";
+    AppendField(rows, target.Detail);
+    rows.append(static_cast<std::size_t>(3 + m_groupCount), ',');
+    rows += "isotope ";
+    AppendInteger(rows, scored.IsotopeOf->Isotope);
+    rows += " of ";
+    AppendUnpadded(rows, scored.IsotopeOf->LowerMz);
+    rows += IsotopeGap;
+    rows += "\r\n";
     return;
   }
   // The fields before a row's hit, for each search once.
-  m_prefixes.resize(scored.Searches.size());
+  std::vector<std::string> prefixes(scored.Searches.size());
   for (std::size_t s = 0; s < scored.Searches.size(); ++s) {
-    m_prefixes[s].clear();
-    AppendRowPrefix(m_prefixes[s], target, scored.Searches[s]);
+    AppendRowPrefix(prefixes[s], target, scored.Searches[s]);
   }
+  std::string quoted;
   for (const Candidate& candidate : scored.Candidates) {
     const TargetResult& search = scored.Searches[candidate.SearchIndex];
     const Hit& hit = search.Hits.Slot(candidate.HitSlot);
-    m_row = m_prefixes[candidate.SearchIndex];
-    AppendHit(m_row, hit, search.SearchedMz);
-    m_row += ',';
-    m_row += std::to_string(candidate.Rank);
-    m_row += ',';
-    if (candidate.Formula) m_row += HillFormulaText(*candidate.Formula);
-    m_row += ',';
-    m_row += candidate.ShownScore;
-    m_row += ',';
-    m_row += std::to_string(search.IsotopeError);
-    m_row += ',';
+    rows += prefixes[candidate.SearchIndex];
+    AppendHit(rows, hit, search.SearchedMz);
+    rows += ',';
+    AppendInteger(rows, candidate.Rank);
+    rows += ',';
+    if (candidate.Formula) rows += HillFormulaText(*candidate.Formula);
+    rows += ',';
+    rows += candidate.ShownScore;
+    rows += ',';
+    AppendInteger(rows, search.IsotopeError);
+    rows += ',';
     // Names that need no quotes make a composition that needs none: it is
     // written straight into the row.
-    std::string quoted;
-    AppendCompositionName(m_namesNeedQuotes ? quoted : m_row, hit, m_groupNames);
-    if (m_namesNeedQuotes) m_row += CsvField(quoted);
-    m_row += ',';
-    if (candidate.Formula) m_row += std::to_string(candidate.SameFormula);
-    WriteRow(m_row);
+    if (m_namesNeedQuotes) {
+      quoted.clear();
+      AppendCompositionName(quoted, hit, m_groupNames);
+      AppendCsvField(rows, quoted);
+    } else {
+      AppendCompositionName(rows, hit, m_groupNames);
+    }
+    rows += ',';
+    if (candidate.Formula) AppendInteger(rows, candidate.SameFormula);
+    rows += "\r\n";
   }
-  for (const TargetResult& search : scored.Searches) {
-    if (search.Outcome != SearchOutcome::StoppedAtCapacity) continue;
-    m_row.clear();
-    AppendRowPrefix(m_row, target, search);
-    m_row.append(static_cast<std::size_t>(3 + m_groupCount), ',');
-    m_row += "stopped at 500";
-    m_row += isotopeGap;
-    WriteRow(m_row);
+  for (std::size_t s = 0; s < scored.Searches.size(); ++s) {
+    if (scored.Searches[s].Outcome != SearchOutcome::StoppedAtCapacity) continue;
+    rows += prefixes[s];
+    rows.append(static_cast<std::size_t>(3 + m_groupCount), ',');
+    rows += "stopped at 500";
+    rows += IsotopeGap;
+    rows += "\r\n";
   }
+}
+
+void CsvResults::AddPreparedScored(const Target&, const ScoredTarget&, std::string_view rows) {
+  WriteHeaderOnce();
+  WriteText(rows);
+}
+
+void CsvResults::AddScored(const Target& target, const ScoredTarget& scored) {
+  std::string rows;
+  PrepareScoredText(target, scored, rows);
+  AddPreparedScored(target, scored, rows);
 }
 
 void CsvResults::Discard() {

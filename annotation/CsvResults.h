@@ -66,6 +66,11 @@ class CsvResults : public ResultSink {
   void AddPrepared(const Target& target, const TargetResult& result,
                    std::string_view rows) override;
   void AddScored(const Target& target, const ScoredTarget& scored) override;
+  // The rows of one scored target, each with its line end.
+  void PrepareScoredText(const Target& target, const ScoredTarget& scored,
+                         std::string& rows) const override;
+  void AddPreparedScored(const Target& target, const ScoredTarget& scored,
+                         std::string_view rows) override;
   void Commit() override;
   void Discard() override;
 
@@ -91,11 +96,9 @@ class CsvResults : public ResultSink {
   bool m_isotopeColumns;
   int m_groupCount;
   std::vector<std::string> m_groupNames;
-  bool m_namesNeedQuotes = false;       // whether a composition can need quotes
-  std::vector<std::string> m_prefixes;  // reused for every scored target
+  bool m_namesNeedQuotes = false;  // whether a composition can need quotes
   std::string m_header;
   bool m_headerWritten = false;
-  std::string m_row;  // reused for every row
 };
 
 }  // namespace kestrin

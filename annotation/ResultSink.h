@@ -33,6 +33,12 @@ class ResultSink {
   // or the isotope peak it was recognised as: a run with isotopes hands
   // over each target once this way instead.
   virtual void AddScored(const Target& target, const ScoredTarget& scored) = 0;
+  // As PrepareText and AddPrepared, for a scored target.
+  virtual void PrepareScoredText(const Target&, const ScoredTarget&, std::string&) const {}
+  virtual void AddPreparedScored(const Target& target, const ScoredTarget& scored,
+                                 std::string_view) {
+    AddScored(target, scored);
+  }
   // Every result of the batch read after the last batch that ended (in
   // the source's order) has been handed over; called for a batch without
   // targets too.
