@@ -6,7 +6,6 @@
 #include <deque>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,27 +66,6 @@ class ProgressReplay : public SearchProgress {
   std::vector<std::optional<std::string>> m_shown;  // a text shown, or nothing for a repaint
 };
 
-// The scorer of a run with isotopes, which scores one batch at a time on
-// whichever thread asks. It keeps the envelopes it has computed for the
-// whole run, so one scorer holds them once: a scorer a thread would hold
-// them once a thread, and with them the memory of the run.
-class SharedScorer {
- public:
-  explicit SharedScorer(const AnnotationRequest& request)
-      : m_scorer(*request.Isotopes, request.TargetTolerance, !request.Ions.empty()) {}
-
-  // Safe to call from many threads at once.
-  std::vector<ScoredTarget> Score(const TargetBatch& batch,
-                                  std::vector<std::vector<TargetResult>> searches) const {
-    const std::lock_guard<std::mutex> lock(m_guard);
-    return m_scorer.Score(batch, std::move(searches));
-  }
-
- private:
-  mutable std::mutex m_guard;  // over m_scorer
-  mutable IsotopeScorer m_scorer;
-};
-
 // What the sinks made of a chunk's searches (PrepareText), or of a
 // batch's scored targets (PrepareScoredText): one text a sink, each
 // search's or target's part ending where Ends says.
@@ -138,13 +116,15 @@ class Run {
         m_workerProgress(m_stop),
         // With one thread a batch is searched and handed over before the
         // next is read, as it always was; with more, a few chunks wait
-        // searched so that no thread idles while one is handed over. Batches
-        // are scored one at a time, so with isotopes more chunks than one a
-        // thread would only wait for the scorer, holding their results.
+        // searched so that no thread idles while one is handed over. With
+        // isotopes, whose batches hold far more until they are handed over,
+        // one more than threads.
         m_chunksAhead(m_pool.Concurrency() == 1 ? 1
                       : request.Isotopes        ? m_pool.Concurrency() + 1
                                                 : 2 * m_pool.Concurrency()) {
-    if (request.Isotopes) m_scorer.emplace(request);
+    if (request.Isotopes) {
+      m_scorer.emplace(*request.Isotopes, request.TargetTolerance, !request.Ions.empty());
+    }
   }
 
   ~Run() {
@@ -356,7 +336,9 @@ class Run {
   const std::vector<ResultSink*>& m_sinks;
   SearchProgress& m_progress;
   TargetSearcher m_searcher;
-  std::optional<SharedScorer> m_scorer;
+  // One for the run, which scores batches on many threads at once and keeps
+  // the envelopes met once for all of them.
+  mutable std::optional<IsotopeScorer> m_scorer;
   std::atomic<bool> m_stop = false;
   WorkerPool m_pool;
   StopFlagProgress m_workerProgress;

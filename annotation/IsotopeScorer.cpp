@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 #include <numeric>
 #include <stdexcept>
 #include <utility>
@@ -85,19 +86,28 @@ std::uint64_t CompositionHash(const std::array<std::int16_t, MaxGroups>& counts,
 
 }  // namespace
 
+const IsotopeScorer::Composition* IsotopeScorer::FoundComposition(const CompositionKey& key,
+                                                                  std::uint64_t hash) const {
+  if (m_compositionSlots.empty()) return nullptr;
+  const std::size_t mask = m_compositionSlots.size() - 1;
+  for (std::size_t slot = hash & mask; m_compositionSlots[slot] != 0; slot = (slot + 1) & mask) {
+    const Composition& met = m_compositions[m_compositionSlots[slot] - 1];
+    if (met.Key == key) return &met;
+  }
+  return nullptr;
+}
+
 const IsotopeScorer::Composition& IsotopeScorer::CompositionOf(const Hit& hit,
                                                                const TargetResult& search) {
   const CompositionKey key{hit.Counts, search.IonPosition};
   const std::uint64_t hash = CompositionHash(key.Counts, key.IonPosition);
-  std::size_t mask = m_compositionSlots.size() - 1;
-  std::size_t slot = hash & mask;
-  if (!m_compositionSlots.empty()) {
-    for (; m_compositionSlots[slot] != 0; slot = (slot + 1) & mask) {
-      const Composition& met = m_compositions[m_compositionSlots[slot] - 1];
-      if (met.Key == key) return met;
-    }
+  {
+    const std::shared_lock lock(m_guard);
+    if (const Composition* met = FoundComposition(key, hash)) return *met;
   }
 
+  // Worked out outside the lock, so that the other threads go on finding
+  // theirs; two threads meeting the same composition work out the same.
   Composition composition;
   composition.Key = key;
   composition.Formula =
@@ -113,8 +123,11 @@ const IsotopeScorer::Composition& IsotopeScorer::CompositionOf(const Hit& hit,
       composition.IonEnvelope = nullptr;  // more atoms than any envelope is computed for
     }
   }
-  m_compositions.push_back(std::move(composition));
 
+  const std::unique_lock lock(m_guard);
+  if (const Composition* met = FoundComposition(key, hash)) return *met;
+  m_compositions.push_back(std::move(composition));
+  std::size_t mask = m_compositionSlots.size() - 1;
   if (2 * m_compositions.size() > m_compositionSlots.size()) {
     // Grows to a power of two of at least four slots a composition, and
     // places them all again.
@@ -128,7 +141,9 @@ const IsotopeScorer::Composition& IsotopeScorer::CompositionOf(const Hit& hit,
       m_compositionSlots[free] = static_cast<std::uint32_t>(i + 1);
     }
   } else {
-    m_compositionSlots[slot] = static_cast<std::uint32_t>(m_compositions.size());
+    std::size_t free = hash & mask;
+    while (m_compositionSlots[free] != 0) free = (free + 1) & mask;
+    m_compositionSlots[free] = static_cast<std::uint32_t>(m_compositions.size());
   }
   return m_compositions.back();
 }

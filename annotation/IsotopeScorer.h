@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <shared_mutex>
 #include <vector>
 
 #include "annotation/ScoredTarget.h"
@@ -56,6 +58,9 @@ class IsotopeScorer {
   // target whose peak a lower target's best candidate (ranked first, with a
   // score of at least RecognisedScore) matched as its k-th isotope becomes
   // that isotope peak, with no searches and no candidates.
+  //
+  // Safe to call from many threads at once, each with its own batch: the
+  // compositions and envelopes met are kept for all of them.
   std::vector<ScoredTarget> Score(const TargetBatch& batch,
                                   std::vector<std::vector<TargetResult>> searches);
 
@@ -76,6 +81,8 @@ class IsotopeScorer {
     const Envelope* IonEnvelope = nullptr;
   };
   const Composition& CompositionOf(const Hit& hit, const TargetResult& search);
+  // The composition of `key` met before, or nullptr; under m_guard.
+  const Composition* FoundComposition(const CompositionKey& key, std::uint64_t hash) const;
 
   IsotopeRequest m_request;
   Tolerance m_tolerance;
@@ -83,8 +90,10 @@ class IsotopeScorer {
   // The compositions met, found through an open-addressing table of their
   // indices plus 1 (0: empty), at most half full: a run looks a
   // composition up for every candidate, and a node-based map's two cache
-  // misses a lookup were a tenth of a run's time.
-  std::vector<Composition> m_compositions;
+  // misses a lookup were a tenth of a run's time. A deque, so that a
+  // composition stays where it is while other threads add theirs.
+  mutable std::shared_mutex m_guard;  // over the compositions
+  std::deque<Composition> m_compositions;
   std::vector<std::uint32_t> m_compositionSlots;
 };
 

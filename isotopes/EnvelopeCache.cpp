@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <functional>
+#include <mutex>
+#include <shared_mutex>
 
 namespace kestrin {
 
@@ -22,15 +24,26 @@ std::size_t EnvelopeCache::KeyHash::operator()(const Key& key) const {
 const Envelope* EnvelopeCache::IonEnvelope(const ElementFormula& ion, double charge) {
   if (ion.IsEmpty() || ion.HasNegativeCount()) return nullptr;
   Key key{ion, charge};
-  auto found = m_envelopes.find(key);
-  if (found == m_envelopes.end()) {
-    Envelope envelope = MassEnvelope(ion);
-    for (IsotopePeak& peak : envelope.Peaks) {
-      peak.Mz = m_electronsFromCharge ? IonTypeMz(peak.Mz, charge) : peak.Mz / std::fabs(charge);
-    }
-    found = m_envelopes.emplace(std::move(key), std::move(envelope)).first;
+  const auto shown = [](const Envelope& envelope) {
+    return envelope.Peaks.empty() ? nullptr : &envelope;
+  };
+  {
+    const std::shared_lock lock(m_guard);
+    const auto found = m_envelopes.find(key);
+    if (found != m_envelopes.end()) return shown(found->second);
   }
-  return found->second.Peaks.empty() ? nullptr : &found->second;
+  Envelope envelope = MassEnvelope(ion);
+  for (IsotopePeak& peak : envelope.Peaks) {
+    peak.Mz = m_electronsFromCharge ? IonTypeMz(peak.Mz, charge) : peak.Mz / std::fabs(charge);
+  }
+  const std::unique_lock lock(m_guard);
+  // Another thread's envelope of the same ion, if it came first, is kept.
+  return shown(m_envelopes.emplace(std::move(key), std::move(envelope)).first->second);
+}
+
+std::size_t EnvelopeCache::Size() const {
+  const std::shared_lock lock(m_guard);
+  return m_envelopes.size();
 }
 
 }  // namespace kestrin

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <shared_mutex>
 #include <unordered_map>
 
 #include "core/ElementMasses.h"
@@ -26,10 +27,12 @@ class EnvelopeCache {
 
   // The envelope of the ion, computed on first use (MassEnvelope); nullptr
   // when the formula is empty, has a negative count, or gives no peak.
-  // `charge` is not 0. The pointer stays valid as long as the cache.
+  // `charge` is not 0. The pointer stays valid as long as the cache. Safe
+  // to call from many threads at once: an envelope is computed outside the
+  // lock, so two threads may compute the same one, and the first kept.
   const Envelope* IonEnvelope(const ElementFormula& ion, double charge);
 
-  std::size_t Size() const { return m_envelopes.size(); }
+  std::size_t Size() const;
 
  private:
   struct Key {
@@ -42,6 +45,7 @@ class EnvelopeCache {
   };
 
   bool m_electronsFromCharge;
+  mutable std::shared_mutex m_guard;  // over m_envelopes
   std::unordered_map<Key, Envelope, KeyHash> m_envelopes;
 };
 
