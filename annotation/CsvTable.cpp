@@ -1,5 +1,6 @@
 #include "annotation/CsvTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +17,12 @@ std::string CsvField(std::string_view field) {
 }
 
 void AppendCsvField(std::string& row, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // One pass over the field's few characters (find_first_of searches the
+  // field once for each of the four).
+  const bool plain = std::none_of(field.begin(), field.end(), [](char c) {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+  });
+  if (plain) {
     row += field;
     return;
   }

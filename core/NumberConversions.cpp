@@ -151,10 +151,19 @@ double NumericValue(std::string_view text) {
 
 namespace {
 
-constexpr std::uint64_t PowerOfTen(int power) {
+// 10^0 to 10^19, every power a 64-bit number holds.
+constexpr std::array<std::uint64_t, 20> PowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
   std::uint64_t value = 1;
-  for (int i = 0; i < power; ++i) value *= 10;
-  return value;
+  for (std::uint64_t& power : powers) {
+    power = value;
+    value *= 10;
+  }
+  return powers;
+}();
+
+constexpr std::uint64_t PowerOfTen(int power) {
+  return PowersOfTen[static_cast<std::size_t>(power)];
 }
 
 // A number from 1e-4 to 1e15 rounded to 15 significant digits, worked out
@@ -171,10 +180,16 @@ std::optional<FifteenDigitNumber> RoundedInIntegers(double magnitude) {
   constexpr std::uint64_t Beyond = PowerOfTen(15);
   // The decimal exponent e of the number, first guessed from the binary
   // one: the digits, 15 of them for the right e, say whether it is.
-  int binaryExponent = 0;
-  std::frexp(magnitude, &binaryExponent);
-  // log10(2) * (binaryExponent - 1) is within one of the decimal exponent.
-  int exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
+  // magnitude = f * 2^b with f in [1, 2) (it is a normal number), and
+  // floor(b * log10(2)), here (b * 78913) >> 18, is e or e - 1; one
+  // comparison with the next power of ten then settles it but for numbers
+  // within a rounding of that power, which the digits settle.
+  static constexpr std::array<double, 21> Powers = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,
+                                                    1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                                    1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const int binaryExponent = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
+  int exponent = (binaryExponent * 78913) >> 18;
+  if (magnitude >= Powers[static_cast<std::size_t>(exponent + 6)]) ++exponent;
   for (int attempt = 0; attempt < 3 && exponent >= -5 && exponent <= 14; ++attempt) {
     std::optional<std::uint64_t> scaled = RoundedTimesPowerOfTen(magnitude, 14 - exponent);
     if (!scaled) break;
@@ -243,6 +258,13 @@ RoundedDigits FifteenDigits(double magnitude) {
   return rounded;
 }
 
+// Whether a magnitude (0 or more, or NaN) is a whole number below 10^15,
+// which NumberText writes in all its digits.
+bool IsWholeBelow1e15(double magnitude) {
+  return magnitude < 1e15 &&
+         static_cast<double>(static_cast<std::uint64_t>(magnitude)) == magnitude;
+}
+
 // The longest text NumberText writes: a sign, "0.", four zeros and 15
 // digits, or a sign, 15 digits with a point and "E-308".
 constexpr std::size_t LongestNumberText = 32;
@@ -263,7 +285,7 @@ char* WriteNumberText(char* out, double number) {
   // -0.0 is not negative, so it is written like 0.
   *out++ = number < 0 ? '-' : ' ';
   const double magnitude = std::fabs(number);
-  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+  if (IsWholeBelow1e15(magnitude)) {
     return std::to_chars(out, out + LongestNumberText, static_cast<std::uint64_t>(magnitude)).ptr;
   }
 
@@ -347,7 +369,7 @@ double NumberTextValue(double number) {
   const double magnitude = std::fabs(number);
   // A whole number is written in all its digits, which read back as itself
   // (-0 as 0).
-  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) return magnitude == 0 ? 0 : number;
+  if (IsWholeBelow1e15(magnitude)) return magnitude == 0 ? 0 : number;
   // Otherwise the text shows Whole * 10^(Exponent - 14), and 14 - Exponent
   // is 0 to 19: both Whole (below 2^53) and 10^(14 - Exponent) (below
   // 10^23) are doubles exactly, so their quotient, rounded once, is the

@@ -120,17 +120,14 @@ std::size_t RatioIndex::BucketOf(double ratio) const {
   return static_cast<std::size_t>(scaled);
 }
 
-std::size_t RatioIndex::FirstEntry(double value, bool above) const {
+std::size_t RatioIndex::FirstEntry(double value) const {
   // Every entry of a lower bucket than the value's has a smaller ratio, and
   // every entry of a higher one a larger ratio, since buckets keep order.
   const std::size_t bucket = BucketOf(value);
   const auto from = m_entries.begin() + m_bucketStarts[bucket];
   const auto to = m_entries.begin() + m_bucketStarts[bucket + 1];
   const auto first =
-      above ? std::upper_bound(from, to, value,
-                               [](double v, const Entry& e) { return v < e.Ratio; })
-            : std::lower_bound(from, to, value,
-                               [](const Entry& e, double v) { return e.Ratio < v; });
+      std::lower_bound(from, to, value, [](const Entry& e, double v) { return e.Ratio < v; });
   return static_cast<std::size_t>(first - m_entries.begin());
 }
 
@@ -138,8 +135,11 @@ SearchOutcome RatioIndex::Search(double low, double high, HitList& hits) const {
   // No ratio lies in an empty range, or in one with a NaN end.
   if (!(low <= high)) return SearchOutcome::Completed;
   // The comparisons are the search's own: low <= ratio and ratio <= high.
-  const auto first = m_entries.begin() + static_cast<std::ptrdiff_t>(FirstEntry(low, false));
-  const auto last = m_entries.begin() + static_cast<std::ptrdiff_t>(FirstEntry(high, true));
+  // The window's entries follow its first one; they are copied below in
+  // any case, so walking to their end costs no more than finding it.
+  const auto first = m_entries.begin() + static_cast<std::ptrdiff_t>(FirstEntry(low));
+  auto last = first;
+  while (last != m_entries.end() && !(high < last->Ratio)) ++last;
   // One buffer a thread, reused from window to window: a run answers
   // millions of windows, and the threads that answer them would otherwise
   // meet in the allocator for each.

@@ -55,9 +55,8 @@ class RatioIndex {
   // clamped to 0 .. m_bucketCount. Each step rounds monotonically, so a
   // larger ratio never falls in a smaller bucket.
   std::size_t BucketOf(double ratio) const;
-  // The first entry whose ratio is not below `value`, or, when `above`, the
-  // first whose ratio is above it.
-  std::size_t FirstEntry(double value, bool above) const;
+  // The first entry whose ratio is not below `value`.
+  std::size_t FirstEntry(double value) const;
 
   // Rows 0 .. m_rowCount-1 are counted and varied; rows m_rowCount ..
   // m_variedCount-1 are varied but add nothing, so each counted
