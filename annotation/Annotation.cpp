@@ -277,7 +277,7 @@ class Run {
     }
     const bool searched = chunk.Searched.get();
     if (!searched || m_stop) return false;
-    const std::shared_ptr<kestrin::ReadBatch> read = chunk.Batch;
+    std::shared_ptr<kestrin::ReadBatch> read = chunk.Batch;
     const std::size_t from = chunk.From;
     const std::size_t to = chunk.To;
     m_chunks.pop_front();
@@ -302,13 +302,19 @@ class Run {
           starts[k] = end;
         }
       }
-      // Handed over: its hits need not wait for the rest of the batch.
-      read->Searches[i] = {};
     }
-    if (prepared) *prepared = {};
     if (--read->ChunksLeft > 0) return true;
     if (m_scorer) HandOverScored(*read);
     for (ResultSink* sink : m_sinks) sink->EndBatch();
+    // The batch's searches and texts were made on the pool's threads, and
+    // are given back there, sparing this thread, which reads and writes for
+    // all of them.
+    if (m_pool.Concurrency() > 1) {
+      m_pool.Submit([held = std::move(read)]() mutable {
+        held.reset();
+        return true;
+      });
+    }
     return true;
   }
 
