@@ -74,6 +74,38 @@ struct PreparedChunk {
   // Ends[s * sinks + k]: where the s-th search (by target, then as the
   // target's searches come) or scored target ends in Texts[k].
   std::vector<std::size_t> Ends;
+
+  // Appends every sink's part of the next search or target, as
+  // prepare(sink, text) appends it.
+  template <typename Prepare>
+  void Add(const std::vector<ResultSink*>& sinks, Prepare prepare) {
+    Texts.resize(sinks.size());
+    for (std::size_t k = 0; k < sinks.size(); ++k) {
+      prepare(*sinks[k], Texts[k]);
+      Ends.push_back(Texts[k].size());
+    }
+  }
+};
+
+// A PreparedChunk's parts, read back in the order they were added.
+class PreparedParts {
+ public:
+  explicit PreparedParts(const PreparedChunk& chunk)
+      : m_chunk(chunk), m_starts(chunk.Texts.size(), 0) {}
+
+  // Sink k's part of the next search or target (each sink's in turn).
+  std::string_view Next(std::size_t k) {
+    const std::size_t end = m_chunk.Ends[m_nextEnd++];
+    const std::string_view part =
+        std::string_view(m_chunk.Texts[k]).substr(m_starts[k], end - m_starts[k]);
+    m_starts[k] = end;
+    return part;
+  }
+
+ private:
+  const PreparedChunk& m_chunk;
+  std::vector<std::size_t> m_starts;  // of each sink's next part
+  std::size_t m_nextEnd = 0;
 };
 
 // A batch as read, with every search of each of its targets once its
@@ -236,14 +268,10 @@ class Run {
       // Scoring looks at the whole batch, so it waits for its last chunk.
       if (batch.ChunksSearching.fetch_sub(1) == 1) {
         batch.Scored = m_scorer->Score(batch.Batch, std::move(batch.Searches));
-        PreparedChunk& prepared = batch.ScoredText;
-        prepared.Texts.resize(m_sinks.size());
         for (std::size_t i = 0; i < batch.Scored.size(); ++i) {
-          for (std::size_t k = 0; k < m_sinks.size(); ++k) {
-            m_sinks[k]->PrepareScoredText(batch.Batch.Targets[i], batch.Scored[i],
-                                          prepared.Texts[k]);
-            prepared.Ends.push_back(prepared.Texts[k].size());
-          }
+          batch.ScoredText.Add(m_sinks, [&](const ResultSink& sink, std::string& text) {
+            sink.PrepareScoredText(batch.Batch.Targets[i], batch.Scored[i], text);
+          });
         }
       }
       return true;
@@ -251,15 +279,13 @@ class Run {
     // What the sinks write of each search is made here too, beside the
     // searches of the other chunks, rather than on the run's thread.
     PreparedChunk& prepared = batch.Prepared[from / ChunkTargets()];
-    prepared.Texts.resize(m_sinks.size());
     prepared.Ends.reserve((to - from) * searchesPerTarget * m_sinks.size());
     for (std::size_t i = from; i < to; ++i) {
       const Target& target = batch.Batch.Targets[i];
       for (const TargetResult& result : batch.Searches[i]) {
-        for (std::size_t k = 0; k < m_sinks.size(); ++k) {
-          m_sinks[k]->PrepareText(target, result, prepared.Texts[k]);
-          prepared.Ends.push_back(prepared.Texts[k].size());
-        }
+        prepared.Add(m_sinks, [&](const ResultSink& sink, std::string& text) {
+          sink.PrepareText(target, result, text);
+        });
       }
     }
     return true;
@@ -281,9 +307,8 @@ class Run {
     const std::size_t from = chunk.From;
     const std::size_t to = chunk.To;
     m_chunks.pop_front();
-    PreparedChunk* prepared = m_scorer ? nullptr : &read->Prepared[from / ChunkTargets()];
-    std::vector<std::size_t> starts(m_sinks.size(), 0);  // of each sink's next part
-    std::size_t nextEnd = 0;
+    std::optional<PreparedParts> prepared;
+    if (!m_scorer) prepared.emplace(read->Prepared[from / ChunkTargets()]);
     for (std::size_t i = from; i < to; ++i) {
       const Target& target = read->Batch.Targets[i];
       // One progress line per target, however many searches it has.
@@ -295,11 +320,7 @@ class Run {
       for (TargetResult& result : read->Searches[i]) {
         if (result.Outcome == SearchOutcome::StoppedAtCapacity) m_anyAtCapacity = true;
         for (std::size_t k = 0; k < m_sinks.size(); ++k) {
-          const std::size_t end = prepared->Ends[nextEnd++];
-          m_sinks[k]->AddPrepared(
-              target, result,
-              std::string_view(prepared->Texts[k]).substr(starts[k], end - starts[k]));
-          starts[k] = end;
+          m_sinks[k]->AddPrepared(target, result, prepared->Next(k));
         }
       }
     }
@@ -320,19 +341,13 @@ class Run {
 
   void HandOverScored(kestrin::ReadBatch& read) {
     const std::vector<ScoredTarget>& scored = read.Scored;
-    const PreparedChunk& prepared = read.ScoredText;
-    std::vector<std::size_t> starts(m_sinks.size(), 0);  // of each sink's next part
-    std::size_t nextEnd = 0;
+    PreparedParts prepared(read.ScoredText);
     for (std::size_t i = 0; i < scored.size(); ++i) {
       for (const TargetResult& search : scored[i].Searches) {
         if (search.Outcome == SearchOutcome::StoppedAtCapacity) m_anyAtCapacity = true;
       }
       for (std::size_t k = 0; k < m_sinks.size(); ++k) {
-        const std::size_t end = prepared.Ends[nextEnd++];
-        m_sinks[k]->AddPreparedScored(
-            read.Batch.Targets[i], scored[i],
-            std::string_view(prepared.Texts[k]).substr(starts[k], end - starts[k]));
-        starts[k] = end;
+        m_sinks[k]->AddPreparedScored(read.Batch.Targets[i], scored[i], prepared.Next(k));
       }
     }
   }
