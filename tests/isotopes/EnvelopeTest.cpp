@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <ostream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ElementMasses.h"
@@ -262,6 +264,38 @@ TEST(IonEnvelope, IsComputedOncePerFormulaAndCharge) {
   EXPECT_EQ(cache.IonEnvelope(ParseFormula("C6H12O6"), 1), first);
   EXPECT_EQ(cache.IonEnvelope(ParseFormula("C6H12O6"), 2), doubly);
   EXPECT_EQ(cache.Size(), 4u);
+}
+
+// Threads asking at once for the same ions, in different orders, each get
+// the one envelope the cache keeps of each, the one a lone caller gets.
+TEST(IonEnvelope, ThreadsAskingAtOnceShareOneEnvelopeEach) {
+  std::vector<ElementFormula> ions;
+  for (int carbons = 1; carbons <= 40; ++carbons) {
+    ions.push_back(ParseFormula("C" + std::to_string(carbons) + "H12O6"));
+  }
+  EnvelopeCache alone(true);
+  EnvelopeCache shared(true);
+  constexpr int Threads = 4;
+  std::vector<std::vector<const Envelope*>> got(Threads, std::vector<const Envelope*>(ions.size()));
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < Threads; ++t) {
+      threads.emplace_back([&, t] {
+        for (std::size_t n = 0; n < ions.size(); ++n) {
+          const std::size_t i = t % 2 == 0 ? n : ions.size() - 1 - n;
+          got[static_cast<std::size_t>(t)][i] = shared.IonEnvelope(ions[i], -1);
+        }
+      });
+    }
+  }
+  EXPECT_EQ(shared.Size(), ions.size());
+  for (std::size_t i = 0; i < ions.size(); ++i) {
+    const Envelope* lone = alone.IonEnvelope(ions[i], -1);
+    ASSERT_NE(got[0][i], nullptr);
+    EXPECT_EQ(got[0][i]->Peaks, lone->Peaks) << i;
+    for (int t = 1; t < Threads; ++t)
+      EXPECT_EQ(got[static_cast<std::size_t>(t)][i], got[0][i]) << i;
+  }
 }
 
 TEST(IonEnvelope, IsNoneForAFormulaThatIsNoMolecule) {
