@@ -67,22 +67,36 @@ class ProgressReplay : public SearchProgress {
 };
 
 // What the sinks made of a chunk's searches (PrepareText), or of a
-// batch's scored targets (PrepareScoredText): one text a sink, each
-// search's or target's part ending where Ends says.
+// batch's scored targets (PrepareScoredText): each sink's text in pieces of
+// about PieceBytes, so that a long list's text is neither copied as it grows
+// nor held in fresh pages, and the parts of each search or target.
 struct PreparedChunk {
-  std::vector<std::string> Texts;  // Texts[k]: sink k's
-  // Ends[s * sinks + k]: where the s-th search (by target, then as the
-  // target's searches come) or scored target ends in Texts[k].
-  std::vector<std::size_t> Ends;
+  static constexpr std::size_t PieceBytes = 1 << 16;
+
+  struct Part {
+    std::size_t Piece;
+    std::size_t Start;
+    std::size_t End;
+  };
+  std::vector<std::vector<std::string>> Pieces;  // Pieces[k]: sink k's
+  // Parts[s * sinks + k]: sink k's part of the s-th search (by target, then
+  // as the target's searches come) or scored target.
+  std::vector<Part> Parts;
 
   // Appends every sink's part of the next search or target, as
   // prepare(sink, text) appends it.
   template <typename Prepare>
   void Add(const std::vector<ResultSink*>& sinks, Prepare prepare) {
-    Texts.resize(sinks.size());
+    Pieces.resize(sinks.size());
     for (std::size_t k = 0; k < sinks.size(); ++k) {
-      prepare(*sinks[k], Texts[k]);
-      Ends.push_back(Texts[k].size());
+      std::vector<std::string>& pieces = Pieces[k];
+      if (pieces.empty() || pieces.back().size() >= PieceBytes) {
+        pieces.emplace_back().reserve(PieceBytes);
+      }
+      std::string& text = pieces.back();
+      const std::size_t start = text.size();
+      prepare(*sinks[k], text);
+      Parts.push_back({pieces.size() - 1, start, text.size()});
     }
   }
 };
@@ -90,22 +104,18 @@ struct PreparedChunk {
 // A PreparedChunk's parts, read back in the order they were added.
 class PreparedParts {
  public:
-  explicit PreparedParts(const PreparedChunk& chunk)
-      : m_chunk(chunk), m_starts(chunk.Texts.size(), 0) {}
+  explicit PreparedParts(const PreparedChunk& chunk) : m_chunk(chunk) {}
 
   // Sink k's part of the next search or target (each sink's in turn).
   std::string_view Next(std::size_t k) {
-    const std::size_t end = m_chunk.Ends[m_nextEnd++];
-    const std::string_view part =
-        std::string_view(m_chunk.Texts[k]).substr(m_starts[k], end - m_starts[k]);
-    m_starts[k] = end;
-    return part;
+    const PreparedChunk::Part& part = m_chunk.Parts[m_next++];
+    return std::string_view(m_chunk.Pieces[k][part.Piece])
+        .substr(part.Start, part.End - part.Start);
   }
 
  private:
   const PreparedChunk& m_chunk;
-  std::vector<std::size_t> m_starts;  // of each sink's next part
-  std::size_t m_nextEnd = 0;
+  std::size_t m_next = 0;
 };
 
 // A batch as read, with every search of each of its targets once its
@@ -279,7 +289,7 @@ class Run {
     // What the sinks write of each search is made here too, beside the
     // searches of the other chunks, rather than on the run's thread.
     PreparedChunk& prepared = batch.Prepared[from / ChunkTargets()];
-    prepared.Ends.reserve((to - from) * searchesPerTarget * m_sinks.size());
+    prepared.Parts.reserve((to - from) * searchesPerTarget * m_sinks.size());
     for (std::size_t i = from; i < to; ++i) {
       const Target& target = batch.Batch.Targets[i];
       for (const TargetResult& result : batch.Searches[i]) {

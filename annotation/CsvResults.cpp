@@ -79,7 +79,8 @@ void CsvResults::WriteText(std::string_view text) {
   }
   // The file takes its bytes in large blocks: its stream would pass each
   // search's rows of a kilobyte or more straight to the system.
-  constexpr std::size_t BlockBytes = 1 << 20;
+  constexpr std::size_t BlockBytes = 1 << 18;
+  if (m_pending.capacity() < BlockBytes) m_pending.reserve(BlockBytes);
   m_pending += text;
   if (m_pending.size() >= BlockBytes) WritePending();
 }
