@@ -269,6 +269,51 @@ bool IsWholeBelow1e15(double magnitude) {
 // digits, or a sign, 15 digits with a point and "E-308".
 constexpr std::size_t LongestNumberText = 32;
 
+// Writes the 15 digits of `whole` (10^14 to 10^15 - 1) at out[0] to
+// out[14], two at a time.
+void WriteFifteenDigits(char* out, std::uint64_t whole) {
+  static constexpr std::array<char, 200> Pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+      pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+      pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+  }();
+  for (int i = 13; i >= 1; i -= 2) {
+    const auto pair = static_cast<std::size_t>(whole % 100);
+    whole /= 100;
+    out[i] = Pairs[2 * pair];
+    out[i + 1] = Pairs[2 * pair + 1];
+  }
+  out[0] = static_cast<char>('0' + whole);
+}
+
+// The text of a number rounded to Whole * 10^(Exponent - 14), Exponent
+// from -4 to 14, in plain digits: the digits are written where they stand
+// and the point put among them, then the trailing zeros of the fraction,
+// and a point left last, are taken off.
+char* WritePlainDigits(char* out, const FifteenDigitNumber& rounded) {
+  if (rounded.Exponent < 0) {
+    *out++ = '0';
+    *out++ = '.';
+    for (int i = -1; i > rounded.Exponent; --i) *out++ = '0';
+    WriteFifteenDigits(out, rounded.Whole);
+    out += 15;
+  } else {
+    // The digits one place on, then those of the whole part moved back
+    // over the gap and the point put after them.
+    WriteFifteenDigits(out + 1, rounded.Whole);
+    for (int i = 0; i <= rounded.Exponent; ++i) out[i] = out[i + 1];
+    out[rounded.Exponent + 1] = '.';
+    out += 16;
+  }
+  // The first digit is never 0, so this stops at the point at the latest.
+  while (out[-1] == '0') --out;
+  if (out[-1] == '.') --out;
+  return out;
+}
+
 // Writes NumberText's text of `number` at `out` and returns its end.
 char* WriteNumberText(char* out, double number) {
   const auto put = [&out](std::string_view text) {
@@ -287,6 +332,11 @@ char* WriteNumberText(char* out, double number) {
   const double magnitude = std::fabs(number);
   if (IsWholeBelow1e15(magnitude)) {
     return std::to_chars(out, out + LongestNumberText, static_cast<std::uint64_t>(magnitude)).ptr;
+  }
+  // Where the masses and ratios of forms lie, without the digits' detour
+  // through a buffer of their own.
+  if (const std::optional<FifteenDigitNumber> rounded = RoundedInIntegers(magnitude)) {
+    if (rounded->Exponent >= -4 && rounded->Exponent <= 14) return WritePlainDigits(out, *rounded);
   }
 
   const RoundedDigits rounded = FifteenDigits(magnitude);

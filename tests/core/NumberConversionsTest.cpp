@@ -161,6 +161,49 @@ TEST(NumberTextRandom, ShowsTheNumberRoundedToFifteenDigits) {
   }
 }
 
+// The text as the layout says, made from the library's 15 significant
+// digits: the digits without trailing zeros, the point among them, or the
+// exponent form below 1e-4 and from 1e15.
+std::string LibraryLayout(double number) {
+  std::string text = number < 0 ? "-" : " ";
+  const double magnitude = std::fabs(number);
+  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+    return text + std::to_string(static_cast<unsigned long long>(magnitude));
+  }
+  char printed[64];
+  const char* end =
+      std::to_chars(printed, printed + sizeof printed, magnitude, std::chars_format::scientific, 14)
+          .ptr;
+  const std::string scientific(static_cast<const char*>(printed), end);
+  const std::size_t e = scientific.find('e');
+  std::string digits = scientific.substr(0, 1) + scientific.substr(2, e - 2);
+  const int exponent = std::stoi(scientific.substr(e + 1));
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  if (exponent < -4 || exponent >= 15) {
+    text += digits.substr(0, 1);
+    if (digits.size() > 1) text += "." + digits.substr(1);
+    const int shown = std::abs(exponent);
+    return text + (exponent < 0 ? "E-" : "E+") + (shown < 10 ? "0" : "") + std::to_string(shown);
+  }
+  if (exponent < 0)
+    return text + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  const auto whole = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= whole) return text + digits + std::string(whole - digits.size(), '0');
+  return text + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+TEST(NumberTextRandom, IsTheLayoutOfTheLibrarysDigits) {
+  std::mt19937_64 random(20261218);
+  for (int i = 0; i < 300000; ++i) {
+    // Over the range of masses and beyond, and numbers of a few decimals
+    // such as peaks and windows have, whose digits end in zeros.
+    double number = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
+                               static_cast<int>(random() % 80) - 30);
+    if (i % 3 == 0) number = std::round(number * 1e4) / 1e4;
+    ASSERT_EQ(NumberText(number), LibraryLayout(number)) << i;
+  }
+}
+
 // What lets a saved form read back unchanged: the text of any finite double
 // reads as the number it shows, and writing that number again gives the
 // same text.
