@@ -19,9 +19,10 @@ namespace kestrin {
 namespace {
 
 void AppendUnpadded(std::string& row, double number) {
-  const std::size_t start = row.size();
-  AppendNumberText(row, number);
-  if (row[start] == ' ') row.erase(start, 1);
+  char text[NumberTextCapacity];
+  const char* end = WriteNumberText(text, number);
+  const char* start = text[0] == ' ' ? text + 1 : text;
+  row.append(start, static_cast<std::size_t>(end - start));
 }
 
 template <typename Integer>
@@ -124,11 +125,14 @@ void CsvResults::AppendHit(std::string& row, const Hit& hit, double searchedMz) 
   row += ',';
   if (const std::optional<double> ppm = HitErrorPpm(hit, searchedMz)) AppendFixed(row, *ppm, 3);
   row += ',';
+  // The counts, each at most "-32768", and their commas, appended at once.
+  char counts[MaxGroups * 7];
+  char* end = counts;
   for (int k = 0; k < m_groupCount; ++k) {
-    char count[8];
-    row.append(count, std::to_chars(count, count + sizeof count, hit.Counts[k]).ptr);
-    row += ',';
+    end = std::to_chars(end, end + 6, hit.Counts[k]).ptr;
+    *end++ = ',';
   }
+  row.append(counts, end);
   row += "complete";
 }
 

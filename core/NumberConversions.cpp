@@ -265,10 +265,6 @@ bool IsWholeBelow1e15(double magnitude) {
          static_cast<double>(static_cast<std::uint64_t>(magnitude)) == magnitude;
 }
 
-// The longest text NumberText writes: a sign, "0.", four zeros and 15
-// digits, or a sign, 15 digits with a point and "E-308".
-constexpr std::size_t LongestNumberText = 32;
-
 // Writes the 15 digits of `whole` (10^14 to 10^15 - 1) at out[0] to
 // out[14], two at a time.
 void WriteFifteenDigits(char* out, std::uint64_t whole) {
@@ -314,7 +310,40 @@ char* WritePlainDigits(char* out, const FifteenDigitNumber& rounded) {
   return out;
 }
 
-// Writes NumberText's text of `number` at `out` and returns its end.
+}  // namespace
+
+std::optional<std::uint64_t> RoundedTimesPowerOfTen(double magnitude, int power) {
+  if (!(magnitude >= 0) || !std::isfinite(magnitude) || power < 0 || power > 19) {
+    return std::nullopt;
+  }
+  if (magnitude == 0) return 0;
+  // magnitude = m * 2^q exactly, m a whole number below 2^53 (read off
+  // the double's bits); m * 10^power is below 2^117, so the product and the
+  // halving below are exact in 128 bits.
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int q = (biased == 0 ? 1 : biased) - 1075;
+  __extension__ typedef unsigned __int128 Wide;
+  const Wide product = static_cast<Wide>(m) * PowerOfTen(power);
+  Wide whole;
+  if (q >= 0) {
+    if (q >= 64 || (product >> (64 - q)) != 0) return std::nullopt;
+    whole = product << q;
+  } else {
+    const int shift = -q;
+    // Below a half: 0.
+    if (shift >= 118) return 0;
+    whole = product >> shift;
+    const Wide rest = product - (whole << shift);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  }
+  if ((whole >> 64) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(whole);
+}
+
 char* WriteNumberText(char* out, double number) {
   const auto put = [&out](std::string_view text) {
     for (char c : text) *out++ = c;
@@ -331,7 +360,7 @@ char* WriteNumberText(char* out, double number) {
   *out++ = number < 0 ? '-' : ' ';
   const double magnitude = std::fabs(number);
   if (IsWholeBelow1e15(magnitude)) {
-    return std::to_chars(out, out + LongestNumberText, static_cast<std::uint64_t>(magnitude)).ptr;
+    return std::to_chars(out, out + NumberTextCapacity, static_cast<std::uint64_t>(magnitude)).ptr;
   }
   // Where the masses and ratios of forms lie, without the digits' detour
   // through a buffer of their own.
@@ -371,47 +400,13 @@ char* WriteNumberText(char* out, double number) {
   return out;
 }
 
-}  // namespace
-
-std::optional<std::uint64_t> RoundedTimesPowerOfTen(double magnitude, int power) {
-  if (!(magnitude >= 0) || !std::isfinite(magnitude) || power < 0 || power > 19) {
-    return std::nullopt;
-  }
-  if (magnitude == 0) return 0;
-  // magnitude = m * 2^q exactly, m a whole number below 2^53 (read off
-  // the double's bits); m * 10^power is below 2^117, so the product and the
-  // halving below are exact in 128 bits.
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const auto biased = static_cast<int>(bits >> 52);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
-  const int q = (biased == 0 ? 1 : biased) - 1075;
-  __extension__ typedef unsigned __int128 Wide;
-  const Wide product = static_cast<Wide>(m) * PowerOfTen(power);
-  Wide whole;
-  if (q >= 0) {
-    if (q >= 64 || (product >> (64 - q)) != 0) return std::nullopt;
-    whole = product << q;
-  } else {
-    const int shift = -q;
-    // Below a half: 0.
-    if (shift >= 118) return 0;
-    whole = product >> shift;
-    const Wide rest = product - (whole << shift);
-    const Wide half = static_cast<Wide>(1) << (shift - 1);
-    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-  }
-  if ((whole >> 64) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(whole);
-}
-
 std::string NumberText(double number) {
-  char text[LongestNumberText];
+  char text[NumberTextCapacity];
   return std::string(text, WriteNumberText(text, number));
 }
 
 void AppendNumberText(std::string& out, double number) {
-  char text[LongestNumberText];
+  char text[NumberTextCapacity];
   out.append(text, WriteNumberText(text, number));
 }
 

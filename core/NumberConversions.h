@@ -3,6 +3,7 @@
 // decimal separator, whatever the user's settings say.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,12 @@ std::string NumberText(double number);
 
 // Appends NumberText(number) to `out`, with no text made in between.
 void AppendNumberText(std::string& out, double number);
+
+// Writes NumberText(number) at `out`, which has room for this many
+// characters, and returns its end. (The longest text is 22: a sign, 15
+// digits, a point and "E-308".)
+inline constexpr std::size_t NumberTextCapacity = 32;
+char* WriteNumberText(char* out, double number);
 
 // NumericValue(NumberText(number)): the number as its text reads back, that
 // is rounded to 15 significant digits (0 for infinities and NaN), worked
