@@ -151,7 +151,7 @@ void CsvResults::PrepareText(const Target& target, const TargetResult& result,
   const HitList& hits = result.Hits;
   for (int i = 1; i <= hits.StoredCount(); ++i) {
     const Hit& hit = hits.Slot(i);
-    if (!IsListedHit(hit, result.Settings)) continue;
+    if (!IsListedHit(hit, *result.Settings)) continue;
     if (prefixUsed) rows.append(rows, prefixStart, prefixLength);
     prefixUsed = true;
     AppendHit(rows, hit, target.Mz);

@@ -111,13 +111,13 @@ const IsotopeScorer::Composition& IsotopeScorer::CompositionOf(const Hit& hit,
   Composition composition;
   composition.Key = key;
   composition.Formula =
-      CompositionFormula(hit, search.Settings.GroupCount, m_request.GroupFormulas);
+      CompositionFormula(hit, search.Settings->GroupCount, m_request.GroupFormulas);
   if (composition.Formula) {
     ElementFormula ion = *composition.Formula;
     try {
       if (search.Ion != nullptr) ion.Add(search.Ion->AdductFormula);
       const double charge =
-          search.Ion != nullptr ? search.Ion->Charge : search.Settings.ChargeValue;
+          search.Ion != nullptr ? search.Ion->Charge : search.Settings->ChargeValue;
       composition.IonEnvelope = m_envelopes.IonEnvelope(ion, charge);
     } catch (const std::overflow_error&) {
       composition.IonEnvelope = nullptr;  // more atoms than any envelope is computed for
@@ -187,7 +187,7 @@ std::vector<ScoredTarget> IsotopeScorer::Score(const TargetBatch& batch,
       const int isotope = search.IsotopeError;
       for (int slot = 1; slot <= search.Hits.StoredCount(); ++slot) {
         const Hit& hit = search.Hits.Slot(slot);
-        if (!IsListedHit(hit, search.Settings)) continue;
+        if (!IsListedHit(hit, *search.Settings)) continue;
         const Composition& composition = CompositionOf(hit, search);
         Candidate candidate;
         candidate.SearchIndex = s;

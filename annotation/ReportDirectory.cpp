@@ -53,7 +53,8 @@ void ReportDirectory::Add(const Target& target, const TargetResult& result) {
       (std::filesystem::path(m_folder) / ReportName(target.LineNumber, result)).string();
   ReportFile report(path);
   m_written.push_back(path);
-  report.Write(result.SearchedForm(), result.Settings, result.Outcome, result.Hits, result.Ion);
+  report.Write(result.SearchedForm(), result.SearchedSettings(), result.Outcome, result.Hits,
+               result.Ion);
 }
 
 void ReportDirectory::AddScored(const Target& target, const ScoredTarget& scored) {

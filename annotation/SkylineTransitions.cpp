@@ -118,9 +118,9 @@ void SkylineTransitions::Add(const Target& target, const TargetResult& result) {
   const HitList& hits = result.Hits;
   for (int i = 1; i <= hits.StoredCount(); ++i) {
     const Hit& hit = hits.Slot(i);
-    if (!IsListedHit(hit, result.Settings)) continue;
+    if (!IsListedHit(hit, *result.Settings)) continue;
     WriteCandidate(target, *result.Ion, hit,
-                   CompositionFormula(hit, result.Settings.GroupCount, m_groupFormulas));
+                   CompositionFormula(hit, result.Settings->GroupCount, m_groupFormulas));
   }
 }
 

@@ -28,6 +28,13 @@ FormState TargetResult::SearchedForm() const {
   return state;
 }
 
+SearchSettings TargetResult::SearchedSettings() const {
+  SearchSettings settings = *Settings;
+  settings.LowValue = LowValue;
+  settings.HighValue = HighValue;
+  return settings;
+}
+
 namespace {
 
 // A window of a one-pass search costs about as much as indexing this many
@@ -80,10 +87,10 @@ TargetResult TargetSearcher::ResultOf(double target, std::size_t ion, int isotop
   // The range's texts are made only for a report that shows them; the
   // search reads the values they hold.
   result.RangeTolerance = m_tolerance;
-  result.Settings = search.Settings;
+  result.Settings = &search.Settings;
   const TargetRangeValues range = TargetRangeAround(result.SearchedMz, m_tolerance);
-  result.Settings.LowValue = range.Low;
-  result.Settings.HighValue = range.High;
+  result.LowValue = range.Low;
+  result.HighValue = range.High;
   result.Ion = m_ions.empty() ? nullptr : &m_ions[ion];
   result.IonPosition = ion;
   return result;
@@ -146,8 +153,8 @@ bool TargetSearcher::SearchAround(const std::vector<double>& targets, SearchProg
         if (progress.StopRequested()) return false;
         for (std::size_t w = 0; w < passResults.size(); ++w) {
           HitList hits;
-          const SearchOutcome outcome = index->Search(passResults[w].Settings.LowValue,
-                                                      passResults[w].Settings.HighValue, hits);
+          const SearchOutcome outcome =
+              index->Search(passResults[w].LowValue, passResults[w].HighValue, hits);
           done(w, outcome, hits);
         }
         continue;
@@ -155,11 +162,10 @@ bool TargetSearcher::SearchAround(const std::vector<double>& targets, SearchProg
       std::vector<CombinationSearch::SearchWindow> windows;
       windows.reserve(to - from);
       for (const TargetResult& result : passResults) {
-        windows.push_back({result.Settings.LowValue, result.Settings.HighValue});
+        windows.push_back({result.LowValue, result.HighValue});
       }
-      // The targets' settings differ only in their ranges.
       const SearchOutcome pass =
-          CombinationSearch::RunWindows(passResults.front().Settings, windows, done, progress);
+          CombinationSearch::RunWindows(m_searches[ion]->Settings, windows, done, progress);
       if (pass == SearchOutcome::Stopped) return false;
     }
     if (ionCount == 1) continue;

@@ -48,7 +48,12 @@ struct TargetResult {
   // The tolerance the range was set around SearchedMz with
   // (SetTargetRange); nothing when the range is the form's own.
   std::optional<Tolerance> RangeTolerance;
-  SearchSettings Settings;  // the form's, with this range and the ion's adduct mass
+  // The form's settings as searched (the ion's charge and adduct mass, the
+  // rules), their range aside; they belong to the searcher, or to whoever
+  // made the result.
+  const SearchSettings* Settings = nullptr;
+  double LowValue = 0;  // the range searched
+  double HighValue = 0;
   SearchOutcome Outcome = SearchOutcome::Completed;
   HitList Hits;                  // sorted as the report lists them when Outcome is Completed
   const IonType* Ion = nullptr;  // the ion type searched, when ion types are given
@@ -56,6 +61,8 @@ struct TargetResult {
 
   // The whole form as searched, range included, for a report.
   FormState SearchedForm() const;
+  // The settings as searched, range included, for a report.
+  SearchSettings SearchedSettings() const;
 };
 
 // How a searcher answers its targets' windows. Every plan gives the same

@@ -240,7 +240,9 @@ RunOutcome Calculate(const Options& options, const FormState& form,
   TargetResult result;
   result.Form = &state;
   result.SearchedMz = target.Mz;
-  result.Settings = settings;
+  result.Settings = &settings;
+  result.LowValue = settings.LowValue;
+  result.HighValue = settings.HighValue;
   result.Outcome = calculated.Outcome == CalculationOutcome::CompleteReport
                        ? SearchOutcome::Completed
                        : SearchOutcome::StoppedAtCapacity;

@@ -51,7 +51,7 @@ AnnotatedCandidate AnnotatedPeakSink::NewCandidate(
     candidate.Ion = search.Ion->Text;
     candidate.Charge = search.Ion->Charge;
   } else {
-    candidate.Charge = search.Settings.ChargeValue;
+    candidate.Charge = search.Settings->ChargeValue;
   }
   candidate.Mz = hit.Ratio;
   candidate.ErrorDa = HitErrorDa(hit, searchedMz);
@@ -84,11 +84,11 @@ void AnnotatedPeakSink::Add(const Target& target, const TargetResult& result) {
   }
   for (int i = 1; i <= result.Hits.StoredCount(); ++i) {
     const Hit& hit = result.Hits.Slot(i);
-    if (!IsListedHit(hit, result.Settings)) continue;
+    if (!IsListedHit(hit, *result.Settings)) continue;
     // As CsvResults::Add measures it: from the target itself.
     m_pending->Candidates.push_back(
         NewCandidate(hit, result, target.Mz,
-                     CompositionFormula(hit, result.Settings.GroupCount, m_groupFormulas)));
+                     CompositionFormula(hit, result.Settings->GroupCount, m_groupFormulas)));
   }
 }
 

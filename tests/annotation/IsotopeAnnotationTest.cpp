@@ -58,7 +58,7 @@ class ScoredSink : public ResultSink {
     const TargetResult& search = scored.Searches[best.SearchIndex];
     std::string text = std::string(mz) + ": ";
     const Hit& hit = search.Hits.Slot(best.HitSlot);
-    for (int k = 0; k < search.Settings.GroupCount; ++k) {
+    for (int k = 0; k < search.Settings->GroupCount; ++k) {
       if (hit.Counts[k] > 0) text += form.Rows[k].Name + std::to_string(hit.Counts[k]);
     }
     text += " " + (search.Ion != nullptr ? search.Ion->Text : std::string("form"));

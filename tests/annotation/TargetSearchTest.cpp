@@ -86,7 +86,7 @@ std::size_t ExpectEachTargetAsItsOwnSearch(const FormState& form,
             ASSERT_EQ(result.IonPosition, next % ionCount);
             const Expected& wanted = expected[next++];
             EXPECT_EQ(result.SearchedForm(), wanted.Searched);
-            EXPECT_EQ(result.Settings.Rules, rules);  // for the reports, which state them
+            EXPECT_EQ(result.Settings->Rules, rules);  // for the reports, which state them
             ASSERT_EQ(result.Outcome, wanted.Outcome) << "target " << i;
             ASSERT_EQ(result.Hits.StoredCount(), wanted.Hits.StoredCount()) << "target " << i;
             for (int slot = 1; slot <= wanted.Hits.StoredCount(); ++slot) {
@@ -192,7 +192,7 @@ TEST(TargetSearcher, EachIonTypeIsSearchedWithItsChargeAndAdduct) {
     order.emplace_back(i, result.IonPosition);
     EXPECT_EQ(result.Ion, &ions[result.IonPosition]);
     EXPECT_EQ(result.Form->Charge, result.IonPosition == 0 ? "1" : "2");
-    EXPECT_EQ(result.Settings.AdductMass, ions[result.IonPosition].AdductMass);
+    EXPECT_EQ(result.Settings->AdductMass, ions[result.IonPosition].AdductMass);
   });
   const std::vector<std::pair<std::size_t, std::size_t>> byTargetThenIon = {
       {0, 0}, {0, 1}, {1, 0}, {1, 1}};

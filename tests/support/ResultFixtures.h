@@ -1,6 +1,7 @@
 // Forms and search results that the tests of the annotation outputs share.
 #pragma once
 
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -13,12 +14,13 @@
 namespace kestrin::testing {
 
 // A search's result with the hits given, in the order given; `form` must
-// outlive it.
+// outlive it. Its settings are kept for as long as the test program runs.
 inline TargetResult ResultOf(const FormState& form, SearchOutcome outcome, std::vector<Hit> hits,
                              const IonType* ion = nullptr) {
+  static std::deque<SearchSettings> kept;
   TargetResult result;
   result.Form = &form;
-  result.Settings = DeriveSearchSettings(form);
+  result.Settings = &kept.emplace_back(DeriveSearchSettings(form));
   result.Outcome = outcome;
   result.Hits = HitList(std::move(hits));
   result.Ion = ion;
