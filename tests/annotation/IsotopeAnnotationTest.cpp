@@ -16,6 +16,7 @@
 #include "annotation/SpectrumTargets.h"
 #include "annotation/TargetSource.h"
 #include "core/IonType.h"
+#include "core/SearchSettings.h"
 #include "files/PeakList.h"
 #include "isotopes/EnvelopeCache.h"
 #include "support/MemorySpectra.h"
@@ -58,7 +59,8 @@ class ScoredSink : public ResultSink {
     const TargetResult& search = scored.Searches[best.SearchIndex];
     std::string text = std::string(mz) + ": ";
     const Hit& hit = search.Hits.Slot(best.HitSlot);
-    for (int k = 0; k < search.Settings->GroupCount; ++k) {
+    // The form's own count: the searches' settings went with the run.
+    for (int k = 0; k < DeriveSearchSettings(form).GroupCount; ++k) {
       if (hit.Counts[k] > 0) text += form.Rows[k].Name + std::to_string(hit.Counts[k]);
     }
     text += " " + (search.Ion != nullptr ? search.Ion->Text : std::string("form"));
