@@ -46,7 +46,10 @@ CsvResults::CsvResults(const std::string& path, std::ostream& standardOutput, co
       m_ionColumns(ionColumns),
       m_isotopeColumns(isotopeColumns),
       m_groupCount(DeriveSearchSettings(form).GroupCount) {
-  if (!m_toStandardOutput) m_file = std::make_unique<ReplacingFile>(path);
+  if (!m_toStandardOutput) {
+    m_file = std::make_unique<ReplacingFile>(path);
+    m_pending.reserve(BlockBytes);
+  }
   std::vector<std::string> header = {originColumn, "target_mz"};
   if (ionColumns) header.insert(header.end(), {"ion", "charge"});
   header.insert(header.end(), {detailColumn, "mz", "error_da", "error_ppm"});
@@ -62,15 +65,10 @@ CsvResults::CsvResults(const std::string& path, std::ostream& standardOutput, co
     header.insert(header.end(), {"rank", "formula", "isotope_score", "isotope_error", "composition",
                                  "same_formula"});
   }
-  m_header = CsvRow(header);
+  m_header = CsvRow(header) + "\r\n";
 }
 
 CsvResults::~CsvResults() = default;
-
-void CsvResults::WriteRow(const std::string& row) {
-  WriteText(row);
-  WriteText("\r\n");
-}
 
 void CsvResults::WriteText(std::string_view text) {
   if (text.empty()) return;
@@ -78,10 +76,6 @@ void CsvResults::WriteText(std::string_view text) {
     m_standardOutput << text;
     return;
   }
-  // The file takes its bytes in large blocks: its stream would pass each
-  // search's rows of a kilobyte or more straight to the system.
-  constexpr std::size_t BlockBytes = 1 << 18;
-  if (m_pending.capacity() < BlockBytes) m_pending.reserve(BlockBytes);
   m_pending += text;
   if (m_pending.size() >= BlockBytes) WritePending();
 }
@@ -91,10 +85,15 @@ void CsvResults::WritePending() {
   m_pending.clear();
 }
 
+void CsvResults::WriteRows(std::string_view rows) {
+  WriteHeaderOnce();
+  WriteText(rows);
+}
+
 void CsvResults::WriteHeaderOnce() {
   if (m_headerWritten) return;
   m_headerWritten = true;
-  WriteRow(m_header);
+  WriteText(m_header);
 }
 
 void CsvResults::AppendRowPrefix(std::string& row, const Target& target,
@@ -104,8 +103,7 @@ void CsvResults::AppendRowPrefix(std::string& row, const Target& target,
   row += ',';
   if (m_ionColumns && result.Ion != nullptr) {
     AppendField(row, result.Ion->Text);
-    char charge[12];
-    row.append(charge, std::to_chars(charge, charge + sizeof charge, result.Ion->Charge).ptr);
+    AppendInteger(row, result.Ion->Charge);
     row += ',';
   }
   AppendField(row, target.Detail);
@@ -162,8 +160,7 @@ void CsvResults::PrepareText(const Target& target, const TargetResult& result,
 }
 
 void CsvResults::AddPrepared(const Target&, const TargetResult&, std::string_view rows) {
-  WriteHeaderOnce();
-  WriteText(rows);
+  WriteRows(rows);
 }
 
 void CsvResults::Add(const Target& target, const TargetResult& result) {
@@ -234,8 +231,7 @@ void CsvResults::PrepareScoredText(const Target& target, const ScoredTarget& sco
 }
 
 void CsvResults::AddPreparedScored(const Target&, const ScoredTarget&, std::string_view rows) {
-  WriteHeaderOnce();
-  WriteText(rows);
+  WriteRows(rows);
 }
 
 void CsvResults::AddScored(const Target& target, const ScoredTarget& scored) {

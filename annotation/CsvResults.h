@@ -1,10 +1,12 @@
 // The results of a run as a comma-separated table, written as they come.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "annotation/ResultSink.h"
@@ -79,10 +81,15 @@ class CsvResults : public ResultSink {
   bool WroteToStandardOutput() const { return m_toStandardOutput && m_headerWritten; }
 
  private:
-  void WriteRow(const std::string& row);
+  // The file takes its bytes in blocks of this size: its stream would pass
+  // each search's rows of a kilobyte or more straight to the system.
+  static constexpr std::size_t BlockBytes = 1 << 18;
+
   void WriteText(std::string_view text);
   void WritePending();
   void WriteHeaderOnce();
+  // The header first, if it is not written yet, then the rows.
+  void WriteRows(std::string_view rows);
   // Appends the fields that begin every row of one search of the target.
   void AppendRowPrefix(std::string& row, const Target& target, const TargetResult& result) const;
   // mz, errors, counts and status of a listed hit, measured from `searchedMz`.
@@ -97,7 +104,7 @@ class CsvResults : public ResultSink {
   int m_groupCount;
   std::vector<std::string> m_groupNames;
   bool m_namesNeedQuotes = false;  // whether a composition can need quotes
-  std::string m_header;
+  std::string m_header;            // with its line end
   bool m_headerWritten = false;
 };
 

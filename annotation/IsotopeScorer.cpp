@@ -127,25 +127,26 @@ const IsotopeScorer::Composition& IsotopeScorer::CompositionOf(const Hit& hit,
   const std::unique_lock lock(m_guard);
   if (const Composition* met = FoundComposition(key, hash)) return *met;
   m_compositions.push_back(std::move(composition));
-  std::size_t mask = m_compositionSlots.size() - 1;
   if (2 * m_compositions.size() > m_compositionSlots.size()) {
     // Grows to a power of two of at least four slots a composition, and
     // places them all again.
     m_compositionSlots.assign(std::bit_ceil(std::max<std::size_t>(1024, 4 * m_compositions.size())),
                               0);
-    mask = m_compositionSlots.size() - 1;
     for (std::size_t i = 0; i < m_compositions.size(); ++i) {
       const CompositionKey& placed = m_compositions[i].Key;
-      std::size_t free = CompositionHash(placed.Counts, placed.IonPosition) & mask;
-      while (m_compositionSlots[free] != 0) free = (free + 1) & mask;
-      m_compositionSlots[free] = static_cast<std::uint32_t>(i + 1);
+      PlaceComposition(i, CompositionHash(placed.Counts, placed.IonPosition));
     }
   } else {
-    std::size_t free = hash & mask;
-    while (m_compositionSlots[free] != 0) free = (free + 1) & mask;
-    m_compositionSlots[free] = static_cast<std::uint32_t>(m_compositions.size());
+    PlaceComposition(m_compositions.size() - 1, hash);
   }
   return m_compositions.back();
+}
+
+void IsotopeScorer::PlaceComposition(std::size_t index, std::uint64_t hash) {
+  const std::size_t mask = m_compositionSlots.size() - 1;
+  std::size_t free = hash & mask;
+  while (m_compositionSlots[free] != 0) free = (free + 1) & mask;
+  m_compositionSlots[free] = static_cast<std::uint32_t>(index + 1);
 }
 
 IsotopeScorer::IsotopeScorer(IsotopeRequest request, Tolerance tolerance, bool ionTypes)

@@ -83,6 +83,9 @@ class IsotopeScorer {
   const Composition& CompositionOf(const Hit& hit, const TargetResult& search);
   // The composition of `key` met before, or nullptr; under m_guard.
   const Composition* FoundComposition(const CompositionKey& key, std::uint64_t hash) const;
+  // Puts m_compositions[index] into the first free slot from its hash's;
+  // under m_guard, held alone.
+  void PlaceComposition(std::size_t index, std::uint64_t hash);
 
   IsotopeRequest m_request;
   Tolerance m_tolerance;

@@ -1,5 +1,6 @@
 #include "core/NumberConversions.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <utility>
 
 namespace kestrin {
 namespace {
@@ -218,44 +218,28 @@ std::optional<FifteenDigitNumber> RoundedInIntegers(double magnitude) {
   return std::nullopt;
 }
 
-// The significant digits of a number rounded to 15 of them, without
-// trailing zeros, and the decimal exponent of the rounded number.
-struct RoundedDigits {
-  char Digits[24];
-  int Count = 0;
-  int Exponent = 0;
-};
-
-// The same digits as the library prints them, for any finite number above 0.
-RoundedDigits DigitsByLibrary(double magnitude) {
-  // "d.dddddddddddddde+XX"; the rounding may carry into a new leading
-  // digit, which the exponent then reflects.
+// The same rounding as the library prints it, for any finite number above
+// 0: "d.dddddddddddddde+XX", whose rounding may carry into a new leading
+// digit, which the exponent then reflects.
+FifteenDigitNumber DigitsByLibrary(double magnitude) {
   char buffer[64];
   const auto end =
       std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14)
           .ptr;
   const std::string_view scientific(buffer, static_cast<size_t>(end - buffer));
   const size_t e = scientific.find('e');
-  RoundedDigits rounded;
-  rounded.Digits[rounded.Count++] = scientific[0];
-  for (size_t i = 2; i < e; ++i) rounded.Digits[rounded.Count++] = scientific[i];
+  FifteenDigitNumber rounded{static_cast<std::uint64_t>(scientific[0] - '0'), 0};
+  for (size_t i = 2; i < e; ++i) {
+    rounded.Whole = rounded.Whole * 10 + static_cast<std::uint64_t>(scientific[i] - '0');
+  }
   const std::string_view exponent = scientific.substr(e + (scientific[e + 1] == '+' ? 2 : 1));
   std::from_chars(exponent.data(), exponent.data() + exponent.size(), rounded.Exponent);
   return rounded;
 }
 
-RoundedDigits FifteenDigits(double magnitude) {
-  RoundedDigits rounded;
-  if (const std::optional<FifteenDigitNumber> number = RoundedInIntegers(magnitude)) {
-    rounded.Count = static_cast<int>(
-        std::to_chars(rounded.Digits, rounded.Digits + sizeof rounded.Digits, number->Whole).ptr -
-        rounded.Digits);
-    rounded.Exponent = number->Exponent;
-  } else {
-    rounded = DigitsByLibrary(magnitude);
-  }
-  while (rounded.Count > 1 && rounded.Digits[rounded.Count - 1] == '0') --rounded.Count;
-  return rounded;
+FifteenDigitNumber FifteenDigits(double magnitude) {
+  const std::optional<FifteenDigitNumber> inIntegers = RoundedInIntegers(magnitude);
+  return inIntegers ? *inIntegers : DigitsByLibrary(magnitude);
 }
 
 // Whether a magnitude (0 or more, or NaN) is a whole number below 10^15,
@@ -346,7 +330,7 @@ std::optional<std::uint64_t> RoundedTimesPowerOfTen(double magnitude, int power)
 
 char* WriteNumberText(char* out, double number) {
   const auto put = [&out](std::string_view text) {
-    for (char c : text) *out++ = c;
+    out = std::copy(text.begin(), text.end(), out);
   };
   if (std::isnan(number)) {
     put(" NaN");
@@ -362,42 +346,23 @@ char* WriteNumberText(char* out, double number) {
   if (IsWholeBelow1e15(magnitude)) {
     return std::to_chars(out, out + NumberTextCapacity, static_cast<std::uint64_t>(magnitude)).ptr;
   }
-  // Where the masses and ratios of forms lie, without the digits' detour
-  // through a buffer of their own.
-  if (const std::optional<FifteenDigitNumber> rounded = RoundedInIntegers(magnitude)) {
-    if (rounded->Exponent >= -4 && rounded->Exponent <= 14) return WritePlainDigits(out, *rounded);
+  const FifteenDigitNumber rounded = FifteenDigits(magnitude);
+  if (rounded.Exponent >= -4 && rounded.Exponent <= 14) return WritePlainDigits(out, rounded);
+  // The exponent form: the first digit, the point and the others without
+  // their trailing zeros, "E", the exponent's sign and at least two digits.
+  char digits[15];
+  WriteFifteenDigits(digits, rounded.Whole);
+  std::size_t count = sizeof digits;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  *out++ = digits[0];
+  if (count > 1) {
+    *out++ = '.';
+    put(std::string_view(digits + 1, count - 1));
   }
-
-  const RoundedDigits rounded = FifteenDigits(magnitude);
-  const std::string_view digits(rounded.Digits, static_cast<std::size_t>(rounded.Count));
-  const int exponent = rounded.Exponent;
-  if (exponent < -4 || exponent >= 15) {
-    *out++ = digits[0];
-    if (digits.size() > 1) {
-      *out++ = '.';
-      put(digits.substr(1));
-    }
-    put(exponent < 0 ? "E-" : "E+");
-    const int shown = std::abs(exponent);
-    if (shown < 10) *out++ = '0';
-    return std::to_chars(out, out + 8, shown).ptr;
-  }
-  if (exponent < 0) {
-    put("0.");
-    for (int i = -1; i > exponent; --i) *out++ = '0';
-    put(digits);
-    return out;
-  }
-  const size_t integerDigits = static_cast<size_t>(exponent) + 1;
-  if (digits.size() <= integerDigits) {
-    put(digits);
-    for (size_t i = digits.size(); i < integerDigits; ++i) *out++ = '0';
-    return out;
-  }
-  put(digits.substr(0, integerDigits));
-  *out++ = '.';
-  put(digits.substr(integerDigits));
-  return out;
+  put(rounded.Exponent < 0 ? "E-" : "E+");
+  const int shown = std::abs(rounded.Exponent);
+  if (shown < 10) *out++ = '0';
+  return std::to_chars(out, out + 8, shown).ptr;
 }
 
 std::string NumberText(double number) {
@@ -420,14 +385,8 @@ double NumberTextValue(double number) {
   // 10^23) are doubles exactly, so their quotient, rounded once, is the
   // double nearest to that decimal, which is what reading the text gives.
   if (const std::optional<FifteenDigitNumber> rounded = RoundedInIntegers(magnitude)) {
-    static constexpr std::array<double, 20> Powers = [] {
-      std::array<double, 20> powers{};
-      for (int i = 0; i < 20; ++i)
-        powers[static_cast<std::size_t>(i)] = static_cast<double>(PowerOfTen(i));
-      return powers;
-    }();
     const double value = static_cast<double>(rounded->Whole) /
-                         Powers[static_cast<std::size_t>(14 - rounded->Exponent)];
+                         static_cast<double>(PowerOfTen(14 - rounded->Exponent));
     return number < 0 ? -value : value;
   }
   return NumericValue(NumberText(number));

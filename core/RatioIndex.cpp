@@ -36,7 +36,9 @@ std::uint64_t RatioIndex::CountedCombinations(const SearchSettings& settings) {
 std::optional<RatioIndex> RatioIndex::Build(const SearchSettings& settings,
                                             std::uint64_t maxCombinations) {
   const std::uint64_t combinations = CountedCombinations(settings);
-  if (combinations > std::min<std::uint64_t>(maxCombinations, std::uint64_t{1} << 32)) {
+  // Entries, ordinals and bucket starts are numbered in 32 bits, one
+  // bucket more than entries.
+  if (combinations > std::min<std::uint64_t>(maxCombinations, (std::uint64_t{1} << 32) - 2)) {
     return std::nullopt;
   }
   RatioIndex index;
@@ -91,39 +93,29 @@ std::optional<RatioIndex> RatioIndex::Build(const SearchSettings& settings,
     return a.Ratio < b.Ratio || (a.Ratio == b.Ratio && a.Ordinal < b.Ordinal);
   });
 
-  // About one entry a bucket, over the ratios' span; a span too wide or
-  // too narrow for a finite scale leaves every entry in bucket 0.
+  // About one entry a bucket, over the ratios' span.
   const std::vector<Entry>& entries = index.m_entries;
   if (!entries.empty()) {
-    index.m_bucketCount = entries.size();
-    index.m_lowest = entries.front().Ratio;
-    const double scale =
-        static_cast<double>(index.m_bucketCount) / (entries.back().Ratio - index.m_lowest);
-    index.m_bucketScale = std::isfinite(scale) ? scale : 0;
+    index.m_buckets =
+        MonotoneBuckets(entries.front().Ratio, entries.back().Ratio - entries.front().Ratio,
+                        static_cast<std::uint32_t>(entries.size() + 1));
   }
-  index.m_bucketStarts.assign(index.m_bucketCount + 2, static_cast<std::uint32_t>(entries.size()));
+  const std::uint32_t buckets = index.m_buckets.Count();
+  index.m_bucketStarts.assign(buckets + 1, static_cast<std::uint32_t>(entries.size()));
   for (std::size_t i = entries.size(); i-- > 0;) {
-    index.m_bucketStarts[index.BucketOf(entries[i].Ratio)] = static_cast<std::uint32_t>(i);
+    index.m_bucketStarts[index.m_buckets.Of(entries[i].Ratio)] = static_cast<std::uint32_t>(i);
   }
   // A bucket without entries starts where the next one does.
-  for (std::size_t b = index.m_bucketCount + 1; b-- > 0;) {
+  for (std::size_t b = buckets; b-- > 0;) {
     index.m_bucketStarts[b] = std::min(index.m_bucketStarts[b], index.m_bucketStarts[b + 1]);
   }
   return index;
 }
 
-std::size_t RatioIndex::BucketOf(double ratio) const {
-  const double scaled = (ratio - m_lowest) * m_bucketScale;
-  // NaN only from an infinite span times 0, at the lowest ratio itself.
-  if (!(scaled > 0)) return 0;
-  if (scaled >= static_cast<double>(m_bucketCount)) return m_bucketCount;
-  return static_cast<std::size_t>(scaled);
-}
-
 std::size_t RatioIndex::FirstEntry(double value) const {
   // Every entry of a lower bucket than the value's has a smaller ratio, and
   // every entry of a higher one a larger ratio, since buckets keep order.
-  const std::size_t bucket = BucketOf(value);
+  const std::uint32_t bucket = m_buckets.Of(value);
   const auto from = m_entries.begin() + m_bucketStarts[bucket];
   const auto to = m_entries.begin() + m_bucketStarts[bucket + 1];
   const auto first =

@@ -10,6 +10,7 @@
 
 #include "core/CombinationSearch.h"
 #include "core/HitList.h"
+#include "core/MonotoneBuckets.h"
 
 namespace kestrin {
 
@@ -29,7 +30,7 @@ class RatioIndex {
 
   // Indexes the form of `settings` (its LowValue and HighValue aside).
   // Nothing when it has more than `maxCombinations` counted combinations
-  // (at most 2^32), or when a ratio is not a finite number (an infinite or
+  // (at most 2^32 - 2), or when a ratio is not a finite number (an infinite or
   // NaN mass or charge, or sums beyond the doubles), which cannot be
   // ordered: such forms are left to CombinationSearch. `settings` must be
   // within CheckSearchLimits.
@@ -51,10 +52,6 @@ class RatioIndex {
 
   RatioIndex() = default;
 
-  // The bucket of a ratio: (ratio - m_lowest) * m_bucketScale, floored and
-  // clamped to 0 .. m_bucketCount. Each step rounds monotonically, so a
-  // larger ratio never falls in a smaller bucket.
-  std::size_t BucketOf(double ratio) const;
   // The first entry whose ratio is not below `value`.
   std::size_t FirstEntry(double value) const;
 
@@ -66,13 +63,11 @@ class RatioIndex {
   std::array<std::int16_t, MaxGroups> m_maxCounts{};
   std::uint64_t m_uncounted = 1;  // saturated at MaxHits: no window takes more
   std::vector<Entry> m_entries;   // by ratio, then ordinal
-  // m_bucketStarts[b]: the first entry of bucket b or above, for b from 0
-  // to m_bucketCount + 1; an entry of a window's end lies between the
-  // starts of the end's bucket and the next.
+  // The entries' ratios in about one bucket each; m_bucketStarts[b] is the
+  // first entry of bucket b or above, for b up to the bucket count (the
+  // last is the entries' end).
+  MonotoneBuckets m_buckets;
   std::vector<std::uint32_t> m_bucketStarts;
-  std::size_t m_bucketCount = 0;
-  double m_lowest = 0;
-  double m_bucketScale = 0;
 };
 
 }  // namespace kestrin

@@ -86,10 +86,9 @@ TailSums::TailSums(const std::vector<Row>& rows, double low, double high, double
   for (const Row& row : rows) m_radix.push_back(static_cast<std::uint32_t>(row.MaxCount) + 1);
   // Twice as many buckets as entries: a lookup then meets few entries
   // beside those it wants.
-  m_buckets = static_cast<std::uint32_t>(std::max<std::uint64_t>(2 * count, 1));
-  m_least = modulus > 0 ? 0.0 : low;
-  const double span = modulus > 0 ? modulus : high - low;
-  m_scale = span > 0 && std::isfinite(span) ? static_cast<double>(m_buckets - 1) / span : 0;
+  const auto buckets = static_cast<std::uint32_t>(std::max<std::uint64_t>(2 * count, 1));
+  m_buckets = modulus > 0 ? MonotoneBuckets(0.0, modulus, buckets)
+                          : MonotoneBuckets(low, high - low, buckets);
 
   // One walk lists each entry with its bucket, in the walk's order; a radix
   // sort by bucket, eleven bits a pass, then groups them (each pass reads in
@@ -109,14 +108,15 @@ TailSums::TailSums(const std::vector<Row>& rows, double low, double high, double
         if (key < 0) key = key + modulus;
       }
       m_entries[listed++] =
-          std::uint64_t{Bucket(key)} << 32 | (index + static_cast<std::uint64_t>(c));
+          std::uint64_t{m_buckets.Of(key)} << 32 | (index + static_cast<std::uint64_t>(c));
     }
     return true;
   });
   constexpr int DigitBits = 11;
   constexpr std::uint32_t Digits = 1u << DigitBits;
   std::unique_ptr<std::uint64_t[]> sorted;
-  for (int shift = 32; shift < 64 && ((m_buckets - 1) >> (shift - 32)) != 0; shift += DigitBits) {
+  for (int shift = 32; shift < 64 && ((m_buckets.Count() - 1) >> (shift - 32)) != 0;
+       shift += DigitBits) {
     if (!sorted) sorted.reset(new std::uint64_t[count]);
     std::vector<std::uint32_t> start(Digits + 1, 0);
     for (std::size_t i = 0; i < m_size; ++i) ++start[((m_entries[i] >> shift) & (Digits - 1)) + 1];
@@ -126,21 +126,12 @@ TailSums::TailSums(const std::vector<Row>& rows, double low, double high, double
     }
     m_entries.swap(sorted);
   }
-  m_groupStart.reserve((m_buckets >> GroupBits) + 2);
+  m_groupStart.reserve((m_buckets.Count() >> GroupBits) + 2);
   for (std::size_t i = 0; i < m_size; ++i) {
     const std::uint32_t group = static_cast<std::uint32_t>(m_entries[i] >> 32) >> GroupBits;
     while (m_groupStart.size() <= group) m_groupStart.push_back(static_cast<std::uint32_t>(i));
   }
-  m_groupStart.resize((m_buckets >> GroupBits) + 2, static_cast<std::uint32_t>(m_size));
-}
-
-std::uint32_t TailSums::Bucket(double key) const {
-  // Rounded subtraction and product are monotone in `key`, and so is the
-  // clamp: a key in [low, high] lands in a bucket from low's to high's.
-  const double position = (key - m_least) * m_scale;
-  if (!(position > 0)) return 0;
-  if (position >= static_cast<double>(m_buckets - 1)) return m_buckets - 1;
-  return static_cast<std::uint32_t>(position);
+  m_groupStart.resize((m_buckets.Count() >> GroupBits) + 2, static_cast<std::uint32_t>(m_size));
 }
 
 void TailSums::Counts(std::uint32_t index, int* counts) const {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/MonotoneBuckets.h"
+
 namespace kestrin {
 
 class TailSums {
@@ -47,7 +49,7 @@ class TailSums {
 
   // The buckets of the keys in [low, high]: every entry whose key lies in
   // the range is in one of them (with others beside it).
-  Buckets Within(double low, double high) const { return {Bucket(low), Bucket(high)}; }
+  Buckets Within(double low, double high) const { return {m_buckets.Of(low), m_buckets.Of(high)}; }
 
   // Calls visit(index) with the index of each entry in the buckets, each
   // once: the combination's position in odometer order, last row fastest.
@@ -68,16 +70,11 @@ class TailSums {
   std::size_t Size() const { return m_size; }
 
  private:
-  // A monotone map of keys onto bucket numbers 0 .. m_buckets-1.
-  std::uint32_t Bucket(double key) const;
-
   std::vector<std::uint32_t> m_radix;  // MaxCount + 1 of each row
   // Each entry's bucket << 32 | its index, in ascending order.
   std::unique_ptr<std::uint64_t[]> m_entries;
   std::size_t m_size = 0;
-  double m_least = 0;  // the smallest key of the first bucket
-  double m_scale = 0;  // buckets per unit of key
-  std::uint32_t m_buckets = 1;
+  MonotoneBuckets m_buckets;  // of the keys
   // m_groupStart[g]: the first entry whose bucket is g << GroupBits or more.
   static constexpr int GroupBits = 4;
   std::vector<std::uint32_t> m_groupStart;
