@@ -593,8 +593,9 @@ void Search::LookUpSorted(std::size_t w, double sum, double low, double high) {
 // (the window less the block's sum, widened by the margin), and p is within
 // the margin's roundings of a multiple of M, so the residue of t modulo M
 // lies on the arc of [low, high] taken modulo M, of length high - low. The
-// tail sums are grouped by that residue (fmod is exact; the key's one
-// rounding and the arc's own roundings are far below the margin), so one
+// tail sums are grouped by that residue (TailSums::Residue: the key's few
+// roundings, and the arc's own, are roundings of numbers no larger than the
+// margin's extent, and so far below the margin), so one
 // lookup finds every t of every count of the row, instead of one lookup per
 // count. An arc shorter than M / 2 is one or two disjoint ranges of keys,
 // whose buckets are merged where they meet, so that no sum is taken twice;
@@ -640,8 +641,7 @@ void Search::LookUpFolded(std::size_t w, double sum, double low, double high) {
     m_tail->ForEachIn(m_tail->Within(-HUGE_VAL, HUGE_VAL), confirm);
     return;
   }
-  double start = std::fmod(low, modulus);
-  if (start < 0) start = start + modulus;
+  const double start = TailSums::Residue(low, modulus);
   const double end = start + length;
   TailSums::Buckets arc = m_tail->Within(start, end);
   if (end > modulus) {

@@ -102,11 +102,7 @@ TailSums::TailSums(const std::vector<Row>& rows, double low, double high, double
   WalkSums(rows, low, high, [&](int first, int last, double sum, std::uint64_t index) {
     for (int c = first; c <= last; ++c) {
       const double full = sum + lastRow.Mass * static_cast<double>(c);
-      double key = full;
-      if (modulus > 0) {
-        key = std::fmod(full, modulus);
-        if (key < 0) key = key + modulus;
-      }
+      const double key = modulus > 0 ? Residue(full, modulus) : full;
       m_entries[listed++] =
           std::uint64_t{m_buckets.Of(key)} << 32 | (index + static_cast<std::uint64_t>(c));
     }

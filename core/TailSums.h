@@ -3,6 +3,8 @@
 // the target ranges.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -39,13 +41,30 @@ class TailSums {
   // Every combination whose sum lies in [low, high] (`count` of them, as
   // CountWithin gives it, at most 2^30; the rows' combinations number below
   // 2^32), grouped into buckets by a key: the sum when `modulus` is
-  // 0, or else the residue of the sum modulo `modulus` > 0, fmod(sum,
-  // modulus) plus modulus when that is negative, so that a key lies in
-  // [0, modulus] and differs from a true residue of the sum by at most one
-  // rounding of a number below modulus. The buckets split [low, high], or
+  // 0, or else Residue(sum, modulus). The buckets split [low, high], or
   // [0, modulus], evenly; a key's bucket never decreases as the key grows.
   TailSums(const std::vector<Row>& rows, double low, double high, double modulus,
            std::uint64_t count);
+
+  // A residue of `value` (finite) modulo `modulus` > 0, in [0, modulus]:
+  // value - q * modulus for a whole q, within two roundings of numbers no
+  // larger than |value| + modulus of a true one.
+  static double Residue(double value, double modulus) {
+    // Below 2^52 the rounded quotient cannot pass a whole number, so
+    // truncated it is the floor of the true one or one above it: the
+    // residue then lies in (-modulus, modulus], give or take its roundings,
+    // and one step and a clamp bring it into the circle. fmod, exact but a
+    // library call of tens of nanoseconds, was a tenth of building a
+    // million keys.
+    const double quotient = value / modulus;
+    if (!(std::fabs(quotient) < 0x1p52)) {
+      const double residue = std::fmod(value, modulus);
+      return residue < 0 ? residue + modulus : residue;
+    }
+    double residue = value - static_cast<double>(static_cast<std::int64_t>(quotient)) * modulus;
+    if (residue < 0) residue = residue + modulus;
+    return std::clamp(residue, 0.0, modulus);
+  }
 
   // The buckets of the keys in [low, high]: every entry whose key lies in
   // the range is in one of them (with others beside it).

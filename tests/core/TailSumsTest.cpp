@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <utility>
 #include <vector>
@@ -58,9 +59,76 @@ std::vector<TailSums::Row> RowsOf(const TailRows& rows) {
 
 // The key the table documents for a sum.
 double KeyOf(double sum, double modulus) {
-  if (modulus == 0) return sum;
-  const double key = std::fmod(sum, modulus);
-  return key < 0 ? key + modulus : key;
+  return modulus == 0 ? sum : TailSums::Residue(sum, modulus);
+}
+
+// The distance of `residue` from the exact residue fmod gives, taken
+// around the circle of the modulus.
+double DistanceFromExact(double value, double modulus, double residue) {
+  double exact = std::fmod(value, modulus);
+  if (exact < 0) exact += modulus;  // a rounding at most, within the bound
+  const double apart = std::fabs(residue - exact);
+  return std::min(apart, std::fabs(apart - modulus));
+}
+
+// Two roundings of numbers no larger than |value| + modulus.
+double ResidueBound(double value, double modulus) {
+  return 2 * std::ldexp(std::fabs(value) + modulus, -52);
+}
+
+TEST(TailSumsResidue, LiesInTheCircleWithinTwoRoundingsOfTheExactResidue) {
+  struct Case {
+    double Value;
+    double Modulus;
+    double Expected;  // exact, by hand
+  };
+  const Case cases[] = {
+      {0.0, 97.05276, 0.0},
+      {-0.0, 97.05276, 0.0},
+      {250.0, 100.0, 50.0},
+      {300.0, 100.0, 0.0},
+      {-50.0, 100.0, 50.0},
+      {-300.0, 100.0, 0.0},
+      {99.5, 100.0, 99.5},
+      {-0.25, 1.0, 0.75},
+      {7.0, 0.5, 0.0},
+      {0x1p60 + 0x1p8, 0x1p8, 0.0},
+      {-(0x1p60 + 0x1p9), 0x1p10, 0x1p9},
+      {0x1p53 + 2.0, 3.0, 1.0},  // 2^53 is 2 mod 3
+  };
+  for (const Case& c : cases) {
+    const double residue = TailSums::Residue(c.Value, c.Modulus);
+    EXPECT_GE(residue, 0.0) << c.Value << " mod " << c.Modulus;
+    EXPECT_LE(residue, c.Modulus) << c.Value << " mod " << c.Modulus;
+    EXPECT_LE(std::min(std::fabs(residue - c.Expected),
+                       std::fabs(std::fabs(residue - c.Expected) - c.Modulus)),
+              ResidueBound(c.Value, c.Modulus))
+        << c.Value << " mod " << c.Modulus << " gave " << residue;
+    // Quotients from 2^52 on are left to the exact residue.
+    if (std::fabs(c.Value / c.Modulus) >= 0x1p52) {
+      EXPECT_EQ(residue, c.Expected) << c.Value << " mod " << c.Modulus;
+    }
+  }
+
+  // Values of every sign and size about the modulus, and near its multiples.
+  std::mt19937_64 random(19);
+  for (int i = 0; i < 200000; ++i) {
+    const double modulus =
+        std::ldexp(1.0 + (random() % 1000000) / 1e6, static_cast<int>(random() % 40) - 10);
+    const double multiple =
+        static_cast<double>(static_cast<std::int64_t>(random() % 2000000) - 1000000);
+    double value = std::ldexp(static_cast<double>(random() >> 11), -53) *
+                   std::ldexp(1.0, static_cast<int>(random() % 60)) * modulus;
+    if (i % 3 == 0) value = multiple * modulus;
+    if (i % 3 == 1)
+      value = std::nextafter(multiple * modulus, (random() & 1) ? HUGE_VAL : -HUGE_VAL);
+    if (random() & 1) value = -value;
+    const double residue = TailSums::Residue(value, modulus);
+    ASSERT_GE(residue, 0.0) << value << " mod " << modulus;
+    ASSERT_LE(residue, modulus) << value << " mod " << modulus;
+    ASSERT_LE(DistanceFromExact(value, modulus, residue), ResidueBound(value, modulus))
+        << value << " mod " << modulus << " gave " << residue;
+  }
 }
 
 // Interval ends on values, between them, beyond them, reversed and infinite.
