@@ -141,6 +141,9 @@ class Search {
   bool SearchBlock(int row, double sum, VisitCount before);
   // The block of rows m_lookupRow onward, through the tail sums.
   bool LookUp(double sum, VisitCount before);
+  // Where a lookup below a block of sum `sum` starts reading the tail sums
+  // for the search's one window.
+  double LookupStart(double sum) const;
   void LookUpSorted(std::size_t window, double sum, double low, double high);
   void LookUpFolded(std::size_t window, double sum, double low, double high);
   bool SearchEveryCombination();
@@ -446,7 +449,19 @@ bool Search::SearchBlock(int row, double sum, VisitCount before) {
     first = std::max(first, static_cast<int>(searched));
   }
   const bool several = m_open.size() > 1;
+  // The lookups of one window's blocks, a few counts ahead, are fetched
+  // while the blocks before them are looked up.
+  const bool prefetch = next == m_lookupRow && m_windows.size() == 1;
+  constexpr int PrefetchAhead = 4;
+  if (prefetch) {
+    for (int count = first; count < first + PrefetchAhead && count <= last; ++count) {
+      m_tail->Prefetch(LookupStart(partial(count)));
+    }
+  }
   for (int count = first; count <= last; ++count) {
+    if (prefetch && count + PrefetchAhead <= last) {
+      m_tail->Prefetch(LookupStart(partial(count + PrefetchAhead)));
+    }
     m_counts[row] = count;
     const VisitCount blockStart = before + static_cast<VisitCount>(count) * blockSize;
     const double value = partial(count);
@@ -569,6 +584,17 @@ bool Search::LookUp(double sum, VisitCount before) {
     if (!StoreHits(hit.Window, hit.Ratio, start) && m_windowsLeft == 0) return false;
   }
   return true;
+}
+
+double Search::LookupStart(double sum) const {
+  const Window& window = m_windows.front();
+  const double low = (window.LowSum - sum) - m_margin;
+  if (m_tailStart == m_lookupRow) return low;
+  // As LookUpFolded starts: at the residue of the arc's start, or at the
+  // table's start for an arc that takes the whole table.
+  const double high = (window.HighSum - sum) + m_margin;
+  const double modulus = std::fabs(m_rows[m_lookupRow].Mass);
+  return high - low < modulus / 2 ? TailSums::Residue(low, modulus) : -HUGE_VAL;
 }
 
 void Search::LookUpSorted(std::size_t w, double sum, double low, double high) {

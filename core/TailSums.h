@@ -83,6 +83,17 @@ class TailSums {
     }
   }
 
+  // Asks the processor to fetch the first entries a lookup of a key range
+  // starting at `low` will read: a table of a million entries is far
+  // larger than the caches, and each lookup's first read is otherwise a
+  // wait for memory.
+  void Prefetch(double low) const {
+    // Through a volatile pointer: GCC 12 otherwise drops a prefetch whose
+    // address comes from a bucket's arithmetic, loads and all.
+    const std::uint64_t* volatile first = &m_entries[m_groupStart[m_buckets.Of(low) >> GroupBits]];
+    __builtin_prefetch(first);
+  }
+
   // The counts of the combination at `index`, rows in order.
   void Counts(std::uint32_t index, int* counts) const;
 
