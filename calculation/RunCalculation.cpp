@@ -37,7 +37,9 @@ CalculationResult CalculateWhileBusy(const FormState& state, const SearchSetting
   }
 
   HitList hits;
-  const SearchOutcome outcome = CombinationSearch::Run(settings, hits, host);
+  CombinationSearch::SearchTuning tuning;
+  tuning.Threads = host.SearchThreads();
+  const SearchOutcome outcome = CombinationSearch::Run(settings, hits, host, tuning);
   if (outcome == SearchOutcome::Stopped) {
     report->Discard();
     host.ShowStatus("");

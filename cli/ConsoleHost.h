@@ -52,6 +52,9 @@ class ConsoleHost : public CalculationHost {
   void Beep() override {}
   void OpenReport(const std::string& fileName) override;
 
+  unsigned SearchThreads() const override { return m_searchThreads; }
+  void SetSearchThreads(unsigned threads) { m_searchThreads = threads; }
+
   // Clears a progress line still standing on the terminal.
   void Finish() { ClearProgressLine(); }
 
@@ -67,6 +70,7 @@ class ConsoleHost : public CalculationHost {
   std::chrono::steady_clock::time_point m_lastRepaint{};
   std::string m_status;
   size_t m_shownLength = 0;  // length of the progress line on the terminal
+  unsigned m_searchThreads = 1;
 };
 
 }  // namespace kestrin

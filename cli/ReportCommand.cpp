@@ -444,8 +444,9 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       ->allow_extra_args(false)
       ->type_name("EXPR");
   app.add_option("--threads", options.Threads,
-                 "With --targets or --spectrum: search on N threads (default: one for each core; 1 "
-                 "searches on one); the outputs are the same with any number")
+                 "Search on N threads (default: one for each core; 1 searches on one): the targets "
+                 "of --targets or --spectrum, and the tables of a large search; the outputs are "
+                 "the same with any number")
       ->check(CLI::Range(1u, 1024u))
       ->type_name("N");
   app.footer(
@@ -516,6 +517,7 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       std::ostringstream reportName;
       ConsoleHost host(options.CsvPath == "-" ? reportName : out, err, stderrIsTerminal,
                        options.Quiet, std::chrono::steady_clock::now, stopSignal);
+      host.SetSearchThreads(options.Threads);
       const RunOutcome outcome =
           Search(options, state, std::move(isotopeRequest), rules, targets, outputs, host);
       switch (outcome) {

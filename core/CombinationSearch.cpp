@@ -547,7 +547,8 @@ bool Search::BuildTail(const SearchPlan& plan) {
   if (combinations >= std::ldexp(1.0, 32)) return false;
   const std::uint64_t count = TailSums::CountWithin(rows, low, high, MaxTailEntries);
   if (count > MaxTailEntries) return false;
-  m_tail.emplace(rows, low, high, folded ? std::fabs(m_rows[lookupRow].Mass) : 0.0, count);
+  m_tail.emplace(rows, low, high, folded ? std::fabs(m_rows[lookupRow].Mass) : 0.0, count,
+                 m_tuning.Threads);
   m_lookupRow = lookupRow;
   m_tailStart = tailStart;
   return true;

@@ -70,8 +70,9 @@ SearchOutcome RunWindows(const SearchSettings& settings, const std::vector<Searc
                          const std::function<void(std::size_t, SearchOutcome, HitList&)>& onWindow,
                          SearchProgress& progress);
 
-// How Run and RunWindows choose their way, for tests that make every way
-// search the same forms. Searches stay exact with any tuning.
+// How Run and RunWindows choose their way (for tests that make every way
+// search the same forms), and on how many threads they build their tables.
+// Searches stay exact, and the same, with any tuning.
 struct SearchTuning {
   // The blocks searched by bounds alone before a plan is chosen; 0 never
   // plans.
@@ -79,6 +80,9 @@ struct SearchTuning {
   // Taken instead of the cheapest plan when given; Bounds where its tail
   // sums would be too many.
   std::optional<SearchPlan> Plan;
+  // The threads that may build a large table of tail sums, the caller's
+  // among them.
+  unsigned Threads = 1;
 };
 
 SearchOutcome Run(const SearchSettings& settings, HitList& hits, SearchProgress& progress,

@@ -43,8 +43,9 @@ class TailSums {
   // 2^32), grouped into buckets by a key: the sum when `modulus` is
   // 0, or else Residue(sum, modulus). The buckets split [low, high], or
   // [0, modulus], evenly; a key's bucket never decreases as the key grows.
+  // Built on up to `threads` threads, the same table on any number.
   TailSums(const std::vector<Row>& rows, double low, double high, double modulus,
-           std::uint64_t count);
+           std::uint64_t count, unsigned threads = 1);
 
   // A residue of `value` (finite) modulo `modulus` > 0, in [0, modulus]:
   // value - q * modulus for a whole q, within two roundings of numbers no

@@ -216,6 +216,47 @@ TEST_P(TailSumsLookup, KeepsExactlyTheSumsWithinItsRangeAndFindsThemByKey) {
   }
 }
 
+// Every entry a lookup of each interval meets, in the order met.
+std::vector<std::vector<std::uint32_t>> LookupsOf(
+    const TailSums& tail, const std::vector<std::pair<double, double>>& intervals) {
+  std::vector<std::vector<std::uint32_t>> met;
+  for (const auto& [from, to] : intervals) {
+    met.emplace_back();
+    tail.ForEachIn(tail.Within(from, to),
+                   [&](std::uint32_t index) { met.back().push_back(index); });
+  }
+  return met;
+}
+
+TEST(TailSumsThreads, BuildTheSameTableOnAnyNumberOfThreads) {
+  // Tables of some hundred thousand entries, large enough to be split;
+  // keyed by sum and by residue, of all sums and of part of them.
+  const TailRows peptide{"Peptide", {57.02146, 71.03711, 87.03203, 97.05276}, {25, 25, 25, 25}};
+  const std::vector<TailSums::Row> rows = RowsOf(peptide);
+  struct Table {
+    double Low;
+    double High;
+    double Modulus;
+  };
+  for (const Table& table : {Table{-HUGE_VAL, HUGE_VAL, 0.0}, Table{2000.0, 4000.0, 0.0},
+                             Table{1000.0, 5000.5, 57.02146}, Table{3000.0, 6000.0, 0.7}}) {
+    const std::uint64_t count = TailSums::CountWithin(rows, table.Low, table.High, 1u << 30);
+    ASSERT_GE(count, 3u << 16) << "too few entries to split";
+    const TailSums one(rows, table.Low, table.High, table.Modulus, count, 1);
+    std::vector<double> keys = {table.Low, table.High, table.Modulus};
+    for (double key = table.Modulus > 0 ? 0 : 1500; key < 5500; key += 37.77) keys.push_back(key);
+    const auto intervals = Intervals(keys, 40, 3);
+    const auto expected = LookupsOf(one, intervals);
+    for (const unsigned threads : {2u, 3u, 7u}) {
+      const TailSums several(rows, table.Low, table.High, table.Modulus, count, threads);
+      ASSERT_EQ(several.Size(), one.Size());
+      EXPECT_EQ(LookupsOf(several, intervals), expected)
+          << threads << " threads, " << table.Low << " to " << table.High << " modulus "
+          << table.Modulus;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, TailSumsLookup,
     ::testing::Values(TailRows{"Peptide", {57.02146, 71.03711, 87.03203}, {15, 15, 15}},
