@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "annotation/ResultSink.h"
@@ -137,6 +141,82 @@ struct ReadBatch {
   std::size_t ChunksLeft = 0;  // to hand over
 };
 
+// Reads a source's batches on a thread of its own, a few ahead of the
+// run, which takes them in their order: the run's thread then only hands
+// the batches to the pool and the results to the sinks. What the source
+// shows goes to each batch's replay; whether to stop, it asks the run's
+// progress from the reading thread.
+class BatchReader {
+ public:
+  struct Read {
+    std::shared_ptr<ReadBatch> Batch;
+    bool AnyLeft = false;
+    std::exception_ptr Error;  // what NextBatch threw, which ends the reading
+  };
+
+  BatchReader(TargetSource& source, SearchProgress& progress)
+      : m_source(source), m_progress(progress), m_thread([this] { ReadAll(); }) {}
+  // Waits for a read under way to end.
+  ~BatchReader() {
+    {
+      const std::lock_guard lock(m_guard);
+      m_quit = true;
+    }
+    m_changed.notify_all();
+  }
+  BatchReader(const BatchReader&) = delete;
+  BatchReader& operator=(const BatchReader&) = delete;
+
+  // The next batch read, waiting for it. Not called again after one with
+  // no batch left or with an error.
+  Read Next() {
+    std::unique_lock lock(m_guard);
+    m_changed.wait(lock, [&] { return !m_read.empty(); });
+    Read read = std::move(m_read.front());
+    m_read.pop_front();
+    lock.unlock();
+    m_changed.notify_all();
+    return read;
+  }
+
+ private:
+  // Batches of a spectrum each are small; a few ahead keep the reading
+  // going while the run's thread hands results over.
+  static constexpr std::size_t BatchesAhead = 4;
+
+  void ReadAll() {
+    while (true) {
+      {
+        std::unique_lock lock(m_guard);
+        m_changed.wait(lock, [&] { return m_quit || m_read.size() < BatchesAhead; });
+        if (m_quit) return;
+      }
+      Read read;
+      read.Batch = std::make_shared<ReadBatch>(m_progress);
+      try {
+        read.AnyLeft = m_source.NextBatch(read.Batch->Batch, read.Batch->Shown);
+      } catch (...) {
+        read.Error = std::current_exception();
+      }
+      const bool last = !read.AnyLeft || read.Error;
+      {
+        const std::lock_guard lock(m_guard);
+        m_read.push_back(std::move(read));
+      }
+      m_changed.notify_all();
+      if (last) return;
+    }
+  }
+
+  TargetSource& m_source;
+  SearchProgress& m_progress;
+  std::mutex m_guard;  // over m_read and m_quit
+  std::condition_variable m_changed;
+  std::deque<Read> m_read;
+  bool m_quit = false;
+  std::jthread m_thread;  // last, so that it starts with the rest in place and ends first
+};
+
 // Targets from - to of one batch, searched as one job.
 struct Chunk {
   std::shared_ptr<ReadBatch> Batch;
@@ -167,11 +247,13 @@ class Run {
     if (request.Isotopes) {
       m_scorer.emplace(*request.Isotopes, request.TargetTolerance, !request.Ions.empty());
     }
+    if (m_pool.Concurrency() > 1 && source.ReadsApart()) m_reader.emplace(source, progress);
   }
 
   ~Run() {
     // A failure leaves chunks running: they are told to stop and waited
-    // for, since they refer to this run.
+    // for, since they refer to this run; so is a read under way.
+    m_reader.reset();
     m_stop = true;
     for (Chunk& chunk : m_chunks) {
       if (chunk.Searched.valid()) chunk.Searched.wait();
@@ -206,19 +288,33 @@ class Run {
       m_stop = true;
       return false;
     }
-    auto read = std::make_shared<kestrin::ReadBatch>(m_progress);
-    // With one thread every batch is handed over before the next is read,
-    // so the source may show its progress as it reads.
-    SearchProgress& shown = m_pool.Concurrency() == 1 ? m_progress : read->Shown;
+    std::shared_ptr<kestrin::ReadBatch> read;
     bool anyLeft = false;
-    try {
-      anyLeft = m_source.NextBatch(read->Batch, shown);
-    } catch (...) {
-      // The error ends the run: what the batches read so far showed comes
-      // before it, as with one thread.
+    // The error ends the run: what the batches read so far showed comes
+    // before it, as with one thread.
+    const auto replayBefore = [&] {
       for (const Chunk& chunk : m_chunks) chunk.Batch->Shown.Replay();
       read->Shown.Replay();
-      throw;
+    };
+    if (m_reader) {
+      BatchReader::Read next = m_reader->Next();
+      read = std::move(next.Batch);
+      anyLeft = next.AnyLeft;
+      if (next.Error) {
+        replayBefore();
+        std::rethrow_exception(next.Error);
+      }
+    } else {
+      read = std::make_shared<kestrin::ReadBatch>(m_progress);
+      // With one thread every batch is handed over before the next is read,
+      // so the source may show its progress as it reads.
+      SearchProgress& shown = m_pool.Concurrency() == 1 ? m_progress : read->Shown;
+      try {
+        anyLeft = m_source.NextBatch(read->Batch, shown);
+      } catch (...) {
+        replayBefore();
+        throw;
+      }
     }
     if (!anyLeft) {
       m_lastShown.emplace(std::move(read->Shown));
@@ -382,6 +478,8 @@ class Run {
   std::optional<ProgressReplay> m_lastShown;
   std::deque<Chunk> m_chunks;  // submitted, in order, not yet handed over
   bool m_anyAtCapacity = false;
+  // Reads the batches ahead, on many threads from a source that allows it.
+  std::optional<BatchReader> m_reader;
 };
 
 }  // namespace

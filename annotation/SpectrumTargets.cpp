@@ -59,12 +59,13 @@ bool SpectrumTargets::NextBatch(TargetBatch& batch, SearchProgress& progress) {
     batch.Peaks.reserve(read.size());
     for (const SpectrumPeak& peak : read) batch.Peaks.push_back({peak.Mz, peak.Intensity});
     // Each kept peak's place among the peaks: the first unused one equal to
-    // it (--top may reorder peaks of equal m/z).
+    // it (--top may reorder peaks of equal m/z). Both lists are in m/z
+    // order, so the first peak of its m/z only moves on.
     std::vector<bool> used(read.size(), false);
+    auto ofItsMz = read.begin();
     for (const SpectrumPeak& peak : kept) {
-      auto place = std::lower_bound(
-          read.begin(), read.end(), peak.Mz,
-          [](const SpectrumPeak& candidate, double mz) { return candidate.Mz < mz; });
+      while (ofItsMz->Mz < peak.Mz) ++ofItsMz;
+      auto place = ofItsMz;
       while (*place != peak || used[static_cast<std::size_t>(place - read.begin())]) ++place;
       const auto index = static_cast<std::size_t>(place - read.begin());
       used[index] = true;

@@ -34,6 +34,7 @@ class SpectrumTargets : public TargetSource {
   std::string DetailColumn() const override { return "intensity"; }
   bool NextBatch(TargetBatch& batch, SearchProgress& progress) override;
   void CheckSomethingSearched() const override;
+  bool ReadsApart() const override { return true; }
 
  private:
   SpectrumSource& m_spectra;

@@ -64,6 +64,9 @@ class TargetSource {
   // After the last batch: throws FileError when the source, as selected,
   // held nothing to search (a source that cannot be empty does nothing).
   virtual void CheckSomethingSearched() const {}
+  // Whether NextBatch may run on a thread of its own, beside the sinks'
+  // calls on another: true for a source that shares nothing with any sink.
+  virtual bool ReadsApart() const { return false; }
 };
 
 // A fixed list of targets, handed out as one batch.

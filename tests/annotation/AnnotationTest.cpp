@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "annotation/SpectrumTargets.h"
 #include "annotation/TargetSearch.h"
 #include "annotation/TargetSource.h"
+#include "files/FileError.h"
 #include "files/PeakList.h"
 #include "support/MemorySpectra.h"
 #include "support/RecordingHost.h"
@@ -186,6 +188,41 @@ TEST(AnnotateOnThreads, HandsOverWhatOneThreadDoes) {
       }
       EXPECT_TRUE(fromList == *oneThreadList);
       EXPECT_TRUE(fromRun == *oneThreadRun);
+    }
+  }
+}
+
+// A spectrum that cannot be read ends the run with its error on any
+// number of threads, after the same progress lines: those of the spectra
+// read before it, and its own, in order.
+TEST(AnnotateOnThreads, AnUnreadableSpectrumEndsTheRunAfterTheSameProgress) {
+  std::vector<testing::StoredSpectrum> stored;
+  for (int s = 1; s <= 12; ++s) {
+    stored.push_back({{"scan=" + std::to_string(s), 1}, {{150.0 + s, 1}, {250.0 + s, 2}}});
+  }
+  stored[8].Peaks.push_back({std::nan(""), 1});
+  std::optional<std::vector<testing::HostEvent>> oneThread;
+  for (const unsigned threads : {1u, 2u, 5u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    MemorySpectra spectra(stored);
+    SpectrumTargets source(spectra, {});
+    RecordingSink sink;
+    testing::RecordingHost progress;
+    AnnotationRequest request{TwoGroupForm(), {.Da = 0.5}, {}};
+    request.Threads = threads;
+    try {
+      Annotate(request, source, {&sink}, progress);
+      ADD_FAILURE() << "the run went on past the unreadable spectrum";
+    } catch (const FileError& error) {
+      EXPECT_STREQ(error.what(),
+                   "run.mzML: spectrum scan=9: a peak's m/z or intensity is not a finite number");
+    }
+    if (!oneThread) {
+      oneThread = progress.Events;
+      ASSERT_FALSE(oneThread->empty());
+      EXPECT_EQ(oneThread->back().Status, "spectrum 9 of 12");
+    } else {
+      EXPECT_EQ(progress.Events, *oneThread);
     }
   }
 }
