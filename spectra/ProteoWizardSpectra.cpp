@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "files/FileError.h"
@@ -89,18 +88,7 @@ class ProteoWizardSpectra : public SpectrumSource {
   SpectrumHeader Header(std::size_t position) override {
     const std::size_t index = position - 1;
     try {
-      // Read whole, and kept for the peaks that a run reads next: reading
-      // a spectrum's XML is most of reading it, and was done twice. One
-      // whose arrays do not decode is read again without them, so that
-      // its header reads as before and its peaks fail as they always did.
-      m_whole.reset();
-      msdata::SpectrumPtr spectrum;
-      try {
-        spectrum = m_list->spectrum(index, true);
-        m_whole = {index, spectrum};
-      } catch (const std::exception&) {
-        spectrum = m_list->spectrum(index, false);
-      }
+      const msdata::SpectrumPtr spectrum = m_list->spectrum(index, false);
       return {spectrum->id, spectrum->cvParam(msdata::MS_ms_level).valueAs<int>(),
               RetentionTime(*spectrum)};
     } catch (const std::exception& error) {
@@ -130,12 +118,7 @@ class ProteoWizardSpectra : public SpectrumSource {
     const std::size_t index = position - 1;
     msdata::SpectrumPtr spectrum;
     try {
-      if (m_whole && m_whole->first == index) {
-        spectrum = m_whole->second;
-      } else {
-        spectrum = m_list->spectrum(index, true);
-      }
-      m_whole.reset();
+      spectrum = m_list->spectrum(index, true);
     } catch (const std::exception& error) {
       throw FileError(FileError::Kind::Layout, m_path,
                       SpectrumName(index) +
@@ -234,8 +217,6 @@ class ProteoWizardSpectra : public SpectrumSource {
   msdata::DefaultReaderList m_readers;
   std::unique_ptr<msdata::MSDataFile> m_file;
   msdata::SpectrumListPtr m_list;
-  // The spectrum Header read last, with its arrays, by index.
-  std::optional<std::pair<std::size_t, msdata::SpectrumPtr>> m_whole;
 };
 
 }  // namespace
