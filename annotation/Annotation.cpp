@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -355,6 +356,7 @@ class Run {
 
   bool SearchChunk(kestrin::ReadBatch& batch, std::size_t from, std::size_t to,
                    SearchProgress& progress) const {
+    m_source.CompleteTargets(std::span(batch.Batch.Targets).subspan(from, to - from));
     const std::vector<double> targets(batch.Targets.begin() + static_cast<std::ptrdiff_t>(from),
                                       batch.Targets.begin() + static_cast<std::ptrdiff_t>(to));
     const int isotopeErrors = m_request.Isotopes ? m_request.Isotopes->IsotopeErrors : 0;

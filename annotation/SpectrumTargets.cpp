@@ -69,12 +69,18 @@ bool SpectrumTargets::NextBatch(TargetBatch& batch, SearchProgress& progress) {
       while (*place != peak || used[static_cast<std::size_t>(place - read.begin())]) ++place;
       const auto index = static_cast<std::size_t>(place - read.begin());
       used[index] = true;
-      batch.Targets.push_back({peak.Mz, header.NativeId, IntensityText(peak.Intensity), 0, "",
-                               peak.Intensity, index, header.RetentionTime});
+      // Its detail, the intensity's text, is left to CompleteTargets: the
+      // shortest text of a number was a fourth of reading a spectrum.
+      batch.Targets.push_back(
+          {peak.Mz, header.NativeId, "", 0, "", peak.Intensity, index, header.RetentionTime});
     }
     return true;
   }
   return false;
+}
+
+void SpectrumTargets::CompleteTargets(std::span<Target> targets) const {
+  for (Target& target : targets) target.Detail = IntensityText(*target.Intensity);
 }
 
 void SpectrumTargets::CheckSomethingSearched() const {

@@ -17,8 +17,8 @@ std::string IntensityText(double intensity);
 
 // The spectra of the selection's MS level at its positions, in file order,
 // one batch each: the spectrum's kept peaks (KeptPeaks), each with the
-// spectrum's native id as its origin and its intensity as its detail, and
-// all its peaks as the batch's peaks.
+// spectrum's native id as its origin and its intensity as its detail (its
+// text made by CompleteTargets), and all its peaks as the batch's peaks.
 // Before reading a spectrum, shows "spectrum K of N" (K its position, N the
 // number of spectra in the source). Throws FileError naming the source
 // when a spectrum cannot be read or a peak is not a finite number, and,
@@ -35,6 +35,8 @@ class SpectrumTargets : public TargetSource {
   bool NextBatch(TargetBatch& batch, SearchProgress& progress) override;
   void CheckSomethingSearched() const override;
   bool ReadsApart() const override { return true; }
+  // The targets' details: the text of each intensity.
+  void CompleteTargets(std::span<Target> targets) const override;
 
  private:
   SpectrumSource& m_spectra;

@@ -1,8 +1,10 @@
 #include "core/RatioIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/CountRules.h"
 #include "core/SearchSettings.h"
@@ -22,6 +24,14 @@ int CountedRowsOf(const SearchSettings& settings) {
   return std::min(settings.GroupCount, settings.VariedCount);
 }
 
+// A finite ratio's place in the order of ratios, as an unsigned number: its
+// bits with the sign's set for one of 0 or more (-0 taken as +0, which it
+// equals) and all of them flipped for a negative one.
+std::uint64_t OrderKey(double ratio) {
+  const auto bits = std::bit_cast<std::uint64_t>(ratio + 0.0);
+  return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
 }  // namespace
 
 std::uint64_t RatioIndex::CountedCombinations(const SearchSettings& settings) {
@@ -31,6 +41,33 @@ std::uint64_t RatioIndex::CountedCombinations(const SearchSettings& settings) {
         SaturatingProduct(combinations, static_cast<std::uint64_t>(settings.MaxCounts[k]) + 1);
   }
   return combinations;
+}
+
+// Sorts entries listed in ordinal order by ratio, then ordinal: a stable
+// radix sort of their order keys, eleven bits a pass, passing over a digit
+// that every entry shares. A comparison sort of a glycan space's entries
+// was half the start of a run.
+void RatioIndex::SortByRatio(std::vector<Entry>& entries) {
+  constexpr int DigitBits = 11;
+  constexpr std::uint32_t Digits = 1u << DigitBits;
+  std::vector<Entry> sorted(entries.size());
+  std::vector<std::size_t> start(Digits);
+  for (int shift = 0; shift < 64; shift += DigitBits) {
+    const auto digit = [shift](const Entry& entry) {
+      return static_cast<std::uint32_t>(OrderKey(entry.Ratio) >> shift) & (Digits - 1);
+    };
+    std::fill(start.begin(), start.end(), 0);
+    for (const Entry& entry : entries) ++start[digit(entry)];
+    if (std::find(start.begin(), start.end(), entries.size()) != start.end()) continue;
+    std::size_t place = 0;
+    for (std::size_t& count : start) {
+      const std::size_t entriesOfDigit = count;
+      count = place;
+      place += entriesOfDigit;
+    }
+    for (const Entry& entry : entries) sorted[start[digit(entry)]++] = entry;
+    entries.swap(sorted);
+  }
 }
 
 std::optional<RatioIndex> RatioIndex::Build(const SearchSettings& settings,
@@ -89,9 +126,7 @@ std::optional<RatioIndex> RatioIndex::Build(const SearchSettings& settings,
       prefix[j + 1] = prefix[j] + settings.MassValues[j] * static_cast<double>(counts[j]);
     }
   }
-  std::sort(index.m_entries.begin(), index.m_entries.end(), [](const Entry& a, const Entry& b) {
-    return a.Ratio < b.Ratio || (a.Ratio == b.Ratio && a.Ordinal < b.Ordinal);
-  });
+  SortByRatio(index.m_entries);
 
   // About one entry a bucket, over the ratios' span.
   const std::vector<Entry>& entries = index.m_entries;

@@ -52,6 +52,9 @@ class RatioIndex {
 
   RatioIndex() = default;
 
+  // Sorts entries listed in ordinal order by ratio, then ordinal.
+  static void SortByRatio(std::vector<Entry>& entries);
+
   // The first entry whose ratio is not below `value`.
   std::size_t FirstEntry(double value) const;
 

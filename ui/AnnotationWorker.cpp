@@ -74,6 +74,9 @@ class HandedOverTargets : public TargetSource, public ResultSink {
   std::string OriginColumn() const override { return m_source.OriginColumn(); }
   std::string DetailColumn() const override { return m_source.DetailColumn(); }
   void CheckSomethingSearched() const override { m_source.CheckSomethingSearched(); }
+  void CompleteTargets(std::span<Target> targets) const override {
+    m_source.CompleteTargets(targets);
+  }
 
   bool NextBatch(TargetBatch& batch, SearchProgress& progress) override {
     if (!m_source.NextBatch(batch, progress)) return false;
