@@ -44,16 +44,17 @@ class RatioIndex {
   // once.
   SearchOutcome Search(double low, double high, HitList& hits) const;
 
- private:
   struct Entry {
-    double Ratio;
+    double Ratio;           // finite
     std::uint32_t Ordinal;  // the combination's place in the search's visit order
   };
 
-  RatioIndex() = default;
-
-  // Sorts entries listed in ordinal order by ratio, then ordinal.
+  // Sorts entries listed in increasing ordinal order by ratio, then
+  // ordinal.
   static void SortByRatio(std::vector<Entry>& entries);
+
+ private:
+  RatioIndex() = default;
 
   // The first entry whose ratio is not below `value`.
   std::size_t FirstEntry(double value) const;
