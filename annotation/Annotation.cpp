@@ -183,7 +183,7 @@ class BatchReader {
  private:
   // Batches of a spectrum each are small; a few ahead keep the reading
   // going while the run's thread hands results over.
-  static constexpr std::size_t BatchesAhead = 32;
+  static constexpr std::size_t BatchesAhead = 8;
 
   void ReadAll() {
     while (true) {

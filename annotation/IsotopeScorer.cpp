@@ -86,12 +86,13 @@ std::uint64_t CompositionHash(const std::array<std::int16_t, MaxGroups>& counts,
 
 }  // namespace
 
-const IsotopeScorer::Composition* IsotopeScorer::FoundComposition(const CompositionKey& key,
-                                                                  std::uint64_t hash) const {
-  if (m_compositionSlots.empty()) return nullptr;
-  const std::size_t mask = m_compositionSlots.size() - 1;
-  for (std::size_t slot = hash & mask; m_compositionSlots[slot] != 0; slot = (slot + 1) & mask) {
-    const Composition& met = m_compositions[m_compositionSlots[slot] - 1];
+const IsotopeScorer::Composition* IsotopeScorer::FoundComposition(const Shard& shard,
+                                                                  const CompositionKey& key,
+                                                                  std::uint64_t hash) {
+  if (shard.Slots.empty()) return nullptr;
+  const std::size_t mask = shard.Slots.size() - 1;
+  for (std::size_t slot = hash & mask; shard.Slots[slot] != 0; slot = (slot + 1) & mask) {
+    const Composition& met = shard.Compositions[shard.Slots[slot] - 1];
     if (met.Key == key) return &met;
   }
   return nullptr;
@@ -101,9 +102,11 @@ const IsotopeScorer::Composition& IsotopeScorer::CompositionOf(const Hit& hit,
                                                                const TargetResult& search) {
   const CompositionKey key{hit.Counts, search.IonPosition};
   const std::uint64_t hash = CompositionHash(key.Counts, key.IonPosition);
+  // The shard by the hash's top bits, the slot within it by its low ones.
+  Shard& shard = m_shards[hash >> (64 - ShardBits)];
   {
-    const std::shared_lock lock(m_guard);
-    if (const Composition* met = FoundComposition(key, hash)) return *met;
+    const std::shared_lock lock(shard.Guard);
+    if (const Composition* met = FoundComposition(shard, key, hash)) return *met;
   }
 
   // Worked out outside the lock, so that the other threads go on finding
@@ -124,29 +127,29 @@ const IsotopeScorer::Composition& IsotopeScorer::CompositionOf(const Hit& hit,
     }
   }
 
-  const std::unique_lock lock(m_guard);
-  if (const Composition* met = FoundComposition(key, hash)) return *met;
-  m_compositions.push_back(std::move(composition));
-  if (2 * m_compositions.size() > m_compositionSlots.size()) {
+  const std::unique_lock lock(shard.Guard);
+  if (const Composition* met = FoundComposition(shard, key, hash)) return *met;
+  std::deque<Composition>& compositions = shard.Compositions;
+  compositions.push_back(std::move(composition));
+  if (2 * compositions.size() > shard.Slots.size()) {
     // Grows to a power of two of at least four slots a composition, and
     // places them all again.
-    m_compositionSlots.assign(std::bit_ceil(std::max<std::size_t>(1024, 4 * m_compositions.size())),
-                              0);
-    for (std::size_t i = 0; i < m_compositions.size(); ++i) {
-      const CompositionKey& placed = m_compositions[i].Key;
-      PlaceComposition(i, CompositionHash(placed.Counts, placed.IonPosition));
+    shard.Slots.assign(std::bit_ceil(std::max<std::size_t>(64, 4 * compositions.size())), 0);
+    for (std::size_t i = 0; i < compositions.size(); ++i) {
+      const CompositionKey& placed = compositions[i].Key;
+      PlaceComposition(shard, i, CompositionHash(placed.Counts, placed.IonPosition));
     }
   } else {
-    PlaceComposition(m_compositions.size() - 1, hash);
+    PlaceComposition(shard, compositions.size() - 1, hash);
   }
-  return m_compositions.back();
+  return compositions.back();
 }
 
-void IsotopeScorer::PlaceComposition(std::size_t index, std::uint64_t hash) {
-  const std::size_t mask = m_compositionSlots.size() - 1;
+void IsotopeScorer::PlaceComposition(Shard& shard, std::size_t index, std::uint64_t hash) {
+  const std::size_t mask = shard.Slots.size() - 1;
   std::size_t free = hash & mask;
-  while (m_compositionSlots[free] != 0) free = (free + 1) & mask;
-  m_compositionSlots[free] = static_cast<std::uint32_t>(index + 1);
+  while (shard.Slots[free] != 0) free = (free + 1) & mask;
+  shard.Slots[free] = static_cast<std::uint32_t>(index + 1);
 }
 
 IsotopeScorer::IsotopeScorer(IsotopeRequest request, Tolerance tolerance, bool ionTypes)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <shared_mutex>
@@ -64,8 +65,6 @@ class IsotopeScorer {
   std::vector<ScoredTarget> Score(const TargetBatch& batch,
                                   std::vector<std::vector<TargetResult>> searches);
 
-  std::size_t EnvelopesComputed() const { return m_envelopes.Size(); }
-
  private:
   // A composition as one ion type: its neutral formula and its ion's
   // envelope (nullptr when there is none), worked out once a run, since a
@@ -73,31 +72,50 @@ class IsotopeScorer {
   struct CompositionKey {
     std::array<std::int16_t, MaxGroups> Counts;
     std::size_t IonPosition;
-    bool operator==(const CompositionKey&) const = default;
+    // As two words: the library's compare of the counts was a call a
+    // lookup.
+    bool operator==(const CompositionKey& other) const {
+      static_assert(sizeof(Counts) == 2 * sizeof(std::uint64_t));
+      std::uint64_t mine[2];
+      std::uint64_t theirs[2];
+      std::memcpy(mine, Counts.data(), sizeof mine);
+      std::memcpy(theirs, other.Counts.data(), sizeof theirs);
+      return mine[0] == theirs[0] && mine[1] == theirs[1] && IonPosition == other.IonPosition;
+    }
   };
   struct Composition {
     CompositionKey Key;
     std::optional<ElementFormula> Formula;
     const Envelope* IonEnvelope = nullptr;
   };
+  // The compositions met, in shards by their hash, each found through an
+  // open-addressing table of their indices plus 1 (0: empty), at most half
+  // full: a run looks a composition up for every candidate, and a
+  // node-based map's two cache misses a lookup were a tenth of a run's
+  // time. A deque, so that a composition stays where it is while other
+  // threads add theirs. Shards, so that threads adding compositions hold
+  // up the others' lookups in one shard only: one lock over them all was a
+  // fifth of a run's time on eight threads, waiting.
+  struct Shard {
+    mutable std::shared_mutex Guard;  // over the rest
+    std::deque<Composition> Compositions;
+    std::vector<std::uint32_t> Slots;
+  };
+  static constexpr int ShardBits = 6;
+
   const Composition& CompositionOf(const Hit& hit, const TargetResult& search);
-  // The composition of `key` met before, or nullptr; under m_guard.
-  const Composition* FoundComposition(const CompositionKey& key, std::uint64_t hash) const;
-  // Puts m_compositions[index] into the first free slot from its hash's;
-  // under m_guard, held alone.
-  void PlaceComposition(std::size_t index, std::uint64_t hash);
+  // The composition of `key` met before, or nullptr; under the shard's
+  // guard.
+  static const Composition* FoundComposition(const Shard& shard, const CompositionKey& key,
+                                             std::uint64_t hash);
+  // Puts shard.Compositions[index] into the first free slot from its
+  // hash's; under the shard's guard, held alone.
+  static void PlaceComposition(Shard& shard, std::size_t index, std::uint64_t hash);
 
   IsotopeRequest m_request;
   Tolerance m_tolerance;
   EnvelopeCache m_envelopes;
-  // The compositions met, found through an open-addressing table of their
-  // indices plus 1 (0: empty), at most half full: a run looks a
-  // composition up for every candidate, and a node-based map's two cache
-  // misses a lookup were a tenth of a run's time. A deque, so that a
-  // composition stays where it is while other threads add theirs.
-  mutable std::shared_mutex m_guard;  // over the compositions
-  std::deque<Composition> m_compositions;
-  std::vector<std::uint32_t> m_compositionSlots;
+  std::array<Shard, std::size_t{1} << ShardBits> m_shards;
 };
 
 }  // namespace kestrin

@@ -27,23 +27,30 @@ const Envelope* EnvelopeCache::IonEnvelope(const ElementFormula& ion, double cha
   const auto shown = [](const Envelope& envelope) {
     return envelope.Peaks.empty() ? nullptr : &envelope;
   };
+  const std::size_t hash = KeyHash{}(key);
+  // The shard by bits of the hash that the maps' own buckets use least.
+  Shard& shard = m_shards[(hash >> 32) % ShardCount];
   {
-    const std::shared_lock lock(m_guard);
-    const auto found = m_envelopes.find(key);
-    if (found != m_envelopes.end()) return shown(found->second);
+    const std::shared_lock lock(shard.Guard);
+    const auto found = shard.Envelopes.find(key);
+    if (found != shard.Envelopes.end()) return shown(found->second);
   }
   Envelope envelope = MassEnvelope(ion);
   for (IsotopePeak& peak : envelope.Peaks) {
     peak.Mz = m_electronsFromCharge ? IonTypeMz(peak.Mz, charge) : peak.Mz / std::fabs(charge);
   }
-  const std::unique_lock lock(m_guard);
+  const std::unique_lock lock(shard.Guard);
   // Another thread's envelope of the same ion, if it came first, is kept.
-  return shown(m_envelopes.emplace(std::move(key), std::move(envelope)).first->second);
+  return shown(shard.Envelopes.emplace(std::move(key), std::move(envelope)).first->second);
 }
 
 std::size_t EnvelopeCache::Size() const {
-  const std::shared_lock lock(m_guard);
-  return m_envelopes.size();
+  std::size_t size = 0;
+  for (const Shard& shard : m_shards) {
+    const std::shared_lock lock(shard.Guard);
+    size += shard.Envelopes.size();
+  }
+  return size;
 }
 
 }  // namespace kestrin

@@ -1,6 +1,7 @@
 // The envelopes of a run's ions, each computed once.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <shared_mutex>
 #include <unordered_map>
@@ -44,9 +45,16 @@ class EnvelopeCache {
     std::size_t operator()(const Key& key) const;
   };
 
+  // In shards by hash, each under its own lock, so that a thread adding
+  // an envelope holds up the lookups of one shard only.
+  struct Shard {
+    mutable std::shared_mutex Guard;  // over Envelopes
+    std::unordered_map<Key, Envelope, KeyHash> Envelopes;
+  };
+  static constexpr std::size_t ShardCount = 64;
+
   bool m_electronsFromCharge;
-  mutable std::shared_mutex m_guard;  // over m_envelopes
-  std::unordered_map<Key, Envelope, KeyHash> m_envelopes;
+  std::array<Shard, ShardCount> m_shards;
 };
 
 }  // namespace kestrin
