@@ -450,8 +450,11 @@ bool Search::SearchBlock(int row, double sum, VisitCount before) {
   }
   const bool several = m_open.size() > 1;
   // The lookups of one window's blocks, a few counts ahead, are fetched
-  // while the blocks before them are looked up.
-  const bool prefetch = next == m_lookupRow && m_windows.size() == 1;
+  // while the blocks before them are looked up, in a table too large for
+  // the nearer caches (a megabyte).
+  constexpr std::size_t PrefetchedTable = std::size_t{1} << 17;
+  const bool prefetch =
+      next == m_lookupRow && m_windows.size() == 1 && m_tail->Size() >= PrefetchedTable;
   constexpr int PrefetchAhead = 4;
   if (prefetch) {
     for (int count = first; count < first + PrefetchAhead && count <= last; ++count) {

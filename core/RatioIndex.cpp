@@ -48,6 +48,15 @@ std::uint64_t RatioIndex::CountedCombinations(const SearchSettings& settings) {
 // that every entry shares. A comparison sort of a glycan space's entries
 // was half the start of a run.
 void RatioIndex::SortByRatio(std::vector<Entry>& entries) {
+  // A few thousand entries sort faster by comparison than by six passes
+  // over the digits' counts.
+  constexpr std::size_t FewEntries = 4096;
+  if (entries.size() < FewEntries) {
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      return a.Ratio < b.Ratio || (a.Ratio == b.Ratio && a.Ordinal < b.Ordinal);
+    });
+    return;
+  }
   constexpr int DigitBits = 11;
   constexpr std::uint32_t Digits = 1u << DigitBits;
   std::vector<Entry> sorted(entries.size());

@@ -446,7 +446,8 @@ TEST(RatioIndexSort, OrdersByRatioThenOrdinal) {
     std::size_t Count;
     std::function<double()> Ratio;
   };
-  for (const Case& c : {Case{0, mixed}, Case{1, mixed}, Case{5000, mixed}, Case{5000, endsOnly}}) {
+  for (const Case& c : {Case{0, mixed}, Case{1, mixed}, Case{300, mixed}, Case{5000, mixed},
+                        Case{5000, endsOnly}}) {
     std::vector<RatioIndex::Entry> entries;
     for (std::uint32_t ordinal = 0; ordinal < c.Count; ++ordinal)
       entries.push_back({c.Ratio(), ordinal});
