@@ -68,11 +68,11 @@ class TargetSource {
   // Whether NextBatch may run on a thread of its own, beside the sinks'
   // calls on another: true for a source that shares nothing with any sink.
   virtual bool ReadsApart() const { return false; }
-  // Makes what NextBatch leaves for later of `targets`, part of the batch
-  // it filled last or one before: texts that need not hold up the reading.
+  // Makes what NextBatch leaves for later of `targets`, part of a batch it
+  // filled: texts that need not hold up the reading.
   // A run calls it once on every part of each batch, on the pool's threads,
   // before any sink sees them; it may run on several parts at once.
-  virtual void CompleteTargets(std::span<Target> targets) const {}
+  virtual void CompleteTargets(std::span<Target>) const {}
 };
 
 // A fixed list of targets, handed out as one batch.
