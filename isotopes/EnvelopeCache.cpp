@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <shared_mutex>
 
@@ -15,15 +16,23 @@ double IonTypeMz(double formulaMass, double charge) {
 
 std::size_t EnvelopeCache::KeyHash::operator()(const Key& key) const {
   std::size_t hash = std::hash<double>{}(key.Charge);
-  for (const std::int32_t count : key.Formula.Counts) {
-    hash = hash * 1000003u ^ std::hash<std::int32_t>{}(count);
+  for (const std::int16_t count : key.Counts) {
+    hash = hash * 1000003u ^ std::hash<std::int16_t>{}(count);
   }
   return hash;
 }
 
 const Envelope* EnvelopeCache::IonEnvelope(const ElementFormula& ion, double charge) {
   if (ion.IsEmpty() || ion.HasNegativeCount()) return nullptr;
-  Key key{ion, charge};
+  // A formula of more atoms has no envelope (MassEnvelope), and no key.
+  static_assert(MaxEnvelopeAtoms <= std::numeric_limits<std::int16_t>::max());
+  long long atoms = 0;
+  for (const std::int32_t count : ion.Counts) atoms += count;
+  if (atoms > MaxEnvelopeAtoms) return nullptr;
+  Key key{{}, charge};
+  for (std::size_t e = 0; e < ElementTableSize; ++e) {
+    key.Counts[e] = static_cast<std::int16_t>(ion.Counts[e]);
+  }
   const auto shown = [](const Envelope& envelope) {
     return envelope.Peaks.empty() ? nullptr : &envelope;
   };

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -36,8 +37,10 @@ class EnvelopeCache {
   std::size_t Size() const;
 
  private:
+  // The ion's counts, each at most MaxEnvelopeAtoms, in 16 bits: half the
+  // formula's size, for the 100,000 and more envelopes of a glycan space.
   struct Key {
-    ElementFormula Formula;
+    std::array<std::int16_t, ElementTableSize> Counts;
     double Charge;
     bool operator==(const Key&) const = default;
   };

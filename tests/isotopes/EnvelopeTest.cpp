@@ -264,6 +264,21 @@ TEST(IonEnvelope, IsComputedOncePerFormulaAndCharge) {
   EXPECT_EQ(cache.IonEnvelope(ParseFormula("C6H12O6"), 1), first);
   EXPECT_EQ(cache.IonEnvelope(ParseFormula("C6H12O6"), 2), doubly);
   EXPECT_EQ(cache.Size(), 4u);
+  // Counts far apart, whose low bytes agree, are different ions.
+  const Envelope* light = cache.IonEnvelope(ParseFormula("C12H44"), 1);
+  const Envelope* heavy = cache.IonEnvelope(ParseFormula("C12H300"), 1);
+  ASSERT_NE(light, nullptr);
+  ASSERT_NE(heavy, nullptr);
+  EXPECT_NE(light, heavy);
+  EXPECT_GT(heavy->Peaks.front().Mz, light->Peaks.front().Mz + 250);
+}
+
+TEST(IonEnvelope, OfMoreAtomsThanComputedIsNoneAndNotKept) {
+  EnvelopeCache cache(true);
+  EXPECT_NE(cache.IonEnvelope(ParseFormula("H20000"), 1), nullptr);
+  EXPECT_EQ(cache.IonEnvelope(ParseFormula("H20001"), 1), nullptr);
+  EXPECT_EQ(cache.IonEnvelope(ParseFormula("C70000"), 1), nullptr);
+  EXPECT_EQ(cache.Size(), 1u);
 }
 
 // Threads asking at once for the same ions, in different orders, each get
