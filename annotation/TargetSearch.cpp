@@ -98,14 +98,21 @@ TargetResult TargetSearcher::ResultOf(double target, std::size_t ion, int isotop
 
 const RatioIndex* TargetSearcher::IndexFor(IonSearch& search, std::size_t targets) const {
   if (m_plan == TargetPlan::Windows) return nullptr;
-  const std::lock_guard<std::mutex> lock(search.Guard);
+  std::unique_lock<std::mutex> lock(search.Guard);
   search.TargetsSearched += targets;
   if (!search.IndexTried && search.Combinations <= MaxIndexedCombinations &&
       (m_plan == TargetPlan::Index ||
        search.TargetsSearched * WindowCostInCombinations >= search.Combinations)) {
     search.IndexTried = true;
-    search.Index = RatioIndex::Build(search.Settings, MaxIndexedCombinations);
+    // Built outside the lock: the chunks that come meanwhile search in
+    // passes, which find the same hits, rather than wait; and each ion
+    // type's index is built beside the others' instead of after them.
+    lock.unlock();
+    std::optional<RatioIndex> built = RatioIndex::Build(search.Settings, MaxIndexedCombinations);
+    lock.lock();
+    search.Index = std::move(built);
   }
+  // Once set, an index stays where it is for the searcher's life.
   return search.Index ? &*search.Index : nullptr;
 }
 
