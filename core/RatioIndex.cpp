@@ -32,6 +32,12 @@ std::uint64_t OrderKey(double ratio) {
   return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
+// The ratio of an order key: OrderKey undone.
+double RatioOfKey(std::uint64_t key) {
+  constexpr std::uint64_t Sign = std::uint64_t{1} << 63;
+  return std::bit_cast<double>((key & Sign) != 0 ? key & ~Sign : ~key);
+}
+
 }  // namespace
 
 std::uint64_t RatioIndex::CountedCombinations(const SearchSettings& settings) {
@@ -57,25 +63,39 @@ void RatioIndex::SortByRatio(std::vector<Entry>& entries) {
     });
     return;
   }
+  // Sorted as order keys, each worked out once, and turned back after:
+  // exactly, since no ratio is -0 (see Build), the one value a key does not
+  // keep.
+  struct Keyed {
+    std::uint64_t Key;
+    std::uint32_t Ordinal;
+  };
+  std::vector<Keyed> keyed(entries.size());
+  std::vector<Keyed> sorted(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    keyed[i] = {OrderKey(entries[i].Ratio), entries[i].Ordinal};
+  }
   constexpr int DigitBits = 11;
   constexpr std::uint32_t Digits = 1u << DigitBits;
-  std::vector<Entry> sorted(entries.size());
   std::vector<std::size_t> start(Digits);
   for (int shift = 0; shift < 64; shift += DigitBits) {
-    const auto digit = [shift](const Entry& entry) {
-      return static_cast<std::uint32_t>(OrderKey(entry.Ratio) >> shift) & (Digits - 1);
+    const auto digit = [shift](const Keyed& entry) {
+      return static_cast<std::uint32_t>(entry.Key >> shift) & (Digits - 1);
     };
     std::fill(start.begin(), start.end(), 0);
-    for (const Entry& entry : entries) ++start[digit(entry)];
-    if (std::find(start.begin(), start.end(), entries.size()) != start.end()) continue;
+    for (const Keyed& entry : keyed) ++start[digit(entry)];
+    if (std::find(start.begin(), start.end(), keyed.size()) != start.end()) continue;
     std::size_t place = 0;
     for (std::size_t& count : start) {
       const std::size_t entriesOfDigit = count;
       count = place;
       place += entriesOfDigit;
     }
-    for (const Entry& entry : entries) sorted[start[digit(entry)]++] = entry;
-    entries.swap(sorted);
+    for (const Keyed& entry : keyed) sorted[start[digit(entry)]++] = entry;
+    keyed.swap(sorted);
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i] = {RatioOfKey(keyed[i].Key), keyed[i].Ordinal};
   }
 }
 
