@@ -1,10 +1,8 @@
 #include "core/RatioIndex.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "core/CountRules.h"
 #include "core/SearchSettings.h"
@@ -24,20 +22,6 @@ int CountedRowsOf(const SearchSettings& settings) {
   return std::min(settings.GroupCount, settings.VariedCount);
 }
 
-// A finite ratio's place in the order of ratios, as an unsigned number: its
-// bits with the sign's set for one of 0 or more (-0 taken as +0, which it
-// equals) and all of them flipped for a negative one.
-std::uint64_t OrderKey(double ratio) {
-  const auto bits = std::bit_cast<std::uint64_t>(ratio + 0.0);
-  return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
-}
-
-// The ratio of an order key: OrderKey undone.
-double RatioOfKey(std::uint64_t key) {
-  constexpr std::uint64_t Sign = std::uint64_t{1} << 63;
-  return std::bit_cast<double>((key & Sign) != 0 ? key & ~Sign : ~key);
-}
-
 }  // namespace
 
 std::uint64_t RatioIndex::CountedCombinations(const SearchSettings& settings) {
@@ -47,56 +31,6 @@ std::uint64_t RatioIndex::CountedCombinations(const SearchSettings& settings) {
         SaturatingProduct(combinations, static_cast<std::uint64_t>(settings.MaxCounts[k]) + 1);
   }
   return combinations;
-}
-
-// Sorts entries listed in ordinal order by ratio, then ordinal: a stable
-// radix sort of their order keys, eleven bits a pass, passing over a digit
-// that every entry shares. A comparison sort of a glycan space's entries
-// was half the start of a run.
-void RatioIndex::SortByRatio(std::vector<Entry>& entries) {
-  // A few thousand entries sort faster by comparison than by six passes
-  // over the digits' counts.
-  constexpr std::size_t FewEntries = 4096;
-  if (entries.size() < FewEntries) {
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-      return a.Ratio < b.Ratio || (a.Ratio == b.Ratio && a.Ordinal < b.Ordinal);
-    });
-    return;
-  }
-  // Sorted as order keys, each worked out once, and turned back after:
-  // exactly, since no ratio is -0 (see Build), the one value a key does not
-  // keep.
-  struct Keyed {
-    std::uint64_t Key;
-    std::uint32_t Ordinal;
-  };
-  std::vector<Keyed> keyed(entries.size());
-  std::vector<Keyed> sorted(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    keyed[i] = {OrderKey(entries[i].Ratio), entries[i].Ordinal};
-  }
-  constexpr int DigitBits = 11;
-  constexpr std::uint32_t Digits = 1u << DigitBits;
-  std::vector<std::size_t> start(Digits);
-  for (int shift = 0; shift < 64; shift += DigitBits) {
-    const auto digit = [shift](const Keyed& entry) {
-      return static_cast<std::uint32_t>(entry.Key >> shift) & (Digits - 1);
-    };
-    std::fill(start.begin(), start.end(), 0);
-    for (const Keyed& entry : keyed) ++start[digit(entry)];
-    if (std::find(start.begin(), start.end(), keyed.size()) != start.end()) continue;
-    std::size_t place = 0;
-    for (std::size_t& count : start) {
-      const std::size_t entriesOfDigit = count;
-      count = place;
-      place += entriesOfDigit;
-    }
-    for (const Keyed& entry : keyed) sorted[start[digit(entry)]++] = entry;
-    keyed.swap(sorted);
-  }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i] = {RatioOfKey(keyed[i].Key), keyed[i].Ordinal};
-  }
 }
 
 std::optional<RatioIndex> RatioIndex::Build(const SearchSettings& settings,
@@ -155,7 +89,9 @@ std::optional<RatioIndex> RatioIndex::Build(const SearchSettings& settings,
       prefix[j + 1] = prefix[j] + settings.MassValues[j] * static_cast<double>(counts[j]);
     }
   }
-  SortByRatio(index.m_entries);
+  std::sort(index.m_entries.begin(), index.m_entries.end(), [](const Entry& a, const Entry& b) {
+    return a.Ratio < b.Ratio || (a.Ratio == b.Ratio && a.Ordinal < b.Ordinal);
+  });
 
   // About one entry a bucket, over the ratios' span.
   const std::vector<Entry>& entries = index.m_entries;

@@ -44,16 +44,12 @@ class RatioIndex {
   // once.
   SearchOutcome Search(double low, double high, HitList& hits) const;
 
+ private:
   struct Entry {
-    double Ratio;           // finite
+    double Ratio;
     std::uint32_t Ordinal;  // the combination's place in the search's visit order
   };
 
-  // Sorts entries listed in increasing ordinal order by ratio, then
-  // ordinal.
-  static void SortByRatio(std::vector<Entry>& entries);
-
- private:
   RatioIndex() = default;
 
   // The first entry whose ratio is not below `value`.

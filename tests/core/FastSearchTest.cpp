@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -408,60 +407,6 @@ TEST(RatioIndexBuild, RefusesOnlyFormsWithRatiosBeyondTheDoublesOrTooManyCombina
   EXPECT_EQ(RatioIndex::CountedCombinations(
                 Settings("1", "0", "0", {{"100", "2"}, {"30", "2"}, {"", "4"}})),
             9u);
-}
-
-// Ratios of every sign and size, many of them tied, zeros of both signs
-// among them, in ordinal order: sorted as a stable comparison sort by
-// ratio sorts them.
-TEST(RatioIndexSort, OrdersByRatioThenOrdinal) {
-  std::mt19937_64 random(7);
-  const double pool[] = {0.0,
-                         -0.0,
-                         1.0,
-                         -1.0,
-                         1e-300,
-                         -1e-300,
-                         1e300,
-                         -1e300,
-                         std::nextafter(1.0, 2.0),
-                         std::nextafter(-1.0, -2.0),
-                         504.4816,
-                         1e-5};
-  // Ratios from the pool and of any bits, tied and apart; and ratios whose
-  // bits differ at both ends only, the middle ones the same in all.
-  const auto mixed = [&] {
-    double ratio = pool[random() % std::size(pool)];
-    if (random() % 2 == 0) {
-      ratio =
-          std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 200) - 150);
-      if (random() & 1) ratio = -ratio;
-    }
-    return ratio;
-  };
-  const auto endsOnly = [&] {
-    return std::ldexp(1.0 + std::ldexp(static_cast<double>(random() % 64), -52),
-                      static_cast<int>(random() % 40) - 20);
-  };
-  struct Case {
-    std::size_t Count;
-    std::function<double()> Ratio;
-  };
-  for (const Case& c : {Case{0, mixed}, Case{1, mixed}, Case{300, mixed}, Case{5000, mixed},
-                        Case{5000, endsOnly}}) {
-    std::vector<RatioIndex::Entry> entries;
-    for (std::uint32_t ordinal = 0; ordinal < c.Count; ++ordinal)
-      entries.push_back({c.Ratio(), ordinal});
-    std::vector<RatioIndex::Entry> expected = entries;
-    std::stable_sort(
-        expected.begin(), expected.end(),
-        [](const RatioIndex::Entry& a, const RatioIndex::Entry& b) { return a.Ratio < b.Ratio; });
-    RatioIndex::SortByRatio(entries);
-    ASSERT_EQ(entries.size(), expected.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      ASSERT_EQ(entries[i].Ordinal, expected[i].Ordinal) << "place " << i;
-      ASSERT_EQ(entries[i].Ratio, expected[i].Ratio) << "place " << i;
-    }
-  }
 }
 
 // Random lists of windows over random forms: around the ratios of random
