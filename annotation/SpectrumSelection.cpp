@@ -41,7 +41,10 @@ std::vector<SpectrumPeak> KeptPeaks(std::vector<SpectrumPeak> peaks,
         peaks, [&](const SpectrumPeak& peak) { return peak.Intensity < *selection.MinIntensity; });
   }
   const auto byMz = [](const SpectrumPeak& a, const SpectrumPeak& b) { return a.Mz < b.Mz; };
-  std::stable_sort(peaks.begin(), peaks.end(), byMz);
+  // Files hold their peaks in m/z order, which a stable sort would keep.
+  if (!std::is_sorted(peaks.begin(), peaks.end(), byMz)) {
+    std::stable_sort(peaks.begin(), peaks.end(), byMz);
+  }
   if (selection.Top && peaks.size() > static_cast<std::size_t>(*selection.Top)) {
     // Stable on the m/z order: of peaks tied in intensity the lower m/z wins.
     std::stable_sort(peaks.begin(), peaks.end(), [](const SpectrumPeak& a, const SpectrumPeak& b) {
