@@ -21,19 +21,21 @@ namespace {
 template <typename Run>
 class SumWalker {
  public:
-  SumWalker(const std::vector<TailSums::Row>& rows, double low, double high, Run run)
-      : m_rows(rows), m_low(low), m_high(high), m_run(std::move(run)), m_weight(rows.size()) {
+  // Only the first row's counts from `firstFrom` to `firstTo` are walked.
+  SumWalker(const std::vector<TailSums::Row>& rows, double low, double high, Run run, int firstFrom,
+            int firstTo)
+      : m_rows(rows),
+        m_low(low),
+        m_high(high),
+        m_run(std::move(run)),
+        m_weight(rows.size()),
+        m_firstFrom(firstFrom),
+        m_firstTo(firstTo) {
     std::uint64_t weight = 1;
     for (size_t k = rows.size(); k-- > 0;) {
       m_weight[k] = weight;
       weight *= static_cast<std::uint64_t>(rows[k].MaxCount + 1);
     }
-  }
-
-  // Walks only the first row's counts from `from` to `to`.
-  void OnlyFirstCounts(int from, int to) {
-    m_firstFrom = from;
-    m_firstTo = to;
   }
 
   // Returns false when `run` asked to stop.
@@ -73,8 +75,8 @@ class SumWalker {
   double m_high;
   Run m_run;
   std::vector<std::uint64_t> m_weight;  // the index step of one count of each row
-  int m_firstFrom = 0;
-  int m_firstTo = std::numeric_limits<int>::max();
+  int m_firstFrom;
+  int m_firstTo;
 };
 
 // Walks the first row's counts `from` to `to` only.
@@ -82,9 +84,7 @@ template <typename Run>
 bool WalkSums(const std::vector<TailSums::Row>& rows, double low, double high, Run run,
               int from = 0, int to = std::numeric_limits<int>::max()) {
   if (rows.empty() || !(low <= high)) return true;
-  SumWalker<Run> walker(rows, low, high, std::move(run));
-  walker.OnlyFirstCounts(from, to);
-  return walker.Walk(0, 0.0, 0);
+  return SumWalker<Run>(rows, low, high, std::move(run), from, to).Walk(0, 0.0, 0);
 }
 
 // Runs job(0) .. job(parts - 1), each on a thread of its own but the first,

@@ -64,10 +64,14 @@ IsoSpec::Iso Molecule(const ElementFormula& formula) {
 
 }  // namespace
 
-Envelope MassEnvelope(const ElementFormula& formula) {
+bool WithinEnvelopeAtoms(const ElementFormula& formula) {
   long long atoms = 0;
   for (const std::int32_t count : formula.Counts) atoms += count;
-  if (atoms > MaxEnvelopeAtoms) return {};
+  return atoms <= MaxEnvelopeAtoms;
+}
+
+Envelope MassEnvelope(const ElementFormula& formula) {
+  if (!WithinEnvelopeAtoms(formula)) return {};
   IsoSpec::Iso molecule = Molecule(formula);
   const double lightest = molecule.getLightestPeakMass();
   // Tables of 100 rather than IsoSpec's 1000: a run computes tens of

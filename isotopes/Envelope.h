@@ -43,4 +43,8 @@ Envelope MassEnvelope(const ElementFormula& formula);
 // About 300 kDa of organic matter.
 inline constexpr long long MaxEnvelopeAtoms = 20000;
 
+// Whether `formula` has at most MaxEnvelopeAtoms atoms, the envelopes
+// MassEnvelope computes.
+bool WithinEnvelopeAtoms(const ElementFormula& formula);
+
 }  // namespace kestrin

@@ -24,11 +24,9 @@ std::size_t EnvelopeCache::KeyHash::operator()(const Key& key) const {
 
 const Envelope* EnvelopeCache::IonEnvelope(const ElementFormula& ion, double charge) {
   if (ion.IsEmpty() || ion.HasNegativeCount()) return nullptr;
-  // A formula of more atoms has no envelope (MassEnvelope), and no key.
+  // A formula of more atoms has no envelope, and no key.
   static_assert(MaxEnvelopeAtoms <= std::numeric_limits<std::int16_t>::max());
-  long long atoms = 0;
-  for (const std::int32_t count : ion.Counts) atoms += count;
-  if (atoms > MaxEnvelopeAtoms) return nullptr;
+  if (!WithinEnvelopeAtoms(ion)) return nullptr;
   Key key{{}, charge};
   for (std::size_t e = 0; e < ElementTableSize; ++e) {
     key.Counts[e] = static_cast<std::int16_t>(ion.Counts[e]);
