@@ -3,7 +3,14 @@
 #include <pwiz/analysis/common/LocalMaximumPeakDetector.hpp>
 #include <pwiz/data/msdata/DefaultReaderList.hpp>
 #include <pwiz/data/msdata/MSDataFile.hpp>
+#include <pwiz/data/msdata/Serializer_MGF.hpp>
+#include <pwiz/data/msdata/Serializer_mzML.hpp>
+#include <pwiz/data/msdata/Serializer_mzXML.hpp>
+#include <pwiz/data/msdata/SpectrumList_mzXML.hpp>
+#include <pwiz/utility/minimxml/SAXParser.hpp>
 #include <pwiz/utility/misc/random_access_compressed_ifstream.hpp>
+
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +19,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "files/FileError.h"
+#include "spectra/FileWindowBuffer.h"
 
 namespace kestrin {
 namespace {
@@ -50,17 +60,61 @@ bool StreamHoldsNulByte(Stream& in) {
   return false;
 }
 
-bool HoldsNulByte(const std::string& path) {
+bool IsGzipped(const std::string& path) {
   std::ifstream plain(path, std::ios::binary);
   char magic[2] = {};
   plain.read(magic, sizeof magic);
-  if (plain.gcount() == 2 && magic[0] == '\x1f' && magic[1] == '\x8b') {
+  return plain.gcount() == 2 && magic[0] == '\x1f' && magic[1] == '\x8b';
+}
+
+bool HoldsNulByte(const std::string& path) {
+  if (IsGzipped(path)) {
     pwiz::util::random_access_compressed_ifstream unpacked(path.c_str());
     return StreamHoldsNulByte(unpacked);
   }
-  plain.clear();
-  plain.seekg(0);
+  std::ifstream plain(path, std::ios::binary);
   return StreamHoldsNulByte(plain);
+}
+
+// The window a spectra file is read through: a spectrum or two of most
+// files, and all the memory reading one takes, whatever the file's size.
+constexpr std::size_t ReadWindowBytes = std::size_t{1} << 20;
+
+// Reads the file of `format` through a FileWindowStream, with
+// ProteoWizard's parser of the format, as its readers would read it through
+// their own stream. Nothing for a format read otherwise: a gzip'd file, which
+// ProteoWizard's stream undoes, and the formats ProteoWizard reads by name.
+std::unique_ptr<msdata::MSData> ReadThroughWindow(const std::string& path,
+                                                  const std::string& format) {
+  const bool xml = format == "mzML" || format == "mzXML";
+  if ((!xml && format != "Mascot Generic") || IsGzipped(path)) return nullptr;
+  const auto open = [&] {
+    auto stream = boost::make_shared<FileWindowStream>(path, ReadWindowBytes);
+    if (!*stream) throw std::runtime_error("cannot open the file again");
+    return boost::shared_ptr<std::istream>(stream);
+  };
+  auto data = std::make_unique<msdata::MSData>();
+  if (format == "mzML") {
+    const boost::shared_ptr<std::istream> stream = open();
+    // An <indexedmzML> file's index is read from it; a bare <mzML> one is
+    // indexed by reading it through.
+    msdata::Serializer_mzML::Config config;
+    config.indexed = pwiz::minimxml::xml_root_element(*stream) == "indexedmzML";
+    msdata::Serializer_mzML(config).read(stream, *data);
+  } else if (format == "mzXML") {
+    try {
+      msdata::Serializer_mzXML().read(open(), *data);
+    } catch (const msdata::SpectrumList_mzXML::index_not_found&) {
+      // No scan index, or a damaged one: indexed by reading it through.
+      data = std::make_unique<msdata::MSData>();
+      msdata::Serializer_mzXML::Config config;
+      config.indexed = false;
+      msdata::Serializer_mzXML(config).read(open(), *data);
+    }
+  } else {
+    msdata::Serializer_MGF().read(open(), *data);
+  }
+  return data;
 }
 
 // The window msconvert's peakPicking filter gives ProteoWizard's
@@ -72,8 +126,9 @@ class ProteoWizardSpectra : public SpectrumSource {
   ProteoWizardSpectra(std::string path, const std::string& format)
       : m_path(std::move(path)), m_format(format) {
     try {
-      m_file = std::make_unique<msdata::MSDataFile>(m_path, &m_readers);
-      m_list = m_file->run.spectrumListPtr;
+      m_data = ReadThroughWindow(m_path, m_format);
+      if (!m_data) m_data = std::make_unique<msdata::MSDataFile>(m_path, &m_readers);
+      m_list = m_data->run.spectrumListPtr;
     } catch (const std::exception& error) {
       throw FileError(
           FileError::Kind::Layout, m_path,
@@ -215,7 +270,7 @@ class ProteoWizardSpectra : public SpectrumSource {
   std::string m_path;
   std::string m_format;
   msdata::DefaultReaderList m_readers;
-  std::unique_ptr<msdata::MSDataFile> m_file;
+  std::unique_ptr<msdata::MSData> m_data;
   msdata::SpectrumListPtr m_list;
 };
 
