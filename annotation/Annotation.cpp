@@ -239,12 +239,11 @@ class Run {
         m_workerProgress(m_stop),
         // With one thread a batch is searched and handed over before the
         // next is read, as it always was; with more, a few chunks wait
-        // searched so that no thread idles while one is handed over. With
-        // isotopes, whose batches hold far more until they are handed over,
-        // one more than threads.
-        m_chunksAhead(m_pool.Concurrency() == 1 ? 1
-                      : request.Isotopes        ? m_pool.Concurrency() + 1
-                                                : 2 * m_pool.Concurrency()) {
+        // searched so that no thread idles while one is handed over, or
+        // while the chunk the run waits for is still scored: with isotopes a
+        // batch's chunk takes several times as long as without, and one more
+        // chunk than threads left threads idle for a tenth of the run.
+        m_chunksAhead(m_pool.Concurrency() == 1 ? 1 : 2 * m_pool.Concurrency()) {
     if (request.Isotopes) {
       m_scorer.emplace(*request.Isotopes, request.TargetTolerance, !request.Ions.empty());
     }
