@@ -22,6 +22,7 @@
 #include "annotation/TargetSource.h"
 #include "annotation/WorkerPool.h"
 #include "core/SearchProgress.h"
+#include "core/SearchSettings.h"
 
 namespace kestrin {
 
@@ -245,7 +246,8 @@ class Run {
         // chunk than threads left threads idle for a tenth of the run.
         m_chunksAhead(m_pool.Concurrency() == 1 ? 1 : 2 * m_pool.Concurrency()) {
     if (request.Isotopes) {
-      m_scorer.emplace(*request.Isotopes, request.TargetTolerance, !request.Ions.empty());
+      m_scorer.emplace(*request.Isotopes, request.TargetTolerance, !request.Ions.empty(),
+                       DeriveSearchSettings(request.Form), request.Ions.size());
     }
     if (m_pool.Concurrency() > 1 && source.ReadsApart()) m_reader.emplace(source, progress);
   }

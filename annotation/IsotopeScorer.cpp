@@ -98,21 +98,22 @@ const IsotopeScorer::Composition* IsotopeScorer::FoundComposition(const Shard& s
   return nullptr;
 }
 
-const IsotopeScorer::Composition& IsotopeScorer::CompositionOf(const Hit& hit,
-                                                               const TargetResult& search) {
-  const CompositionKey key{hit.Counts, search.IonPosition};
-  const std::uint64_t hash = CompositionHash(key.Counts, key.IonPosition);
-  // The shard by the hash's top bits, the slot within it by its low ones.
-  Shard& shard = m_shards[hash >> (64 - ShardBits)];
-  {
-    const std::shared_lock lock(shard.Guard);
-    if (const Composition* met = FoundComposition(shard, key, hash)) return *met;
+std::atomic<const IsotopeScorer::Composition*>* IsotopeScorer::Places::SlotOf(
+    const Hit& hit, std::size_t ionPosition) const {
+  if (!Slots) return nullptr;
+  std::size_t place = 0;
+  for (int k = 0; k < Rows; ++k) {
+    const std::int16_t count = hit.Counts[k];
+    if (count < 0 || count > MaxCounts[k]) return nullptr;  // no composition of the form
+    place += static_cast<std::size_t>(count) * Strides[k];
   }
+  return &Slots[place * IonCount + ionPosition];
+}
 
-  // Worked out outside the lock, so that the other threads go on finding
-  // theirs; two threads meeting the same composition work out the same.
+IsotopeScorer::Composition IsotopeScorer::MakeComposition(const Hit& hit,
+                                                          const TargetResult& search) {
   Composition composition;
-  composition.Key = key;
+  composition.Key = CompositionKey{hit.Counts, search.IonPosition};
   composition.Formula =
       CompositionFormula(hit, search.Settings->GroupCount, m_request.GroupFormulas);
   if (composition.Formula) {
@@ -126,6 +127,33 @@ const IsotopeScorer::Composition& IsotopeScorer::CompositionOf(const Hit& hit,
       composition.IonEnvelope = nullptr;  // more atoms than any envelope is computed for
     }
   }
+  return composition;
+}
+
+const IsotopeScorer::Composition& IsotopeScorer::CompositionOf(const Hit& hit,
+                                                               const TargetResult& search) {
+  // A composition is worked out outside any lock, so that the other threads
+  // go on finding theirs; two threads meeting the same composition work out
+  // the same, and the first one kept is kept.
+  if (std::atomic<const Composition*>* slot = m_places.SlotOf(hit, search.IonPosition)) {
+    if (const Composition* met = slot->load(std::memory_order_acquire)) return *met;
+    Composition composition = MakeComposition(hit, search);
+    const std::lock_guard lock(m_places.Guard);
+    if (const Composition* met = slot->load(std::memory_order_relaxed)) return *met;
+    const Composition& placed = m_places.Placed.emplace_back(std::move(composition));
+    slot->store(&placed, std::memory_order_release);
+    return placed;
+  }
+
+  const CompositionKey key{hit.Counts, search.IonPosition};
+  const std::uint64_t hash = CompositionHash(key.Counts, key.IonPosition);
+  // The shard by the hash's top bits, the slot within it by its low ones.
+  Shard& shard = m_shards[hash >> (64 - ShardBits)];
+  {
+    const std::shared_lock lock(shard.Guard);
+    if (const Composition* met = FoundComposition(shard, key, hash)) return *met;
+  }
+  Composition composition = MakeComposition(hit, search);
 
   const std::unique_lock lock(shard.Guard);
   if (const Composition* met = FoundComposition(shard, key, hash)) return *met;
@@ -152,8 +180,27 @@ void IsotopeScorer::PlaceComposition(Shard& shard, std::size_t index, std::uint6
   shard.Slots[free] = static_cast<std::uint32_t>(index + 1);
 }
 
-IsotopeScorer::IsotopeScorer(IsotopeRequest request, Tolerance tolerance, bool ionTypes)
-    : m_request(std::move(request)), m_tolerance(tolerance), m_envelopes(ionTypes) {}
+IsotopeScorer::IsotopeScorer(IsotopeRequest request, Tolerance tolerance, bool ionTypes,
+                             const SearchSettings& form, std::size_t ionCount)
+    : m_request(std::move(request)), m_tolerance(tolerance), m_envelopes(ionTypes) {
+  // The places: the counts of the counted rows as the digits of a number,
+  // row 0 the lowest, each of its maximum plus 1 values.
+  const std::size_t ions = std::max<std::size_t>(ionCount, 1);
+  std::size_t combinations = 1;
+  std::array<std::size_t, MaxGroups> strides{};
+  for (int k = 0; k < form.GroupCount; ++k) {
+    if (form.MaxCounts[k] < 0) return;  // no composition at all
+    strides[k] = combinations;
+    const auto values = static_cast<std::size_t>(form.MaxCounts[k]) + 1;
+    if (combinations > MaxPlaces / ions / values) return;  // too many to hold
+    combinations *= values;
+  }
+  m_places.Rows = form.GroupCount;
+  m_places.MaxCounts = form.MaxCounts;
+  m_places.Strides = strides;
+  m_places.IonCount = ions;
+  m_places.Slots = std::make_unique<std::atomic<const Composition*>[]>(combinations * ions);
+}
 
 std::vector<ScoredTarget> IsotopeScorer::Score(const TargetBatch& batch,
                                                std::vector<std::vector<TargetResult>> searches) {

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "core/ElementMasses.h"
 #include "core/FormState.h"
 #include "core/HitList.h"
+#include "core/SearchSettings.h"
 #include "core/Tolerance.h"
 #include "isotopes/EnvelopeCache.h"
 
@@ -46,8 +50,12 @@ class IsotopeScorer {
  public:
   // `ionTypes`: whether the run's searches are of ion types (whose formulas
   // hold their adducts' atoms and whose charges have lost or gained
-  // electrons) or of the form's own charge (see EnvelopeCache).
-  IsotopeScorer(IsotopeRequest request, Tolerance tolerance, bool ionTypes);
+  // electrons) or of the form's own charge (see EnvelopeCache). `form`:
+  // the settings the run searches with, of `ionCount` ion types (1 for the
+  // form's own charge), whose counted groups' maxima bound the compositions
+  // met.
+  IsotopeScorer(IsotopeRequest request, Tolerance tolerance, bool ionTypes,
+                const SearchSettings& form, std::size_t ionCount);
 
   // Takes each target's searches (searches[i] for batch.Targets[i], as
   // ScoredTarget::Searches orders them) and returns the targets scored, in
@@ -103,7 +111,30 @@ class IsotopeScorer {
   };
   static constexpr int ShardBits = 6;
 
+  // A form of few enough combinations has a slot for each composition it
+  // can make as each ion type, at its place among them: found with one
+  // load, without a hash or a lock (looking compositions up in shards was
+  // an eighth of a run's time on eight threads). The compositions met are
+  // kept in a deque, added under a lock.
+  struct Places {
+    int Rows = 0;  // the counted groups
+    std::array<std::int16_t, MaxGroups> MaxCounts{};
+    std::array<std::size_t, MaxGroups> Strides{};  // of each row's count among the places
+    std::size_t IonCount = 1;
+    std::unique_ptr<std::atomic<const Composition*>[]> Slots;  // none for a larger form
+    std::mutex Guard;                                          // over Placed
+    std::deque<Composition> Placed;
+
+    // The slot of the hit's composition as the ion type at `ionPosition`;
+    // nullptr without slots.
+    std::atomic<const Composition*>* SlotOf(const Hit& hit, std::size_t ionPosition) const;
+  };
+  // At most this many slots: 8 MB.
+  static constexpr std::size_t MaxPlaces = std::size_t{1} << 20;
+
   const Composition& CompositionOf(const Hit& hit, const TargetResult& search);
+  // The composition worked out: its formula and its ion's envelope.
+  Composition MakeComposition(const Hit& hit, const TargetResult& search);
   // The composition of `key` met before, or nullptr; under the shard's
   // guard.
   static const Composition* FoundComposition(const Shard& shard, const CompositionKey& key,
@@ -115,6 +146,8 @@ class IsotopeScorer {
   IsotopeRequest m_request;
   Tolerance m_tolerance;
   EnvelopeCache m_envelopes;
+  Places m_places;
+  // The compositions of a form without places.
   std::array<Shard, std::size_t{1} << ShardBits> m_shards;
 };
 

@@ -134,6 +134,26 @@ TEST(AnnotateWithIsotopes, TheIsotopePeaksOfAMoleculeAreRecognisedAndNotSearched
   }
 }
 
+// A run keeps the compositions it meets by their place among the form's
+// combinations when they are few enough, and by their counts otherwise:
+// the glycan form, and one whose maxima make 6 million combinations, find
+// the same molecule and the same isotope peaks.
+TEST(AnnotateWithIsotopes, FormsOfFewAndOfMillionsOfCombinationsRecogniseTheSameMolecule) {
+  FormState wide = GlycanForm();
+  wide.Rows[0].MaxCount = "500";
+  wide.Rows[1].MaxCount = "300";
+  for (const FormState& form : {GlycanForm(), wide}) {
+    GlycanRun run(form, GlycanFormulas(), "[M-H]-");
+    run.Annotated(EnvelopePeaks(G2, "[M-H]-", 80000));
+    EXPECT_THAT(
+        run.Sink.Described(form),
+        ElementsAre("1639.58: Hex5HexNAc4H2O1 [M-H]- k0 #1", "1640.59: isotope 1 of 1639.58",
+                    "1641.59: isotope 2 of 1639.58", "1642.59: isotope 3 of 1639.58",
+                    "1643.60: isotope 4 of 1639.58", "1644.60: isotope 5 of 1639.58"))
+        << form.Rows[0].MaxCount;
+  }
+}
+
 TEST(AnnotateWithIsotopes, AnEnvelopeWhoseMonoisotopicPeakIsLostIsFoundThroughAnIsotopeError) {
   std::vector<SpectrumPeak> peaks = EnvelopePeaks(G2, "[M-H]-", 80000);
   peaks.erase(peaks.begin());
