@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "annotation/CompositionName.h"
@@ -187,16 +188,27 @@ void CsvResults::PrepareScoredText(const Target& target, const ScoredTarget& sco
     rows += "\r\n";
     return;
   }
-  // The fields before a row's hit, for each search once.
-  std::vector<std::string> prefixes(scored.Searches.size());
-  for (std::size_t s = 0; s < scored.Searches.size(); ++s) {
-    AppendRowPrefix(prefixes[s], target, scored.Searches[s]);
-  }
+  // The fields before a row's hit are made at a search's first row and
+  // copied from there to its others: prefixAt[s], where search s's first
+  // were written (a length of 0 for none yet). Kept by each thread, since a
+  // run scores millions of targets.
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> prefixAt;
+  prefixAt.assign(scored.Searches.size(), {0, 0});
+  const auto appendPrefix = [&](std::size_t s) {
+    auto& [start, length] = prefixAt[s];
+    if (length > 0) {
+      rows.append(rows, start, length);
+      return;
+    }
+    start = rows.size();
+    AppendRowPrefix(rows, target, scored.Searches[s]);
+    length = rows.size() - start;
+  };
   std::string quoted;
   for (const Candidate& candidate : scored.Candidates) {
     const TargetResult& search = scored.Searches[candidate.SearchIndex];
     const Hit& hit = search.Hits.Slot(candidate.HitSlot);
-    rows += prefixes[candidate.SearchIndex];
+    appendPrefix(candidate.SearchIndex);
     AppendHit(rows, hit, search.SearchedMz);
     rows += ',';
     AppendInteger(rows, candidate.Rank);
@@ -222,7 +234,7 @@ void CsvResults::PrepareScoredText(const Target& target, const ScoredTarget& sco
   }
   for (std::size_t s = 0; s < scored.Searches.size(); ++s) {
     if (scored.Searches[s].Outcome != SearchOutcome::StoppedAtCapacity) continue;
-    rows += prefixes[s];
+    appendPrefix(s);
     rows.append(static_cast<std::size_t>(3 + m_groupCount), ',');
     rows += "stopped at 500";
     rows += IsotopeGap;

@@ -79,8 +79,14 @@ Envelope MassEnvelope(const ElementFormula& formula) {
   IsoSpec::IsoThresholdGenerator isotopologues(std::move(molecule), IsotopologueThreshold, false,
                                                100, 100);
 
+  // Room for the peaks of a few thousand daltons, so that the sums are
+  // not moved as peaks are met (they were a tenth of the allocations of a
+  // run with isotopes).
+  constexpr std::size_t UsualPeaks = 32;
   std::vector<double> weightedMass;
   std::vector<double> abundance;
+  weightedMass.reserve(UsualPeaks);
+  abundance.reserve(UsualPeaks);
   while (isotopologues.advanceToNextConfiguration()) {
     // The excess mass over the lightest, counted in 13C spacings, rounds to
     // the isotopologue's peak: its 13C atoms add exactly that, and the
