@@ -213,7 +213,7 @@ void CsvResults::PrepareScoredText(const Target& target, const ScoredTarget& sco
     rows += ',';
     AppendInteger(rows, candidate.Rank);
     rows += ',';
-    if (candidate.Formula) rows += HillFormulaText(*candidate.Formula);
+    if (candidate.Formula) AppendHillFormula(rows, *candidate.Formula);
     rows += ',';
     rows += candidate.ShownScore;
     rows += ',';

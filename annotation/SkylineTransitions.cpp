@@ -99,7 +99,7 @@ void SkylineTransitions::WriteCandidate(const Target& target, const IonType& ion
   AppendCompositionName(m_name, hit, m_groupNames);
   m_row += CsvField(m_name);
   m_row += ',';
-  m_row += HillFormulaText(*formula);
+  AppendHillFormula(m_row, *formula);
   m_row += ',';
   m_row += CsvField(SkylineAdduct(ion));
   m_row += ',';

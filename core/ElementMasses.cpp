@@ -185,10 +185,15 @@ ElementOrder HillOrder(bool withCarbon) {
 }  // namespace
 
 std::string HillFormulaText(const ElementFormula& formula) {
+  std::string text;
+  AppendHillFormula(text, formula);
+  return text;
+}
+
+void AppendHillFormula(std::string& text, const ElementFormula& formula) {
   static const ElementOrder withCarbon = HillOrder(true);
   static const ElementOrder withoutCarbon = HillOrder(false);
   static const std::size_t carbon = *ElementIndex("C");
-  std::string text;
   for (const std::size_t i : formula.Counts[carbon] > 0 ? withCarbon : withoutCarbon) {
     const std::int32_t count = formula.Counts[i];
     if (count <= 0) continue;
@@ -198,7 +203,6 @@ std::string HillFormulaText(const ElementFormula& formula) {
       text.append(digits, std::to_chars(digits, digits + sizeof digits, count).ptr);
     }
   }
-  return text;
 }
 
 }  // namespace kestrin

@@ -86,5 +86,7 @@ ElementFormula ParseFormula(std::string_view formula);
 // not written: "C62H104N4O46", "H2O", "NaCl". "" for an empty formula. The
 // formula must have no negative count.
 std::string HillFormulaText(const ElementFormula& formula);
+// HillFormulaText appended to `text`.
+void AppendHillFormula(std::string& text, const ElementFormula& formula);
 
 }  // namespace kestrin

@@ -47,19 +47,22 @@ const std::array<ElementIsotopes, ElementTableSize>& IsotopeTable() {
 // The molecule of `formula` as IsoSpec holds it.
 IsoSpec::Iso Molecule(const ElementFormula& formula) {
   const std::array<ElementIsotopes, ElementTableSize>& table = IsotopeTable();
-  std::vector<int> isotopeCounts;
-  std::vector<int> atomCounts;
-  std::vector<const double*> masses;
-  std::vector<const double*> abundances;
+  // On the stack: a run computes hundreds of thousands of envelopes.
+  std::array<int, ElementTableSize> isotopeCounts{};
+  std::array<int, ElementTableSize> atomCounts{};
+  std::array<const double*, ElementTableSize> masses{};
+  std::array<const double*, ElementTableSize> abundances{};
+  int elements = 0;
   for (std::size_t e = 0; e < ElementTableSize; ++e) {
     if (formula.Counts[e] == 0) continue;
-    isotopeCounts.push_back(static_cast<int>(table[e].Masses.size()));
-    atomCounts.push_back(formula.Counts[e]);
-    masses.push_back(table[e].Masses.data());
-    abundances.push_back(table[e].Abundances.data());
+    const auto at = static_cast<std::size_t>(elements++);
+    isotopeCounts[at] = static_cast<int>(table[e].Masses.size());
+    atomCounts[at] = formula.Counts[e];
+    masses[at] = table[e].Masses.data();
+    abundances[at] = table[e].Abundances.data();
   }
-  return IsoSpec::Iso(static_cast<int>(atomCounts.size()), isotopeCounts.data(), atomCounts.data(),
-                      masses.data(), abundances.data());
+  return IsoSpec::Iso(elements, isotopeCounts.data(), atomCounts.data(), masses.data(),
+                      abundances.data());
 }
 
 }  // namespace
