@@ -141,6 +141,42 @@ struct ReadBatch {
   std::vector<ScoredTarget> Scored;
   PreparedChunk ScoredText;
   std::size_t ChunksLeft = 0;  // to hand over
+  // The pool's thread that finished the batch's searches, which made most
+  // of what it holds.
+  std::optional<unsigned> SearchedOn;
+};
+
+// Batches handed back, once the sinks have them, to the pool's thread that
+// finished them, which frees them as it takes its next chunk. Memory freed
+// on another thread than the one that allocated it takes the lock of that
+// thread's arena in glibc's allocator: batches freed on any thread waited
+// on those locks for a tenth of a run with isotopes on eight threads.
+class GivenBack {
+ public:
+  explicit GivenBack(unsigned threads) : m_threads(threads) {}
+
+  void Hand(unsigned thread, std::shared_ptr<ReadBatch> batch) {
+    Thread& to = m_threads[thread];
+    const std::lock_guard lock(to.Guard);
+    to.Batches.push_back(std::move(batch));
+  }
+
+  // On the pool's thread `thread`: frees what was handed back to it.
+  void Free(unsigned thread) {
+    Thread& own = m_threads[thread];
+    std::vector<std::shared_ptr<ReadBatch>> batches;
+    {
+      const std::lock_guard lock(own.Guard);
+      batches.swap(own.Batches);
+    }
+  }
+
+ private:
+  struct Thread {
+    std::mutex Guard;
+    std::vector<std::shared_ptr<ReadBatch>> Batches;
+  };
+  std::vector<Thread> m_threads;
 };
 
 // Reads a source's batches on a thread of its own, a few ahead of the
@@ -237,6 +273,7 @@ class Run {
         m_progress(progress),
         m_searcher(request.Form, request.TargetTolerance, request.Ions, request.Rules),
         m_pool(request.Threads),
+        m_givenBack(m_pool.Concurrency()),
         m_workerProgress(m_stop),
         // With one thread a batch is searched and handed over before the
         // next is read, as it always was; with more, a few chunks wait
@@ -357,6 +394,11 @@ class Run {
 
   bool SearchChunk(kestrin::ReadBatch& batch, std::size_t from, std::size_t to,
                    SearchProgress& progress) const {
+    // (With one thread a chunk runs on the run's own, whatever pool that
+    // may belong to.)
+    const std::optional<unsigned> thread =
+        m_pool.Concurrency() > 1 ? WorkerPool::CurrentThread() : std::nullopt;
+    if (thread) m_givenBack.Free(*thread);
     m_source.CompleteTargets(std::span(batch.Batch.Targets).subspan(from, to - from));
     const std::vector<double> targets(batch.Targets.begin() + static_cast<std::ptrdiff_t>(from),
                                       batch.Targets.begin() + static_cast<std::ptrdiff_t>(to));
@@ -376,6 +418,7 @@ class Run {
     if (m_scorer) {
       // Scoring looks at the whole batch, so it waits for its last chunk.
       if (batch.ChunksSearching.fetch_sub(1) == 1) {
+        batch.SearchedOn = thread;
         batch.Scored = m_scorer->Score(batch.Batch, std::move(batch.Searches));
         for (std::size_t i = 0; i < batch.Scored.size(); ++i) {
           batch.ScoredText.Add(m_sinks, [&](const ResultSink& sink, std::string& text) {
@@ -397,6 +440,7 @@ class Run {
         });
       }
     }
+    if (batch.ChunksSearching.fetch_sub(1) == 1) batch.SearchedOn = thread;
     return true;
   }
 
@@ -439,11 +483,8 @@ class Run {
     // The batch's searches and texts were made on the pool's threads, and
     // are given back there, sparing this thread, which reads and writes for
     // all of them.
-    if (m_pool.Concurrency() > 1) {
-      m_pool.Submit([held = std::move(read)]() mutable {
-        held.reset();
-        return true;
-      });
+    if (const std::optional<unsigned> thread = read->SearchedOn) {
+      m_givenBack.Hand(*thread, std::move(read));
     }
     return true;
   }
@@ -471,6 +512,7 @@ class Run {
   mutable std::optional<IsotopeScorer> m_scorer;
   std::atomic<bool> m_stop = false;
   WorkerPool m_pool;
+  mutable GivenBack m_givenBack;
   StopFlagProgress m_workerProgress;
   std::size_t m_chunksAhead;
   // The batch read last while chunks of it are left to submit, and its

@@ -3,6 +3,11 @@
 #include <utility>
 
 namespace kestrin {
+namespace {
+
+thread_local std::optional<unsigned> t_position;
+
+}  // namespace
 
 unsigned WorkerPool::HardwareThreads() {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -12,7 +17,7 @@ unsigned WorkerPool::HardwareThreads() {
 WorkerPool::WorkerPool(unsigned threads) {
   if (threads <= 1) return;
   m_threads.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
+  for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this, i] { Work(i); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -43,7 +48,10 @@ std::future<bool> WorkerPool::Submit(std::function<bool()> job) {
   return answer;
 }
 
-void WorkerPool::Work() {
+std::optional<unsigned> WorkerPool::CurrentThread() { return t_position; }
+
+void WorkerPool::Work(unsigned position) {
+  t_position = position;
   while (true) {
     std::packaged_task<bool()> task;
     {

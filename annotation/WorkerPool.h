@@ -6,6 +6,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,9 +32,12 @@ class WorkerPool {
   // Runs `job` on one of the threads; the future holds its answer, or the
   // exception it threw.
   std::future<bool> Submit(std::function<bool()> job);
+  // The position of the pool's thread that calls it, from 0 to
+  // Concurrency() - 1; nothing on a thread of no pool.
+  static std::optional<unsigned> CurrentThread();
 
  private:
-  void Work();
+  void Work(unsigned position);
 
   std::mutex m_guard;
   std::condition_variable m_wake;
