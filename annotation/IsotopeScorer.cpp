@@ -98,6 +98,10 @@ const IsotopeScorer::Composition* IsotopeScorer::FoundComposition(const Shard& s
   return nullptr;
 }
 
+IsotopeScorer::Places::~Places() {
+  for (std::size_t i = 0; i < SlotCount; ++i) delete Slots[i].load(std::memory_order_relaxed);
+}
+
 std::atomic<const IsotopeScorer::Composition*>* IsotopeScorer::Places::SlotOf(
     const Hit& hit, std::size_t ionPosition) const {
   if (!Slots) return nullptr;
@@ -136,13 +140,15 @@ const IsotopeScorer::Composition& IsotopeScorer::CompositionOf(const Hit& hit,
   // go on finding theirs; two threads meeting the same composition work out
   // the same, and the first one kept is kept.
   if (std::atomic<const Composition*>* slot = m_places.SlotOf(hit, search.IonPosition)) {
-    if (const Composition* met = slot->load(std::memory_order_acquire)) return *met;
-    Composition composition = MakeComposition(hit, search);
-    const std::lock_guard lock(m_places.Guard);
-    if (const Composition* met = slot->load(std::memory_order_relaxed)) return *met;
-    const Composition& placed = m_places.Placed.emplace_back(std::move(composition));
-    slot->store(&placed, std::memory_order_release);
-    return placed;
+    const Composition* met = slot->load(std::memory_order_acquire);
+    if (met != nullptr) return *met;
+    auto made = std::make_unique<const Composition>(MakeComposition(hit, search));
+    // On failure `met` becomes the composition another thread placed first.
+    if (!slot->compare_exchange_strong(met, made.get(), std::memory_order_acq_rel,
+                                       std::memory_order_acquire)) {
+      return *met;
+    }
+    return *made.release();
   }
 
   const CompositionKey key{hit.Counts, search.IonPosition};
@@ -199,7 +205,8 @@ IsotopeScorer::IsotopeScorer(IsotopeRequest request, Tolerance tolerance, bool i
   m_places.MaxCounts = form.MaxCounts;
   m_places.Strides = strides;
   m_places.IonCount = ions;
-  m_places.Slots = std::make_unique<std::atomic<const Composition*>[]>(combinations * ions);
+  m_places.SlotCount = combinations * ions;
+  m_places.Slots = std::make_unique<std::atomic<const Composition*>[]>(m_places.SlotCount);
 }
 
 std::vector<ScoredTarget> IsotopeScorer::Score(const TargetBatch& batch,

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <vector>
@@ -114,16 +113,22 @@ class IsotopeScorer {
   // A form of few enough combinations has a slot for each composition it
   // can make as each ion type, at its place among them: found with one
   // load, without a hash or a lock (looking compositions up in shards was
-  // an eighth of a run's time on eight threads). The compositions met are
-  // kept in a deque, added under a lock.
+  // an eighth of a run's time on eight threads). A composition met is
+  // placed in its slot by the first thread to swap it in, which takes no
+  // lock either (one lock over placing them was half of the run's waits).
   struct Places {
+    Places() = default;
+    Places(const Places&) = delete;
+    Places& operator=(const Places&) = delete;
+    ~Places();  // deletes the compositions placed
+
     int Rows = 0;  // the counted groups
     std::array<std::int16_t, MaxGroups> MaxCounts{};
     std::array<std::size_t, MaxGroups> Strides{};  // of each row's count among the places
     std::size_t IonCount = 1;
-    std::unique_ptr<std::atomic<const Composition*>[]> Slots;  // none for a larger form
-    std::mutex Guard;                                          // over Placed
-    std::deque<Composition> Placed;
+    std::size_t SlotCount = 0;
+    // Each owns the composition it holds; none for a larger form.
+    std::unique_ptr<std::atomic<const Composition*>[]> Slots;
 
     // The slot of the hit's composition as the ion type at `ionPosition`;
     // nullptr without slots.
