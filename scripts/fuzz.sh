@@ -16,8 +16,9 @@ mkdir -p "$findings"
 # ProteoWizard, under the spectrum-file target, is not built with the
 # sanitizers: its one known leak is suppressed by name, as in the tests.
 export LSAN_OPTIONS=suppressions=$PWD/tests/spectra/pwiz-leaks.supp:print_suppressions=0
-for target in field-reader read-form group-mass-table numbers calculation peak-list ion-types \
-  position-list spectrum-file; do
+# Every target: each has its seed corpus under tests/fuzz/corpus.
+for seeds in tests/fuzz/corpus/*/; do
+  target=$(basename "$seeds")
   echo "== $target, $seconds s"
   work=build/fuzz/tests/fuzz/corpus/$target
   mkdir -p "$work"
