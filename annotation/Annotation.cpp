@@ -284,7 +284,8 @@ class Run {
         m_chunksAhead(m_pool.Concurrency() == 1 ? 1 : 2 * m_pool.Concurrency()) {
     if (request.Isotopes) {
       m_scorer.emplace(*request.Isotopes, request.TargetTolerance, !request.Ions.empty(),
-                       DeriveSearchSettings(request.Form), request.Ions.size());
+                       DeriveSearchSettings(request.Form), request.Ions.size(),
+                       m_pool.Concurrency());
     }
     if (m_pool.Concurrency() > 1 && source.ReadsApart()) m_reader.emplace(source, progress);
   }
@@ -419,7 +420,7 @@ class Run {
       // Scoring looks at the whole batch, so it waits for its last chunk.
       if (batch.ChunksSearching.fetch_sub(1) == 1) {
         batch.SearchedOn = thread;
-        batch.Scored = m_scorer->Score(batch.Batch, std::move(batch.Searches));
+        batch.Scored = m_scorer->Score(batch.Batch, std::move(batch.Searches), thread);
         for (std::size_t i = 0; i < batch.Scored.size(); ++i) {
           batch.ScoredText.Add(m_sinks, [&](const ResultSink& sink, std::string& text) {
             sink.PrepareScoredText(batch.Batch.Targets[i], batch.Scored[i], text);

@@ -98,8 +98,17 @@ const IsotopeScorer::Composition* IsotopeScorer::FoundComposition(const Shard& s
   return nullptr;
 }
 
-IsotopeScorer::Places::~Places() {
-  for (std::size_t i = 0; i < SlotCount; ++i) delete Slots[i].load(std::memory_order_relaxed);
+IsotopeScorer::Composition& IsotopeScorer::Places::RoomFor(std::optional<unsigned> thread) {
+  const auto roomIn = [](Made& made) -> Composition& {
+    if (made.Blocks.empty() || made.UsedInLast == BlockSize) {
+      made.Blocks.push_back(std::make_unique<Composition[]>(BlockSize));
+      made.UsedInLast = 0;
+    }
+    return made.Blocks.back()[made.UsedInLast++];
+  };
+  if (thread && *thread + 1 < ByThread.size()) return roomIn(ByThread[*thread]);
+  const std::lock_guard lock(OthersGuard);
+  return roomIn(ByThread.back());
 }
 
 std::atomic<const IsotopeScorer::Composition*>* IsotopeScorer::Places::SlotOf(
@@ -135,20 +144,23 @@ IsotopeScorer::Composition IsotopeScorer::MakeComposition(const Hit& hit,
 }
 
 const IsotopeScorer::Composition& IsotopeScorer::CompositionOf(const Hit& hit,
-                                                               const TargetResult& search) {
+                                                               const TargetResult& search,
+                                                               std::optional<unsigned> thread) {
   // A composition is worked out outside any lock, so that the other threads
   // go on finding theirs; two threads meeting the same composition work out
   // the same, and the first one kept is kept.
   if (std::atomic<const Composition*>* slot = m_places.SlotOf(hit, search.IonPosition)) {
     const Composition* met = slot->load(std::memory_order_acquire);
     if (met != nullptr) return *met;
-    auto made = std::make_unique<const Composition>(MakeComposition(hit, search));
+    Composition composition = MakeComposition(hit, search);
+    Composition& room = m_places.RoomFor(thread);
+    room = std::move(composition);
     // On failure `met` becomes the composition another thread placed first.
-    if (!slot->compare_exchange_strong(met, made.get(), std::memory_order_acq_rel,
+    if (!slot->compare_exchange_strong(met, &room, std::memory_order_acq_rel,
                                        std::memory_order_acquire)) {
       return *met;
     }
-    return *made.release();
+    return room;
   }
 
   const CompositionKey key{hit.Counts, search.IonPosition};
@@ -187,7 +199,7 @@ void IsotopeScorer::PlaceComposition(Shard& shard, std::size_t index, std::uint6
 }
 
 IsotopeScorer::IsotopeScorer(IsotopeRequest request, Tolerance tolerance, bool ionTypes,
-                             const SearchSettings& form, std::size_t ionCount)
+                             const SearchSettings& form, std::size_t ionCount, unsigned threads)
     : m_request(std::move(request)), m_tolerance(tolerance), m_envelopes(ionTypes) {
   // The places: the counts of the counted rows as the digits of a number,
   // row 0 the lowest, each of its maximum plus 1 values.
@@ -205,12 +217,13 @@ IsotopeScorer::IsotopeScorer(IsotopeRequest request, Tolerance tolerance, bool i
   m_places.MaxCounts = form.MaxCounts;
   m_places.Strides = strides;
   m_places.IonCount = ions;
-  m_places.SlotCount = combinations * ions;
-  m_places.Slots = std::make_unique<std::atomic<const Composition*>[]>(m_places.SlotCount);
+  m_places.Slots = std::make_unique<std::atomic<const Composition*>[]>(combinations * ions);
+  m_places.ByThread.resize(std::size_t{threads} + 1);
 }
 
 std::vector<ScoredTarget> IsotopeScorer::Score(const TargetBatch& batch,
-                                               std::vector<std::vector<TargetResult>> searches) {
+                                               std::vector<std::vector<TargetResult>> searches,
+                                               std::optional<unsigned> thread) {
   const std::size_t count = batch.Targets.size();
   std::vector<ScoredTarget> scored(count);
   std::vector<std::size_t> byMz(count);
@@ -246,7 +259,7 @@ std::vector<ScoredTarget> IsotopeScorer::Score(const TargetBatch& batch,
       for (int slot = 1; slot <= search.Hits.StoredCount(); ++slot) {
         const Hit& hit = search.Hits.Slot(slot);
         if (!IsListedHit(hit, *search.Settings)) continue;
-        const Composition& composition = CompositionOf(hit, search);
+        const Composition& composition = CompositionOf(hit, search, thread);
         Candidate candidate;
         candidate.SearchIndex = s;
         candidate.HitSlot = slot;

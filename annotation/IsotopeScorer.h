@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <vector>
@@ -52,9 +53,9 @@ class IsotopeScorer {
   // electrons) or of the form's own charge (see EnvelopeCache). `form`:
   // the settings the run searches with, of `ionCount` ion types (1 for the
   // form's own charge), whose counted groups' maxima bound the compositions
-  // met.
+  // met. `threads`: how many of a pool's threads score (see Score).
   IsotopeScorer(IsotopeRequest request, Tolerance tolerance, bool ionTypes,
-                const SearchSettings& form, std::size_t ionCount);
+                const SearchSettings& form, std::size_t ionCount, unsigned threads);
 
   // Takes each target's searches (searches[i] for batch.Targets[i], as
   // ScoredTarget::Searches orders them) and returns the targets scored, in
@@ -68,9 +69,12 @@ class IsotopeScorer {
   // that isotope peak, with no searches and no candidates.
   //
   // Safe to call from many threads at once, each with its own batch: the
-  // compositions and envelopes met are kept for all of them.
+  // compositions and envelopes met are kept for all of them. `thread`: the
+  // position of the pool's thread that calls (WorkerPool::CurrentThread),
+  // below `threads`, each calling with its own; nothing for any other.
   std::vector<ScoredTarget> Score(const TargetBatch& batch,
-                                  std::vector<std::vector<TargetResult>> searches);
+                                  std::vector<std::vector<TargetResult>> searches,
+                                  std::optional<unsigned> thread);
 
  private:
   // A composition as one ion type: its neutral formula and its ion's
@@ -116,28 +120,41 @@ class IsotopeScorer {
   // an eighth of a run's time on eight threads). A composition met is
   // placed in its slot by the first thread to swap it in, which takes no
   // lock either (one lock over placing them was half of the run's waits).
+  // The compositions are made into blocks of the thread that makes them,
+  // freed block by block: freed one by one, the hundred thousand of a
+  // glycan run took the run's thread a thirtieth of the run as it ended.
   struct Places {
-    Places() = default;
-    Places(const Places&) = delete;
-    Places& operator=(const Places&) = delete;
-    ~Places();  // deletes the compositions placed
+    // A thread's blocks, each of BlockSize compositions, the last used up
+    // to UsedInLast; on a cache line of its own.
+    struct alignas(64) Made {
+      std::vector<std::unique_ptr<Composition[]>> Blocks;
+      std::size_t UsedInLast = 0;
+    };
+    static constexpr std::size_t BlockSize = 1024;
 
     int Rows = 0;  // the counted groups
     std::array<std::int16_t, MaxGroups> MaxCounts{};
     std::array<std::size_t, MaxGroups> Strides{};  // of each row's count among the places
     std::size_t IonCount = 1;
-    std::size_t SlotCount = 0;
-    // Each owns the composition it holds; none for a larger form.
-    std::unique_ptr<std::atomic<const Composition*>[]> Slots;
+    std::unique_ptr<std::atomic<const Composition*>[]> Slots;  // none for a larger form
+    // ByThread[t] for the pool's thread t, the last for any other thread,
+    // under OthersGuard.
+    std::vector<Made> ByThread;
+    std::mutex OthersGuard;
 
     // The slot of the hit's composition as the ion type at `ionPosition`;
     // nullptr without slots.
     std::atomic<const Composition*>* SlotOf(const Hit& hit, std::size_t ionPosition) const;
+    // Room for a composition made on `thread` (as Score's), its own until
+    // it places it; a room whose composition another thread placed first
+    // stays unused.
+    Composition& RoomFor(std::optional<unsigned> thread);
   };
   // At most this many slots: 8 MB.
   static constexpr std::size_t MaxPlaces = std::size_t{1} << 20;
 
-  const Composition& CompositionOf(const Hit& hit, const TargetResult& search);
+  const Composition& CompositionOf(const Hit& hit, const TargetResult& search,
+                                   std::optional<unsigned> thread);
   // The composition worked out: its formula and its ion's envelope.
   Composition MakeComposition(const Hit& hit, const TargetResult& search);
   // The composition of `key` met before, or nullptr; under the shard's
