@@ -135,8 +135,8 @@ struct ReadBatch {
   // Searches[i]: target i's searches, by isotope error, then ion type.
   std::vector<std::vector<TargetResult>> Searches;
   std::vector<PreparedChunk> Prepared;  // by chunk, for a run without isotopes
-  // With isotopes, the chunk that finishes its searches last scores the
-  // batch.
+  // The chunks still searching; the one that ends the batch's searches
+  // scores it, with isotopes.
   std::atomic<std::size_t> ChunksSearching = 0;
   std::vector<ScoredTarget> Scored;
   PreparedChunk ScoredText;
@@ -416,10 +416,13 @@ class Run {
           isotope);
       if (!searched) return false;
     }
+    // The thread whose chunk of the batch ends its searches scores it, with
+    // isotopes, and is handed it back to free.
+    const bool lastSearched = batch.ChunksSearching.fetch_sub(1) == 1;
+    if (lastSearched) batch.SearchedOn = thread;
     if (m_scorer) {
       // Scoring looks at the whole batch, so it waits for its last chunk.
-      if (batch.ChunksSearching.fetch_sub(1) == 1) {
-        batch.SearchedOn = thread;
+      if (lastSearched) {
         batch.Scored = m_scorer->Score(batch.Batch, std::move(batch.Searches), thread);
         for (std::size_t i = 0; i < batch.Scored.size(); ++i) {
           batch.ScoredText.Add(m_sinks, [&](const ResultSink& sink, std::string& text) {
@@ -441,7 +444,6 @@ class Run {
         });
       }
     }
-    if (batch.ChunksSearching.fetch_sub(1) == 1) batch.SearchedOn = thread;
     return true;
   }
 

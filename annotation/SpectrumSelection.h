@@ -32,6 +32,9 @@ struct SpectrumSelection {
 // allow (all of them without Scans), in increasing order, each once.
 std::vector<std::size_t> ChosenPositions(const SpectrumSelection& selection, std::size_t count);
 
+// Sorts the peaks by m/z, stably: peaks of equal m/z keep their order.
+void SortByMz(std::vector<SpectrumPeak>& peaks);
+
 // The peaks of one spectrum that become targets, in increasing m/z: those
 // of at least the minimum intensity, then the `Top` most intense of them
 // (of peaks tied in intensity, those of lower m/z first). Peaks of equal

@@ -49,11 +49,7 @@ bool SpectrumTargets::NextBatch(TargetBatch& batch, SearchProgress& progress) {
     std::vector<SpectrumPeak> read = m_spectra.Peaks(position);
     CheckFinite(read, m_spectra, header.NativeId);
     m_anyPeakRead = m_anyPeakRead || !read.empty();
-    const auto byMz = [](const SpectrumPeak& a, const SpectrumPeak& b) { return a.Mz < b.Mz; };
-    // Files hold their peaks in m/z order, which a stable sort would keep.
-    if (!std::is_sorted(read.begin(), read.end(), byMz)) {
-      std::stable_sort(read.begin(), read.end(), byMz);
-    }
+    SortByMz(read);
     const std::vector<SpectrumPeak> kept = KeptPeaks(read, m_selection);
     m_anyPeakKept = m_anyPeakKept || !kept.empty();
     batch.Targets.clear();

@@ -67,8 +67,8 @@ bool IsGzipped(const std::string& path) {
   return plain.gcount() == 2 && magic[0] == '\x1f' && magic[1] == '\x8b';
 }
 
-bool HoldsNulByte(const std::string& path) {
-  if (IsGzipped(path)) {
+bool HoldsNulByte(const std::string& path, bool gzipped) {
+  if (gzipped) {
     pwiz::util::random_access_compressed_ifstream unpacked(path.c_str());
     return StreamHoldsNulByte(unpacked);
   }
@@ -85,9 +85,9 @@ constexpr std::size_t ReadWindowBytes = std::size_t{1} << 20;
 // their own stream. Nothing for a format read otherwise: a gzip'd file, which
 // ProteoWizard's stream undoes, and the formats ProteoWizard reads by name.
 std::unique_ptr<msdata::MSData> ReadThroughWindow(const std::string& path,
-                                                  const std::string& format) {
+                                                  const std::string& format, bool gzipped) {
   const bool xml = format == "mzML" || format == "mzXML";
-  if ((!xml && format != "Mascot Generic") || IsGzipped(path)) return nullptr;
+  if ((!xml && format != "Mascot Generic") || gzipped) return nullptr;
   const auto open = [&] {
     auto stream = boost::make_shared<FileWindowStream>(path, ReadWindowBytes);
     if (!*stream) throw std::runtime_error("cannot open the file again");
@@ -123,10 +123,10 @@ constexpr std::size_t PeakPickingWindow = 3;
 
 class ProteoWizardSpectra : public SpectrumSource {
  public:
-  ProteoWizardSpectra(std::string path, const std::string& format)
+  ProteoWizardSpectra(std::string path, const std::string& format, bool gzipped)
       : m_path(std::move(path)), m_format(format) {
     try {
-      m_data = ReadThroughWindow(m_path, m_format);
+      m_data = ReadThroughWindow(m_path, m_format, gzipped);
       if (!m_data) m_data = std::make_unique<msdata::MSDataFile>(m_path, &m_readers);
       m_list = m_data->run.spectrumListPtr;
     } catch (const std::exception& error) {
@@ -296,12 +296,13 @@ std::unique_ptr<SpectrumSource> OpenProteoWizardSpectra(const std::string& path)
                     "ProteoWizard does not recognise its format as a spectra file (mzML, mzXML, "
                     "MGF)");
   }
-  if ((format == "mzML" || format == "mzXML") && HoldsNulByte(path)) {
+  const bool gzipped = IsGzipped(path);
+  if ((format == "mzML" || format == "mzXML") && HoldsNulByte(path, gzipped)) {
     throw FileError(
         FileError::Kind::Layout, path,
         "the " + format + " file is damaged: it holds a NUL byte, which XML never holds");
   }
-  return std::make_unique<ProteoWizardSpectra>(path, format);
+  return std::make_unique<ProteoWizardSpectra>(path, format, gzipped);
 }
 
 }  // namespace kestrin
