@@ -54,6 +54,11 @@ class SpectrumSource {
   // profile spectrum's Peaks are picked from, the peaks of any other.
   // Throws as Peaks does.
   virtual SpectrumSignal Signal(std::size_t position) { return {Peaks(position), false}; }
+  // What the spectra read so far give that a user should know and that
+  // stops none of them from being read (a retention time of a unit the
+  // source does not know, left out), each once, in the order first met;
+  // without the source's name.
+  virtual std::vector<std::string> Warnings() const { return {}; }
 };
 
 }  // namespace kestrin

@@ -19,14 +19,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "files/FileError.h"
 #include "spectra/FileWindowBuffer.h"
+#include "spectra/MzmlTermEditor.h"
 
 namespace kestrin {
 namespace {
@@ -39,6 +43,33 @@ std::string OneLine(const std::exception& error) {
   std::replace_if(
       text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   return text;
+}
+
+// The library in messages of what it cannot read, a newer one may.
+constexpr const char* LibraryName = "this version of ProteoWizard";
+
+// A term ProteoWizard's vocabulary does not know, when that is its failure:
+// no damage, but one of the terms the editor leaves to it. Nothing for any
+// other failure.
+std::optional<std::string> UnknownTerm(const std::exception& error) {
+  if (dynamic_cast<const std::out_of_range*>(&error) == nullptr ||
+      !std::string_view(error.what()).starts_with("Invalid cvParam accession")) {
+    return std::nullopt;
+  }
+  return std::string("a vocabulary term that ") + LibraryName + " does not know (" +
+         OneLine(error) + ")";
+}
+
+// Whether ProteoWizard's vocabulary knows `accession`: its lookup throws for
+// a number it lacks under a prefix it has, and gives a term of no known
+// meaning for a prefix it lacks.
+bool KnownTerm(std::string_view accession) {
+  try {
+    pwiz::cv::cvTermInfo(std::string(accession));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // ProteoWizard's XML parser writes past the end of its list of a tag's
@@ -82,14 +113,24 @@ constexpr std::size_t ReadWindowBytes = std::size_t{1} << 20;
 
 // Reads the file of `format` through a FileWindowStream, with
 // ProteoWizard's parser of the format, as its readers would read it through
-// their own stream. Nothing for a format read otherwise: a gzip'd file, which
-// ProteoWizard's stream undoes, and the formats ProteoWizard reads by name.
+// their own stream; a gzip'd file through the stream ProteoWizard undoes
+// gzip with. An mzML file is edited by `terms` on its way. Nothing for a
+// format ProteoWizard reads by name.
 std::unique_ptr<msdata::MSData> ReadThroughWindow(const std::string& path,
-                                                  const std::string& format, bool gzipped) {
+                                                  const std::string& format, bool gzipped,
+                                                  MzmlTermEditor& terms) {
   const bool xml = format == "mzML" || format == "mzXML";
-  if ((!xml && format != "Mascot Generic") || gzipped) return nullptr;
+  if (!xml && format != "Mascot Generic") return nullptr;
+  WindowEditor* editor = format == "mzML" ? &terms : nullptr;
   const auto open = [&] {
-    auto stream = boost::make_shared<FileWindowStream>(path, ReadWindowBytes);
+    boost::shared_ptr<FileWindowStream> stream;
+    if (gzipped) {
+      stream = boost::make_shared<FileWindowStream>(
+          std::make_unique<pwiz::util::random_access_compressed_ifstream>(path.c_str()),
+          ReadWindowBytes, editor);
+    } else {
+      stream = boost::make_shared<FileWindowStream>(path, ReadWindowBytes, editor);
+    }
     if (!*stream) throw std::runtime_error("cannot open the file again");
     return boost::shared_ptr<std::istream>(stream);
   };
@@ -124,15 +165,17 @@ constexpr std::size_t PeakPickingWindow = 3;
 class ProteoWizardSpectra : public SpectrumSource {
  public:
   ProteoWizardSpectra(std::string path, const std::string& format, bool gzipped)
-      : m_path(std::move(path)), m_format(format) {
+      : m_path(std::move(path)), m_format(format), m_terms(KnownTerm, LibraryName) {
     try {
-      m_data = ReadThroughWindow(m_path, m_format, gzipped);
+      m_data = ReadThroughWindow(m_path, m_format, gzipped, m_terms);
       if (!m_data) m_data = std::make_unique<msdata::MSDataFile>(m_path, &m_readers);
       m_list = m_data->run.spectrumListPtr;
     } catch (const std::exception& error) {
+      const std::optional<std::string> term = UnknownTerm(error);
       throw FileError(
           FileError::Kind::Layout, m_path,
-          "the " + m_format + " file is damaged or ends too early (" + OneLine(error) + ")");
+          "the " + m_format + " file " +
+              (term ? "uses " + *term : "is damaged or ends too early (" + OneLine(error) + ")"));
     }
   }
 
@@ -145,10 +188,12 @@ class ProteoWizardSpectra : public SpectrumSource {
     try {
       const msdata::SpectrumPtr spectrum = m_list->spectrum(index, false);
       return {spectrum->id, spectrum->cvParam(msdata::MS_ms_level).valueAs<int>(),
-              RetentionTime(*spectrum)};
+              RetentionTime(index, *spectrum)};
     } catch (const std::exception& error) {
+      const std::optional<std::string> term = UnknownTerm(error);
       throw FileError(FileError::Kind::Layout, m_path,
-                      SpectrumName(index) + " cannot be read (" + OneLine(error) + ")");
+                      SpectrumName(index) + (term ? ": it uses " + *term
+                                                  : " cannot be read (" + OneLine(error) + ")"));
     }
   }
 
@@ -158,6 +203,8 @@ class ProteoWizardSpectra : public SpectrumSource {
     if (ReadArrays(position, mz, intensity)) return Picked(position - 1, mz, intensity);
     return Zip(mz, intensity);
   }
+
+  std::vector<std::string> Warnings() const override { return m_warnings; }
 
   SpectrumSignal Signal(std::size_t position) override {
     std::vector<double> mz;
@@ -175,11 +222,16 @@ class ProteoWizardSpectra : public SpectrumSource {
     try {
       spectrum = m_list->spectrum(index, true);
     } catch (const std::exception& error) {
+      const std::optional<std::string> term = UnknownTerm(error);
       throw FileError(FileError::Kind::Layout, m_path,
-                      SpectrumName(index) +
-                          ": its peaks cannot be decoded, the base64 or compressed data is "
-                          "damaged (" +
-                          OneLine(error) + ")");
+                      SpectrumName(index) + ": " +
+                          (term ? "it uses " + *term
+                                : "its peaks cannot be decoded, the base64 or compressed data is "
+                                  "damaged (" +
+                                      OneLine(error) + ")"));
+    }
+    if (const auto problem = m_terms.Problem(Place(index), Place(index + 1))) {
+      throw FileError(FileError::Kind::Layout, m_path, SpectrumName(index) + ": " + *problem);
     }
     const msdata::BinaryDataArrayPtr mzArray = spectrum->getMZArray();
     const msdata::BinaryDataArrayPtr intensityArray = spectrum->getIntensityArray();
@@ -209,8 +261,9 @@ class ProteoWizardSpectra : public SpectrumSource {
   // ProteoWizard's picker first pads every signal with the zero samples it
   // lacks, from the spacing of the points beside it: with fewer than two
   // points it reads past its arrays (this version crashes on none), and
-  // where m/z repeat or fall back it invents points or reads past them too.
-  // Those cases are settled here.
+  // where m/z fall back it reads past them too. Those cases are settled
+  // here. m/z that repeat, as a 32-bit array of fine spacing holds, are
+  // picked as msconvert picks them.
   std::vector<SpectrumPeak> Picked(std::size_t index, const std::vector<double>& mz,
                                    const std::vector<double>& intensity) const {
     if (mz.size() < 2) {
@@ -219,13 +272,13 @@ class ProteoWizardSpectra : public SpectrumSource {
       if (mz.size() == 1 && intensity[0] > 0) return Zip(mz, intensity);
       return {};
     }
-    if (std::adjacent_find(mz.begin(), mz.end(), std::greater_equal<>()) != mz.end()) {
+    if (std::adjacent_find(mz.begin(), mz.end(), std::greater<>()) != mz.end()) {
       // Profile points out of order mean a damaged spectrum rather than a
       // signal to sort.
       throw FileError(FileError::Kind::Layout, m_path,
                       SpectrumName(index) +
-                          ": it is declared profile data, but its m/z values do not increase "
-                          "from point to point");
+                          ": it is declared profile data, but its m/z values fall back from one "
+                          "point to the next");
     }
     std::vector<double> pickedMz;
     std::vector<double> pickedIntensity;
@@ -244,21 +297,46 @@ class ProteoWizardSpectra : public SpectrumSource {
 
   // The first scan's start time in seconds. timeInSeconds converts the
   // units below and gives 0 for any other, which would be a false time; a
-  // time that does not read gives none rather than an unreadable spectrum,
-  // since its peaks do not depend on it.
-  static std::optional<double> RetentionTime(const msdata::Spectrum& spectrum) {
+  // time of another unit, or one that does not read as a number, gives
+  // none rather than an unreadable spectrum, since its peaks do not depend
+  // on it, and a warning, once for the file.
+  std::optional<double> RetentionTime(std::size_t index, const msdata::Spectrum& spectrum) {
     if (spectrum.scanList.scans.empty()) return std::nullopt;
     const msdata::CVParam start =
         spectrum.scanList.scans.front().cvParam(msdata::MS_scan_start_time);
+    if (start.cvid == msdata::CVID_Unknown) return std::nullopt;
     if (start.units != msdata::UO_second && start.units != msdata::UO_minute &&
         start.units != msdata::UO_hour) {
+      const std::string unit =
+          start.units == msdata::CVID_Unknown
+              ? "has no time unit that Kestrin reads"
+              : "is in " + start.unitsName() + ", not seconds, minutes or hours";
+      Warn(WarningKind::TimeUnit, "the scan start time of " + SpectrumName(index) + " " + unit +
+                                      ", so it and every spectrum like it have no retention time");
       return std::nullopt;
     }
     try {
       return start.timeInSeconds();
     } catch (const std::exception&) {
+      Warn(WarningKind::TimeValue, "the scan start time of " + SpectrumName(index) + ", \"" +
+                                       start.value +
+                                       "\", is not a number, so it and every spectrum like it "
+                                       "have no retention time");
       return std::nullopt;
     }
+  }
+
+  // What was noticed, each kind once.
+  enum class WarningKind { TimeUnit, TimeValue };
+  void Warn(WarningKind kind, std::string text) {
+    if (m_warned.insert(kind).second) m_warnings.push_back(std::move(text));
+  }
+
+  // The place in the file of the spectrum at `index`, from the file's index;
+  // after the last spectrum, the file's end.
+  std::int64_t Place(std::size_t index) const {
+    if (index >= m_list->size()) return std::numeric_limits<std::int64_t>::max();
+    return m_list->spectrumIdentity(index).sourceFilePosition;
   }
 
   // The spectrum's native id from the file's index, which a damaged
@@ -269,6 +347,9 @@ class ProteoWizardSpectra : public SpectrumSource {
 
   std::string m_path;
   std::string m_format;
+  MzmlTermEditor m_terms;  // before m_data, whose streams it edits
+  std::vector<std::string> m_warnings;
+  std::set<WarningKind> m_warned;
   msdata::DefaultReaderList m_readers;
   std::unique_ptr<msdata::MSData> m_data;
   msdata::SpectrumListPtr m_list;

@@ -14,6 +14,9 @@
 # - profile.txt: one spectrum of two profile peaks, declaring nothing in
 #   profile-undeclared.mzML; msconvert's mzXML declares it profile data
 #   (profile.mzXML), and profile.mzML keeps that.
+# - repeats.txt: one spectrum of profile peaks whose m/z repeat in 32 bits
+#   (1000 and 1000.00001 are one float), declared profile data by msconvert's
+#   mzXML and stored 32-bit in repeats.mzML, as a Thermo profile file holds.
 # - centroid.ms1 (the MS1 text format): two centroided MS1 spectra taken at
 #   1.5 and 2.25 minutes, as centroid.mzXML.
 # - fragments-input.mgf: two MS2 spectra, the first taken at 300.5 seconds,
@@ -22,7 +25,7 @@
 #   again as example-NAME.mzML for comparison with the committed one.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-foreach(input levels.txt profile.txt centroid.ms1 fragments-input.mgf)
+foreach(input levels.txt profile.txt repeats.txt centroid.ms1 fragments-input.mgf)
   file(COPY_FILE ${DATA}/${input} ${OUT}/${input})
 endforeach()
 foreach(example ${EXAMPLES})
@@ -50,6 +53,9 @@ convert(levels.mzML levels-gzip.mzML --gzip)
 run(${TXT2MZML} profile.txt profile-undeclared.mzML)
 convert(profile-undeclared.mzML profile.mzXML --mzXML)
 convert(profile.mzXML profile.mzML --mzML)
+run(${TXT2MZML} repeats.txt repeats-undeclared.mzML)
+convert(repeats-undeclared.mzML repeats.mzXML --mzXML)
+convert(repeats.mzXML repeats.mzML --mzML --32)
 convert(centroid.ms1 centroid.mzXML --mzXML)
 convert(fragments-input.mgf fragments.mgf --mgf)
 foreach(example ${EXAMPLES})

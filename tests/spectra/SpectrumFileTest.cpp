@@ -91,6 +91,32 @@ const std::vector<ExpectedSpectrum> ShortProfiles = {
     {{"scan=4", 1}, {{820.5, 15}}},
 };
 
+// Terms newer than ProteoWizard's vocabulary on the software, the
+// instrument, the processing and a unit; a charge array of 32-bit and one of
+// 64-bit integers, and an array of a newer kind, all left out; scan start
+// times in minutes by unit name alone, in seconds, in an unknown unit and in
+// none.
+const std::vector<ExpectedSpectrum> NewerTerms = {
+    {{"scan=1", 1, 90.0}, {{300.5, 10}, {400.25, 20}}},
+    {{"scan=2", 1, 30.0}, {{500.125, 1}, {600.5, 2}, {700.75, 3}}},
+    {{"scan=3", 1}, {{800.5, 5}}},
+    {{"scan=4", 1}, {{900.25, 6}}},
+};
+
+// repeats.txt in 32 bits, as msconvert's peakPicking gives it: the tops of
+// its peaks, 1000.01 and the two points of 1000.05, and the zero points its
+// picker pads a signal with, at m/z it works out from the points beside
+// them, which repeating m/z put out of order.
+const std::vector<ExpectedSpectrum> RepeatsPicked = {
+    {{"scan=1", 1, 0.0},
+     {{static_cast<double>(1000.01f), 100},
+      {static_cast<double>(1000.04f), 0},
+      {1000.0800170898438, 0},
+      {static_cast<double>(1000.05f), 30},
+      {static_cast<double>(1000.05f), 30},
+      {1000.0199584960938, 0}}},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, SpectrumFileReads,
     ::testing::Values(FileCase{"levels.mzML", Levels}, FileCase{"levels-32.mzML", Levels32},
@@ -107,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{"index=1", 2}, {{704.125, 55}}}}},
                       FileCase{"profile.mzXML", ProfilePicked},
                       FileCase{"profile.mzML", ProfilePicked},
+                      FileCase{"repeats.mzML", RepeatsPicked},
+                      FileCase{"newer-terms.mzML", NewerTerms, HandWritten},
+                      FileCase{"newer-terms.mzML.gz", NewerTerms, HandWritten},
                       FileCase{"profile-undeclared.mzML", {{{"scan=1", 1}, ProfilePoints}}},
                       FileCase{"empty-profile.mzXML", ShortProfiles, HandWritten}),
     [](const auto& info) {
@@ -173,12 +202,23 @@ INSTANTIATE_TEST_SUITE_P(
                       "data is damaged (zlib error: iostream error)"},
         // bad-values.mzXML: one damaged spectrum after another.
         FileErrorCase{"ProfileMzFallBack", "bad-values.mzXML", 1,
-                      "spectrum scan=1: it is declared profile data, but its m/z values do not "
-                      "increase from point to point",
+                      "spectrum scan=1: it is declared profile data, but its m/z values fall "
+                      "back from one point to the next",
                       HandWritten},
-        FileErrorCase{"ProfileMzRepeated", "bad-values.mzXML", 2,
-                      "spectrum scan=2: it is declared profile data, but its m/z values do not "
-                      "increase from point to point",
+        // unreadable-arrays.mzML: an m/z array of integers, an intensity
+        // array of a compression newer than the library, and one whose kind
+        // a referenceableParamGroup gives, left to the library.
+        FileErrorCase{"IntegerMzArray", "unreadable-arrays.mzML", 1,
+                      "spectrum scan=1: its m/z array is stored as 32-bit integers "
+                      "(MS:1000519), which this version of ProteoWizard cannot decode",
+                      HandWritten},
+        FileErrorCase{"NewerCompression", "unreadable-arrays.mzML", 2,
+                      "spectrum scan=2: its intensity array is described by the term "
+                      "MS:1003090, which this version of ProteoWizard does not know",
+                      HandWritten},
+        FileErrorCase{"NewerTermInAGroupsArray", "unreadable-arrays.mzML", 4,
+                      "spectrum scan=4: it uses a vocabulary term that this version of "
+                      "ProteoWizard does not know (Invalid cvParam accession \"1003090\")",
                       HandWritten},
         FileErrorCase{"NanMz", "bad-values.mzXML", 3,
                       "spectrum scan=3: its m/z array holds a value that is not a finite number",
@@ -204,6 +244,36 @@ TEST(SpectrumFile, OnlyTheDamagedSpectrumFails) {
   const auto spectra = OpenProteoWizardSpectra(SpectraFile("damaged-base64.mzML"));
   EXPECT_EQ(spectra->Peaks(2), Levels[1].Peaks);
   EXPECT_THROW(spectra->Peaks(1), FileError);
+  const auto arrays = OpenProteoWizardSpectra(SpectraFile("unreadable-arrays.mzML", HandWritten));
+  EXPECT_EQ(arrays->Peaks(3), (std::vector<SpectrumPeak>{{600.5, 8}}));
+  EXPECT_THROW(arrays->Peaks(2), FileError);
+  EXPECT_EQ(arrays->Header(2), (SpectrumHeader{"scan=2", 1, 60.0}));
+}
+
+// A profile spectrum whose m/z repeat is picked as msconvert's peakPicking
+// picks it: (700, 0), (700.5, 10), (700.5, 0) gives the top and a zero
+// point the picker pads the signal with.
+TEST(SpectrumFile, RepeatedProfileMzArePickedAsMsconvertPicksThem) {
+  const auto spectra = OpenProteoWizardSpectra(SpectraFile("bad-values.mzXML", HandWritten));
+  EXPECT_EQ(spectra->Peaks(2), (std::vector<SpectrumPeak>{{700.5, 0}, {700.5, 10}}));
+}
+
+// Times of no unit the reader knows are left out, and said once for the
+// file, whichever spectra show them and however often they are read.
+TEST(SpectrumFileWarnings, SayOnceThatTimesOfNoKnownUnitAreLeftOut) {
+  const auto spectra = OpenProteoWizardSpectra(SpectraFile("newer-terms.mzML", HandWritten));
+  EXPECT_TRUE(spectra->Warnings().empty());
+  for (std::size_t position = 1; position <= spectra->Count(); ++position) {
+    spectra->Header(position);
+    spectra->Header(position);
+  }
+  EXPECT_EQ(spectra->Warnings(),
+            (std::vector<std::string>{"the scan start time of spectrum scan=3 has no time unit "
+                                      "that Kestrin reads, so it and every spectrum like it have "
+                                      "no retention time"}));
+  const auto timed = OpenProteoWizardSpectra(SpectraFile("centroid.mzXML"));
+  timed->Header(1);
+  EXPECT_TRUE(timed->Warnings().empty());
 }
 
 }  // namespace
