@@ -139,6 +139,15 @@ struct Targets {
   bool Calculate = false;
 };
 
+// What the spectra file gave that stops no spectrum, once each, after the
+// progress is done.
+void PrintSpectraWarnings(const Targets& targets, std::ostream& err) {
+  if (!targets.Spectra) return;
+  for (const std::string& warning : targets.Spectra->Warnings()) {
+    err << CommandName << ": warning: " << targets.Spectra->Name() << ": " << warning << '\n';
+  }
+}
+
 // Thrown for a peak list that --isotopes cannot use: a usage error.
 struct PeakListWithoutIntensity {
   std::string Message;
@@ -524,12 +533,14 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
         case RunOutcome::Complete:
         case RunOutcome::SomeAtCapacity:
           host.Finish();
+          PrintSpectraWarnings(targets, err);
           outputs.Commit(options, err);
           return outcome == RunOutcome::Complete ? ExitComplete : ExitStoppedAtCapacity;
         case RunOutcome::Failed:
           return ExitFailure;
         case RunOutcome::Stopped:
           host.Finish();
+          PrintSpectraWarnings(targets, err);
           outputs.Discard();
           stdoutHoldsRows = outputs.Csv && outputs.Csv->WroteToStandardOutput();
           break;

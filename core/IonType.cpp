@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -21,6 +22,40 @@ std::errc ReadDigits(std::string_view text, std::size_t& at, int& number) {
   while (at < text.size() && IsDigit(text[at])) ++at;
   if (at == start) return std::errc{};
   return std::from_chars(text.data() + start, text.data() + at, number).ec;
+}
+
+// The charge an adduct term's formula brings, once: the ions the field
+// writes as adducts, and the neutral molecules it writes as gains and
+// losses. A formula of neither is of no known charge.
+struct Carrier {
+  std::string_view Formula;
+  int Charge;
+};
+constexpr Carrier Carriers[] = {
+    {"H", 1},      {"Li", 1},    {"Na", 1},      {"K", 1},       {"Ag", 1},   {"NH4", 1},
+    {"Mg", 2},     {"Ca", 2},    {"Zn", 2},      {"F", -1},      {"Cl", -1},  {"Br", -1},
+    {"I", -1},     {"CHO2", -1}, {"C2H3O2", -1}, {"C2F3O2", -1}, {"NO3", -1}, {"HSO4", -1},
+    {"H2PO4", -1}, {"H2O", 0},   {"NH3", 0},     {"CO", 0},      {"CO2", 0},  {"CH4O", 0},
+    {"C2H3N", 0},  {"CH2O2", 0}, {"C2H4O2", 0},
+};
+
+std::optional<int> CarrierCharge(const ElementFormula& formula) {
+  static const std::vector<std::pair<ElementFormula, int>> carriers = [] {
+    std::vector<std::pair<ElementFormula, int>> parsed;
+    for (const Carrier& carrier : Carriers) {
+      parsed.emplace_back(ParseFormula(carrier.Formula), carrier.Charge);
+    }
+    return parsed;
+  }();
+  for (const auto& [carrier, charge] : carriers) {
+    if (carrier == formula) return charge;
+  }
+  return std::nullopt;
+}
+
+// "2+", "1-".
+std::string ChargeText(long long charge) {
+  return std::to_string(charge < 0 ? -charge : charge) + (charge < 0 ? '-' : '+');
 }
 
 }  // namespace
@@ -45,6 +80,9 @@ IonType ParseIonType(std::string_view text) {
 
   double terms = 0;
   ElementFormula adduct;
+  // The charge the terms carry, while every term's is known.
+  std::optional<long long> carried = 0;
+  bool charged = false;
   while (at < text.size() && IsSign(text[at])) {
     const int sign = text[at] == '+' ? 1 : -1;
     ++at;
@@ -57,7 +95,12 @@ IonType ParseIonType(std::string_view text) {
     const std::string_view formula = text.substr(formulaStart, at - formulaStart);
     try {
       terms += sign * count * FormulaMass(formula);
-      adduct.Add(ParseFormula(formula), sign * count);
+      const ElementFormula counts = ParseFormula(formula);
+      adduct.Add(counts, sign * count);
+      const std::optional<int> charge = CarrierCharge(counts);
+      if (!charge) carried.reset();
+      if (carried && charge) *carried += static_cast<long long>(sign) * count * *charge;
+      charged = charged || (charge && *charge != 0);
     } catch (const NotationError& error) {
       throw fail(formulaStart + error.Offset(), error.Reason());
     } catch (const std::overflow_error& error) {
@@ -77,6 +120,15 @@ IonType ParseIonType(std::string_view text) {
   const int charge = text[at] == '+' ? magnitude : -magnitude;
   ++at;
   if (at != text.size()) throw fail(at, "expected nothing after the charge");
+  // Terms of known charges that sum to another charge are a slip, a sign
+  // or a count; neutral terms alone, as no term, leave the charge to the
+  // electrons, "[M-H2O]+" as "[M]+".
+  if (carried && charged && *carried != charge) {
+    throw fail(chargeStart,
+               "its adducts carry " +
+                   (*carried == 0 ? "no charge" : "a charge of " + ChargeText(*carried)) +
+                   ", not " + ChargeText(charge));
+  }
 
   return IonType{std::string(text), charge, terms - charge * ElectronMass, adduct};
 }

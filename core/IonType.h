@@ -36,12 +36,18 @@ struct IonType {
 // means 1). A charge of "+" or "-" alone is 1. "[M]+" with no term is
 // accepted: M itself less an electron, a radical cation. A multiplier on M
 // ("[2M+H]+", a multimer) is refused, since the ratio of an ion type is
-// defined on one M.
+// defined on one M. When every term is an ion or a neutral molecule of the
+// usual adducts (H, Na, NH4, Cl, HCOO, H2O, ...; a formula of atoms in
+// any order) and one is an ion, their charges must sum to the charge: a
+// term of another formula is of no known charge, and neutral terms alone
+// leave the charge to the electrons, as "[M]+".
 // Throws NotationError, subject "the ion type", naming the whole text, the
 // character where reading stopped and why: a text that does not follow the
 // notation, an unknown element, a count or a charge of 0, a count or charge
 // beyond the range of int, an adduct with more atoms than int32 counts, a
-// multimer.
+// multimer, adducts that carry another charge than the one written (the
+// reason says which: "[M+2H]2-", "its adducts carry a charge of 2+, not
+// 2-").
 IonType ParseIonType(std::string_view text);
 
 // Reads a comma-separated list of ion types, "[M+H]+, [M+2H]2+", keeping

@@ -73,8 +73,6 @@ TEST(SkylineAdduct, DropsTheChargeThatTheAdductsChargeCarriersGive) {
       {"[M+C2H3O2]-", "[M+C2H3O2]-"},
       {"[M+Na2]2+", "[M+Na2]2+"},
       {"[M]+", "[M]+"},
-      // Carriers that sum to another charge: Skyline refuses either text.
-      {"[M+Na-H]-", "[M+Na-H]-"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SkylineAdduct(ParseIonType(c.Ion)), c.Adduct) << c.Ion;

@@ -80,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Na - 2H + e = 22.98976928195 - 2.015650063796 + 0.000548579909065
         IonCase{"[M+Na-2H]-", -1, 20.974667798063065},
         // No term: M less one electron, or with two more.
-        IonCase{"[M]+", 1, -0.000548579909065}, IonCase{"[M]2-", -2, 0.001097159818130}),
+        IonCase{"[M]+", 1, -0.000548579909065}, IonCase{"[M]2-", -2, 0.001097159818130},
+        // Neutral terms alone, and a term of no known charge, leave the
+        // charge as written. -(2H + O) - e; 2Na - 2e; Fe - 2e.
+        IonCase{"[M-H2O]+", 1, -18.011113262965065}, IonCase{"[M+Na2]2+", 2, 45.978441404081870},
+        IonCase{"[M+Fe]2+", 2, 55.933838377181870}),
     [](const auto& info) { return NameOf(info.param.Text); });
 
 TEST(IonTypeMz, AddsTheAdductToTheWholeMassThenDividesByTheCharge) {
@@ -165,6 +169,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ChargeWithoutSign", "[M+H]2",
                   "the ion type \"[M+H]2\" cannot be read at character 7: expected the charge, "
                   "such as \"+\", \"2+\" or \"-\""},
+        // Adducts of known charges that sum to another, and a sum of 0;
+        // neutral terms alone and unknown formulas are checked by none.
+        ErrorCase{"CarriersOfTheOtherSign", "[M+2H]2-",
+                  "the ion type \"[M+2H]2-\" cannot be read at character 7: its adducts carry "
+                  "a charge of 2+, not 2-"},
+        ErrorCase{"CarriersOfAnotherCount", "[M+H]2+",
+                  "the ion type \"[M+H]2+\" cannot be read at character 6: its adducts carry "
+                  "a charge of 1+, not 2+"},
+        ErrorCase{"CarriersOfAnionsInAnyOrder", "[M+CHO2-H2O]+",
+                  "the ion type \"[M+CHO2-H2O]+\" cannot be read at character 13: its adducts "
+                  "carry a charge of 1-, not 1+"},
+        ErrorCase{"CarriersThatCancel", "[M+Na-H]-",
+                  "the ion type \"[M+Na-H]-\" cannot be read at character 9: its adducts "
+                  "carry no charge, not 1-"},
         ErrorCase{"SignBeforeTheCount", "[M+2H]+2",
                   "the ion type \"[M+2H]+2\" cannot be read at character 8: expected nothing "
                   "after the charge"}),
