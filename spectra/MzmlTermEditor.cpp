@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "spectra/XmlTag.h"
+
 namespace kestrin {
 namespace {
 
@@ -35,53 +37,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> TimeUnits
     {"hour", "UO:0000032"},
 }};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-void Blank(char* from, char* to) { std::fill(from, to, ' '); }
-
-// A tag's name: "<cvParam a=..." gives "cvParam".
-std::string_view TagName(std::string_view tag) {
-  std::size_t end = 1;
-  while (end < tag.size() && !IsBlank(tag[end]) && tag[end] != '/' && tag[end] != '>') ++end;
-  return tag.substr(1, end - 1);
-}
-
-struct Attribute {
-  std::size_t Begin = 0;  // the place in the tag of its name
-  std::size_t End = 0;    // one past its closing quote
-  std::string_view Name;
-  std::string_view Value;
-};
-
-// The attributes of `tag`, "<name a="v" b='w'/>", as far as they read.
-std::vector<Attribute> Attributes(std::string_view tag) {
-  std::vector<Attribute> attributes;
-  std::size_t at = 1 + TagName(tag).size();
-  while (true) {
-    while (at < tag.size() && IsBlank(tag[at])) ++at;
-    const std::size_t begin = at;
-    while (at < tag.size() && tag[at] != '=' && !IsBlank(tag[at]) && tag[at] != '/' &&
-           tag[at] != '>') {
-      ++at;
-    }
-    if (at == begin || at + 1 >= tag.size() || tag[at] != '=') return attributes;
-    const char quote = tag[at + 1];
-    if (quote != '"' && quote != '\'') return attributes;
-    const std::size_t close = tag.find(quote, at + 2);
-    if (close == std::string_view::npos) return attributes;
-    attributes.push_back(
-        {begin, close + 1, tag.substr(begin, at - begin), tag.substr(at + 2, close - at - 2)});
-    at = close + 1;
-  }
-}
-
 // The place of the next "<binary" start tag of an array from `from`.
 std::size_t FindBinary(std::string_view text, std::size_t from) {
   while (true) {
     const std::size_t at = text.find("<binary", from);
     if (at == std::string_view::npos || at + 7 >= text.size()) return std::string_view::npos;
     const char next = text[at + 7];
-    if (next == '>' || next == '/' || IsBlank(next)) return at;
+    if (next == '>' || next == '/' || IsXmlBlank(next)) return at;
     from = at + 7;
   }
 }
@@ -124,14 +86,14 @@ std::size_t MzmlTermEditor::Edit(char* window, std::size_t size, std::int64_t st
   std::size_t at = 0;
   if (m_blanking) at = blankArray(0);
   while (at != std::string_view::npos) {
-    const std::size_t open = text.find('<', at);
-    if (open == std::string_view::npos) break;
-    const std::size_t close = text.find('>', open);
-    if (close == std::string_view::npos) {
+    std::optional<std::size_t> cut;
+    const std::optional<TagPlace> place = NextTag(text, at, cut);
+    if (!place) {
       // A tag cut by the window's end is seen whole in the next window.
-      if (!last && open > 0) handed = open;
+      if (cut && !last && *cut > 0) handed = *cut;
       break;
     }
+    const auto [open, close] = *place;
     const std::string_view tag = text.substr(open, close + 1 - open);
     const std::string_view name = TagName(tag);
     if (name == ArrayTag) {
@@ -182,7 +144,7 @@ MzmlTermEditor::ArrayVerdict MzmlTermEditor::Judge(std::string_view head,
     const std::string_view name = TagName(tag);
     if (name == "referenceableParamGroupRef") groupReference = true;
     if (name != "cvParam") continue;
-    for (const Attribute& attribute : Attributes(tag)) {
+    for (const XmlAttribute& attribute : Attributes(tag)) {
       if (attribute.Name == "accession") accessions.push_back(attribute.Value);
     }
   }
@@ -210,12 +172,12 @@ MzmlTermEditor::ArrayVerdict MzmlTermEditor::Judge(std::string_view head,
 void MzmlTermEditor::EditTag(char* tag, std::size_t size) const {
   const std::string_view text(tag, size);
   const std::string_view name = TagName(text);
-  const std::vector<Attribute> attributes = Attributes(text);
+  const std::vector<XmlAttribute> attributes = Attributes(text);
   std::vector<bool> kept(attributes.size(), true);
-  const Attribute* unitName = nullptr;
+  const XmlAttribute* unitName = nullptr;
   bool unitAccession = false;
   for (std::size_t i = 0; i < attributes.size(); ++i) {
-    const Attribute& attribute = attributes[i];
+    const XmlAttribute& attribute = attributes[i];
     if (attribute.Name == "unitName") unitName = &attribute;
     if (attribute.Name == "unitAccession") unitAccession = true;
     if ((attribute.Name == "accession" || attribute.Name == "unitAccession") &&

@@ -31,6 +31,7 @@
 #include "files/FileError.h"
 #include "spectra/FileWindowBuffer.h"
 #include "spectra/MzmlTermEditor.h"
+#include "spectra/MzxmlTimeEditor.h"
 
 namespace kestrin {
 namespace {
@@ -114,14 +115,13 @@ constexpr std::size_t ReadWindowBytes = std::size_t{1} << 20;
 // Reads the file of `format` through a FileWindowStream, with
 // ProteoWizard's parser of the format, as its readers would read it through
 // their own stream; a gzip'd file through the stream ProteoWizard undoes
-// gzip with. An mzML file is edited by `terms` on its way. Nothing for a
+// gzip with; edited by `editor` on its way when one is given. Nothing for a
 // format ProteoWizard reads by name.
 std::unique_ptr<msdata::MSData> ReadThroughWindow(const std::string& path,
                                                   const std::string& format, bool gzipped,
-                                                  MzmlTermEditor& terms) {
+                                                  WindowEditor* editor) {
   const bool xml = format == "mzML" || format == "mzXML";
   if (!xml && format != "Mascot Generic") return nullptr;
-  WindowEditor* editor = format == "mzML" ? &terms : nullptr;
   const auto open = [&] {
     boost::shared_ptr<FileWindowStream> stream;
     if (gzipped) {
@@ -167,7 +167,10 @@ class ProteoWizardSpectra : public SpectrumSource {
   ProteoWizardSpectra(std::string path, const std::string& format, bool gzipped)
       : m_path(std::move(path)), m_format(format), m_terms(KnownTerm, LibraryName) {
     try {
-      m_data = ReadThroughWindow(m_path, m_format, gzipped, m_terms);
+      WindowEditor* editor = nullptr;
+      if (m_format == "mzML") editor = &m_terms;
+      if (m_format == "mzXML") editor = &m_times;
+      m_data = ReadThroughWindow(m_path, m_format, gzipped, editor);
       if (!m_data) m_data = std::make_unique<msdata::MSDataFile>(m_path, &m_readers);
       m_list = m_data->run.spectrumListPtr;
     } catch (const std::exception& error) {
@@ -304,7 +307,7 @@ class ProteoWizardSpectra : public SpectrumSource {
     if (spectrum.scanList.scans.empty()) return std::nullopt;
     const msdata::CVParam start =
         spectrum.scanList.scans.front().cvParam(msdata::MS_scan_start_time);
-    if (start.cvid == msdata::CVID_Unknown) return std::nullopt;
+    if (start.cvid == msdata::CVID_Unknown) return BlankedRetentionTime(index);
     if (start.units != msdata::UO_second && start.units != msdata::UO_minute &&
         start.units != msdata::UO_hour) {
       const std::string unit =
@@ -318,12 +321,25 @@ class ProteoWizardSpectra : public SpectrumSource {
     try {
       return start.timeInSeconds();
     } catch (const std::exception&) {
-      Warn(WarningKind::TimeValue, "the scan start time of " + SpectrumName(index) + ", \"" +
-                                       start.value +
-                                       "\", is not a number, so it and every spectrum like it "
-                                       "have no retention time");
+      WarnUnreadableTime(index, start.value);
       return std::nullopt;
     }
+  }
+
+  // An mzXML scan's retentionTime that ProteoWizard could not read, as the
+  // editor kept it.
+  std::optional<double> BlankedRetentionTime(std::size_t index) {
+    const std::optional<std::string> text = m_times.RetentionTime(Place(index), Place(index + 1));
+    if (!text) return std::nullopt;
+    const std::optional<double> seconds = DurationSeconds(*text);
+    if (!seconds) WarnUnreadableTime(index, *text);
+    return seconds;
+  }
+
+  void WarnUnreadableTime(std::size_t index, const std::string& text) {
+    Warn(WarningKind::TimeValue, "the scan start time of " + SpectrumName(index) + ", \"" + text +
+                                     "\", does not read as a time, so it and every spectrum like "
+                                     "it have no retention time");
   }
 
   // What was noticed, each kind once.
@@ -347,7 +363,9 @@ class ProteoWizardSpectra : public SpectrumSource {
 
   std::string m_path;
   std::string m_format;
-  MzmlTermEditor m_terms;  // before m_data, whose streams it edits
+  // Before m_data, whose streams they edit.
+  MzmlTermEditor m_terms;
+  MzxmlTimeEditor m_times;
   std::vector<std::string> m_warnings;
   std::set<WarningKind> m_warned;
   msdata::DefaultReaderList m_readers;

@@ -117,6 +117,14 @@ const std::vector<ExpectedSpectrum> RepeatsPicked = {
       {1000.0199584960938, 0}}},
 };
 
+// mzXML retention times as durations in minutes, in minutes and seconds,
+// in hours and in seconds, and one that is no duration.
+const std::vector<ExpectedSpectrum> Durations = {
+    {{"scan=1", 1, 135.0}, {{300.5, 10}}},    {{"scan=2", 1, 90.5}, {{400.25, 20}}},
+    {{"scan=3", 1, 1800.0}, {{500.125, 30}}}, {{"scan=4", 1, 45.0}, {{600.5, 40}}},
+    {{"scan=5", 1}, {{700.75, 50}}},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, SpectrumFileReads,
     ::testing::Values(FileCase{"levels.mzML", Levels}, FileCase{"levels-32.mzML", Levels32},
@@ -136,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"repeats.mzML", RepeatsPicked},
                       FileCase{"newer-terms.mzML", NewerTerms, HandWritten},
                       FileCase{"newer-terms.mzML.gz", NewerTerms, HandWritten},
+                      FileCase{"durations.mzXML", Durations, HandWritten},
                       FileCase{"profile-undeclared.mzML", {{{"scan=1", 1}, ProfilePoints}}},
                       FileCase{"empty-profile.mzXML", ShortProfiles, HandWritten}),
     [](const auto& info) {
@@ -271,6 +280,14 @@ TEST(SpectrumFileWarnings, SayOnceThatTimesOfNoKnownUnitAreLeftOut) {
             (std::vector<std::string>{"the scan start time of spectrum scan=3 has no time unit "
                                       "that Kestrin reads, so it and every spectrum like it have "
                                       "no retention time"}));
+  const auto durations = OpenProteoWizardSpectra(SpectraFile("durations.mzXML", HandWritten));
+  for (std::size_t position = 1; position <= durations->Count(); ++position) {
+    durations->Header(position);
+  }
+  EXPECT_EQ(durations->Warnings(),
+            (std::vector<std::string>{"the scan start time of spectrum scan=5, \"later\", does not "
+                                      "read as a time, so it and every spectrum like it have no "
+                                      "retention time"}));
   const auto timed = OpenProteoWizardSpectra(SpectraFile("centroid.mzXML"));
   timed->Header(1);
   EXPECT_TRUE(timed->Warnings().empty());
