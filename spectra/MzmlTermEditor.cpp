@@ -54,17 +54,18 @@ MzmlTermEditor::MzmlTermEditor(std::function<bool(std::string_view accession)> k
                                std::string library)
     : m_known(std::move(known)), m_library(std::move(library)) {}
 
-std::optional<std::string> MzmlTermEditor::Problem(std::int64_t from, std::int64_t to) const {
-  const auto found = m_problems.lower_bound(from);
-  if (found == m_problems.end() || found->first >= to) return std::nullopt;
-  return found->second;
+std::optional<std::string> MzmlTermEditor::Problem(std::int64_t place) const {
+  return m_problems.At(place);
 }
 
 std::size_t MzmlTermEditor::Edit(char* window, std::size_t size, std::int64_t start, bool last) {
   const std::string_view text(window, size);
   // A window that does not follow the last one starts where a parser seeks
   // to, at an element's start, never inside an array.
-  if (start != m_next) m_blanking = false;
+  if (start != m_next) {
+    m_blanking = false;
+    m_blanks = start;
+  }
   std::size_t handed = size;
   // Blanks the array from `from` to its end tag; false when the end lies
   // beyond the window, whose bytes from `handed` are then given again.
@@ -116,7 +117,7 @@ std::size_t MzmlTermEditor::Edit(char* window, std::size_t size, std::int64_t st
           at = binary;
           continue;
         case ArrayVerdict::Unreadable:
-          m_problems.try_emplace(m_spectrum, std::move(problem));
+          m_problems.Add(m_spectrumBlanks, m_spectrum, std::move(problem));
           break;
         case ArrayVerdict::Skip:
           break;
@@ -124,9 +125,13 @@ std::size_t MzmlTermEditor::Edit(char* window, std::size_t size, std::int64_t st
       at = blankArray(open);
       continue;
     }
-    if (name == "spectrum") m_spectrum = start + static_cast<std::int64_t>(open);
+    if (name == "spectrum") {
+      m_spectrum = start + static_cast<std::int64_t>(open);
+      m_spectrumBlanks = m_blanks;
+    }
     EditTag(window + open, tag.size());
     at = close + 1;
+    m_blanks = start + static_cast<std::int64_t>(at);
   }
   m_next = start + static_cast<std::int64_t>(handed);
   return handed;

@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "spectra/FileWindowBuffer.h"
+#include "spectra/XmlTag.h"
 
 namespace kestrin {
 
@@ -44,12 +44,11 @@ class MzmlTermEditor : public WindowEditor {
 
   std::size_t Edit(char* window, std::size_t size, std::int64_t start, bool last) override;
 
-  // Why the arrays of the spectrum whose start tag lies from `from` to
-  // before `to` cannot be read, once the editor has seen them: "its m/z
-  // array is stored as 32-bit integers (MS:1000519), which ... cannot
-  // decode"; nothing when they can. An index's place of a spectrum may lie
-  // before its tag, at the blanks before it.
-  std::optional<std::string> Problem(std::int64_t from, std::int64_t to) const;
+  // Why the arrays of the spectrum at `place` (its index's place, at its
+  // start tag or in the blanks before it) cannot be read, once the editor
+  // has seen them: "its m/z array is stored as 32-bit integers
+  // (MS:1000519), which ... cannot decode"; nothing when they can.
+  std::optional<std::string> Problem(std::int64_t place) const;
 
  private:
   enum class ArrayVerdict { Keep, AsItIs, Skip, Unreadable };
@@ -60,8 +59,10 @@ class MzmlTermEditor : public WindowEditor {
   std::string m_library;
   std::int64_t m_next = -1;      // where a window that follows the last one starts
   bool m_blanking = false;       // in an array being blanked, up to its end tag
+  std::int64_t m_blanks = 0;     // where the blanks before the next tag start
   std::int64_t m_spectrum = -1;  // the place of the last spectrum start tag seen
-  std::map<std::int64_t, std::string> m_problems;
+  std::int64_t m_spectrumBlanks = -1;
+  ElementNotes m_problems;
 };
 
 }  // namespace kestrin

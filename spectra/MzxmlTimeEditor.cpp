@@ -44,31 +44,33 @@ std::optional<double> DurationSeconds(std::string_view text) {
 
 std::size_t MzxmlTimeEditor::Edit(char* window, std::size_t size, std::int64_t start, bool last) {
   const std::string_view text(window, size);
+  if (start != m_next) m_blanks = start;
   std::size_t at = 0;
   while (true) {
     std::optional<std::size_t> cut;
     const std::optional<TagPlace> place = NextTag(text, at, cut);
     if (!place) {
       // A tag cut by the window's end is seen whole in the next window.
-      return cut && !last && *cut > 0 ? *cut : size;
+      const std::size_t handed = cut && !last && *cut > 0 ? *cut : size;
+      m_next = start + static_cast<std::int64_t>(handed);
+      return handed;
     }
     const std::string_view tag = text.substr(place->Open, place->Close + 1 - place->Open);
     if (TagName(tag) == "scan") {
       for (const XmlAttribute& attribute : Attributes(tag)) {
         if (attribute.Name != "retentionTime" || InSeconds(attribute.Value)) continue;
-        m_times[start + static_cast<std::int64_t>(place->Open)] = std::string(attribute.Value);
+        m_times.Add(m_blanks, start + static_cast<std::int64_t>(place->Open),
+                    std::string(attribute.Value));
         Blank(window + place->Open + attribute.Begin, window + place->Open + attribute.End);
       }
     }
     at = place->Close + 1;
+    m_blanks = start + static_cast<std::int64_t>(at);
   }
 }
 
-std::optional<std::string> MzxmlTimeEditor::RetentionTime(std::int64_t from,
-                                                          std::int64_t to) const {
-  const auto found = m_times.lower_bound(from);
-  if (found == m_times.end() || found->first >= to) return std::nullopt;
-  return found->second;
+std::optional<std::string> MzxmlTimeEditor::RetentionTime(std::int64_t place) const {
+  return m_times.At(place);
 }
 
 }  // namespace kestrin

@@ -4,12 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "spectra/FileWindowBuffer.h"
+#include "spectra/XmlTag.h"
 
 namespace kestrin {
 
@@ -22,12 +22,15 @@ class MzxmlTimeEditor : public WindowEditor {
  public:
   std::size_t Edit(char* window, std::size_t size, std::int64_t start, bool last) override;
 
-  // The retentionTime blanked in the scan whose start tag lies from `from`
-  // to before `to`, once the editor has seen it; nothing when none was.
-  std::optional<std::string> RetentionTime(std::int64_t from, std::int64_t to) const;
+  // The retentionTime blanked in the scan at `place` (its index's place, at
+  // its start tag or in the blanks before it), once the editor has seen
+  // it; nothing when none was.
+  std::optional<std::string> RetentionTime(std::int64_t place) const;
 
  private:
-  std::map<std::int64_t, std::string> m_times;
+  std::int64_t m_next = -1;   // where a window that follows the last one starts
+  std::int64_t m_blanks = 0;  // where the blanks before the next tag start
+  ElementNotes m_times;
 };
 
 // The seconds of a duration of hours, minutes and seconds, "PT1H", "PT2.25M",

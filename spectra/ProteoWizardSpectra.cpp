@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -233,7 +232,7 @@ class ProteoWizardSpectra : public SpectrumSource {
                                   "damaged (" +
                                       OneLine(error) + ")"));
     }
-    if (const auto problem = m_terms.Problem(Place(index), Place(index + 1))) {
+    if (const auto problem = m_terms.Problem(Place(index))) {
       throw FileError(FileError::Kind::Layout, m_path, SpectrumName(index) + ": " + *problem);
     }
     const msdata::BinaryDataArrayPtr mzArray = spectrum->getMZArray();
@@ -329,7 +328,7 @@ class ProteoWizardSpectra : public SpectrumSource {
   // An mzXML scan's retentionTime that ProteoWizard could not read, as the
   // editor kept it.
   std::optional<double> BlankedRetentionTime(std::size_t index) {
-    const std::optional<std::string> text = m_times.RetentionTime(Place(index), Place(index + 1));
+    const std::optional<std::string> text = m_times.RetentionTime(Place(index));
     if (!text) return std::nullopt;
     const std::optional<double> seconds = DurationSeconds(*text);
     if (!seconds) WarnUnreadableTime(index, *text);
@@ -348,10 +347,8 @@ class ProteoWizardSpectra : public SpectrumSource {
     if (m_warned.insert(kind).second) m_warnings.push_back(std::move(text));
   }
 
-  // The place in the file of the spectrum at `index`, from the file's index;
-  // after the last spectrum, the file's end.
+  // The place in the file of the spectrum at `index`, from the file's index.
   std::int64_t Place(std::size_t index) const {
-    if (index >= m_list->size()) return std::numeric_limits<std::int64_t>::max();
     return m_list->spectrumIdentity(index).sourceFilePosition;
   }
 

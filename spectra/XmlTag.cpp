@@ -1,6 +1,7 @@
 #include "spectra/XmlTag.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrin {
 
@@ -45,6 +46,16 @@ std::optional<TagPlace> NextTag(std::string_view text, std::size_t at,
     return std::nullopt;
   }
   return TagPlace{open, close};
+}
+
+void ElementNotes::Add(std::int64_t blanks, std::int64_t tag, std::string note) {
+  m_notes.try_emplace(tag, blanks, std::move(note));
+}
+
+std::optional<std::string> ElementNotes::At(std::int64_t place) const {
+  const auto found = m_notes.lower_bound(place);
+  if (found == m_notes.end() || found->second.first > place) return std::nullopt;
+  return found->second.second;
 }
 
 }  // namespace kestrin

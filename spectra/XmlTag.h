@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,5 +39,18 @@ struct TagPlace {
 // next one is cut by the end of `text`: `cut` is then its place.
 std::optional<TagPlace> NextTag(std::string_view text, std::size_t at,
                                 std::optional<std::size_t>& cut);
+
+// Notes on elements by their start tags, found again from the place a
+// file's index gives for one: the tag's own, or one in the blanks before it.
+class ElementNotes {
+ public:
+  // A note on the element whose start tag is at `tag`, after blanks from
+  // `blanks`; a note there already stays.
+  void Add(std::int64_t blanks, std::int64_t tag, std::string note);
+  std::optional<std::string> At(std::int64_t place) const;
+
+ private:
+  std::map<std::int64_t, std::pair<std::int64_t, std::string>> m_notes;  // by the tag's place
+};
 
 }  // namespace kestrin

@@ -78,8 +78,10 @@ TEST_P(MzmlTermEditorWindows, BlanksNewerTermsAndOtherArraysAndNamesUnitsWithout
   EXPECT_EQ(read, Edited());
   const auto first = static_cast<std::int64_t>(Input.find(FirstSpectrum));
   const auto second = static_cast<std::int64_t>(Input.find(SecondSpectrum));
-  EXPECT_EQ(editor.Problem(first, second), std::nullopt);
-  EXPECT_EQ(editor.Problem(second - 1, second + 1),
+  EXPECT_EQ(editor.Problem(first), std::nullopt);
+  // At the spectrum's tag or at the line's end before it.
+  EXPECT_EQ(editor.Problem(second - 1), editor.Problem(second));
+  EXPECT_EQ(editor.Problem(second),
             "its m/z array is stored as 32-bit integers (MS:1000519), which the library cannot "
             "decode");
 }
