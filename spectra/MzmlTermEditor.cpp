@@ -137,8 +137,15 @@ std::size_t MzmlTermEditor::Edit(char* window, std::size_t size, std::int64_t st
   return handed;
 }
 
-MzmlTermEditor::ArrayVerdict MzmlTermEditor::Judge(std::string_view head,
-                                                   std::string& problem) const {
+bool MzmlTermEditor::Known(std::string_view accession) {
+  const auto found = m_knownAccessions.find(accession);
+  if (found != m_knownAccessions.end()) return found->second;
+  const bool known = m_known(accession);
+  m_knownAccessions.emplace(accession, known);
+  return known;
+}
+
+MzmlTermEditor::ArrayVerdict MzmlTermEditor::Judge(std::string_view head, std::string& problem) {
   std::vector<std::string_view> accessions;
   bool groupReference = false;
   for (std::size_t at = head.find('<', 1); at != std::string_view::npos;
@@ -159,7 +166,7 @@ MzmlTermEditor::ArrayVerdict MzmlTermEditor::Judge(std::string_view head,
   if (kind == ReadArrays.end()) return groupReference ? ArrayVerdict::AsItIs : ArrayVerdict::Skip;
   const std::string array = "its " + std::string(kind->Name) + " array ";
   for (const std::string_view accession : accessions) {
-    if (!m_known(accession)) {
+    if (!Known(accession)) {
       problem = array + "is described by the term " + std::string(accession) + ", which " +
                 m_library + " does not know";
       return ArrayVerdict::Unreadable;
@@ -174,7 +181,7 @@ MzmlTermEditor::ArrayVerdict MzmlTermEditor::Judge(std::string_view head,
   return ArrayVerdict::Keep;
 }
 
-void MzmlTermEditor::EditTag(char* tag, std::size_t size) const {
+void MzmlTermEditor::EditTag(char* tag, std::size_t size) {
   const std::string_view text(tag, size);
   const std::string_view name = TagName(text);
   const std::vector<XmlAttribute> attributes = Attributes(text);
@@ -186,7 +193,7 @@ void MzmlTermEditor::EditTag(char* tag, std::size_t size) const {
     if (attribute.Name == "unitName") unitName = &attribute;
     if (attribute.Name == "unitAccession") unitAccession = true;
     if ((attribute.Name == "accession" || attribute.Name == "unitAccession") &&
-        !m_known(attribute.Value)) {
+        !Known(attribute.Value)) {
       Blank(tag + attribute.Begin, tag + attribute.End);
       kept[i] = false;
     }

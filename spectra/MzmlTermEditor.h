@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,10 +53,13 @@ class MzmlTermEditor : public WindowEditor {
 
  private:
   enum class ArrayVerdict { Keep, AsItIs, Skip, Unreadable };
-  ArrayVerdict Judge(std::string_view head, std::string& problem) const;
-  void EditTag(char* tag, std::size_t size) const;
+  ArrayVerdict Judge(std::string_view head, std::string& problem);
+  void EditTag(char* tag, std::size_t size);
+  // `known`, asked once for each accession: a file repeats a few of them.
+  bool Known(std::string_view accession);
 
   std::function<bool(std::string_view)> m_known;
+  std::map<std::string, bool, std::less<>> m_knownAccessions;
   std::string m_library;
   std::int64_t m_next = -1;      // where a window that follows the last one starts
   bool m_blanking = false;       // in an array being blanked, up to its end tag

@@ -30,20 +30,17 @@ class SpectraReaderError : public FileError {
 // are its binary arrays other than the m/z, intensity and time arrays (a
 // charge array of integers, say); a scan start time with a unit name and
 // no unit accession is read in that unit, and an mzXML retention time in
-// minutes or hours ("PT2.25M"), which ProteoWizard refuses, is read. Throws FileError naming the file
-// when it cannot be opened, when its format is not one ProteoWizard reads,
-// or when it is damaged or ends too early (an mzML or mzXML file holding a
-// NUL byte is refused before ProteoWizard parses it: its parser writes
-// past its buffers on one). Reading a spectrum throws FileError naming the
-// spectrum when its peaks cannot be decoded, when its m/z or intensity
-// array is stored as integers or described by a term ProteoWizard does not
-// know, when an m/z or intensity is not a finite number, or when a profile
-// spectrum's m/z fall back from one point to the next (which ProteoWizard's
-// picker cannot take); a profile spectrum of no point has no peak, and one
-// of one point is that peak when it is above 0. A spectrum's retention
-// time is its first scan's start time, in seconds, minutes or hours; a
-// time in any other unit, or one that does not read as a time, is none,
-// and the source's Warnings say so, once for each of the two.
+// minutes or hours ("PT2.25M"), which ProteoWizard refuses, is read. Throws FileError naming the
+// file when it cannot be opened, when its format is not one ProteoWizard reads, or when it is
+// damaged or ends too early (an mzML or mzXML file holding a NUL byte is refused before
+// ProteoWizard parses it: its parser writes past its buffers on one). Reading a spectrum throws
+// FileError naming the spectrum when its peaks cannot be decoded, when its m/z or intensity array
+// is stored as integers or described by a term ProteoWizard does not know, when an m/z or intensity
+// is not a finite number, or when a profile spectrum's m/z fall back from one point to the next
+// (which ProteoWizard's picker cannot take); a profile spectrum of no point has no peak, and one of
+// one point is that peak when it is above 0. A spectrum's retention time is its first scan's start
+// time, in seconds, minutes or hours; a time in any other unit, or one that does not read as a
+// time, is none, and the source's Warnings say so, once for each of the two.
 //
 // The reader is a module, kestrin-spectra.so, at a fixed place relative to
 // the running program's own file (the same in the build folder and in an
