@@ -1,4 +1,9 @@
 # Settings every Kestrin target shares.
+include(CheckLinkerFlag)
+# Relative relocations packed into a bitmap: fewer entries for the dynamic
+# loader to apply when a program starts (binutils 2.38 and glibc 2.36 on).
+check_linker_flag(CXX LINKER:-z,pack-relative-relocs KESTRIN_LINKER_PACKS_RELOCATIONS)
+
 function(kestrin_configure_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(KESTRIN_WERROR)
@@ -8,6 +13,24 @@ function(kestrin_configure_target target)
   # ends, so every sum and quotient must round exactly as written: no fused
   # multiply-add, no fast-math reordering.
   target_compile_options(${target} PUBLIC -ffp-contract=off -fno-fast-math)
+  # A program needs only the libraries it calls, and the loader's work at
+  # its start grows with every library and relocation it has (a form-only
+  # kestrin-report starts in about the time of a C++ "hello, world").
+  target_link_options(${target} PRIVATE LINKER:-O1 LINKER:--as-needed)
+  if(KESTRIN_LINKER_PACKS_RELOCATIONS)
+    target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
+  endif()
+  # As Debian's packages are built (dpkg-buildflags with hardening=+all;
+  # PIE is the compiler's default there): a canary in functions with local
+  # arrays, checked variants of the C library's string and memory
+  # functions, no printf format from data, and relocations made read-only
+  # once all are done at start.
+  if(KESTRIN_HARDEN)
+    target_compile_options(${target} PRIVATE -fstack-protector-strong -Wformat
+                                             -Werror=format-security)
+    target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
+    target_link_options(${target} PRIVATE LINKER:-z,relro LINKER:-z,now)
+  endif()
   # GCC leaves float-cast-overflow out of "undefined"; a mass or count too big
   # for the integer it is cast to is exactly the fault the search must not make.
   if(KESTRIN_SANITIZE)
