@@ -15,6 +15,8 @@ packages=(
   xdg-utils
   locales
   help2man dpkg-dev file lintian desktop-file-utils appstream man-db
+  # workflows/ runs a study's steps with it.
+  snakemake
 )
 
 # The tests read and write numbers under a decimal-comma C locale too.
