@@ -13,9 +13,9 @@ function(kestrin_configure_target target)
   # ends, so every sum and quotient must round exactly as written: no fused
   # multiply-add, no fast-math reordering.
   target_compile_options(${target} PUBLIC -ffp-contract=off -fno-fast-math)
-  # A program needs only the libraries it calls, and the loader's work at
-  # its start grows with every library and relocation it has (a form-only
-  # kestrin-report starts in about the time of a C++ "hello, world").
+  # A program needs only the libraries it calls: the loader's work at each
+  # start grows with every library and relocation it has, and a form-only
+  # kestrin-report does little more than start.
   target_link_options(${target} PRIVATE LINKER:-O1 LINKER:--as-needed)
   if(KESTRIN_LINKER_PACKS_RELOCATIONS)
     target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
