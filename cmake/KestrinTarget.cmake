@@ -1,9 +1,4 @@
 # Settings every Kestrin target shares.
-include(CheckLinkerFlag)
-# Relative relocations packed into a bitmap: fewer entries for the dynamic
-# loader to apply when a program starts (binutils 2.38 and glibc 2.36 on).
-check_linker_flag(CXX LINKER:-z,pack-relative-relocs KESTRIN_LINKER_PACKS_RELOCATIONS)
-
 function(kestrin_configure_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(KESTRIN_WERROR)
@@ -15,11 +10,11 @@ function(kestrin_configure_target target)
   target_compile_options(${target} PUBLIC -ffp-contract=off -fno-fast-math)
   # A program needs only the libraries it calls: the loader's work at each
   # start grows with every library and relocation it has, and a form-only
-  # kestrin-report does little more than start.
+  # kestrin-report does little more than start. Packed relative relocations
+  # (-z pack-relative-relocs) would save the loader a third of a percent
+  # more, but make the programs need a glibc symbol version that
+  # dpkg-shlibdeps does not put in the package's Depends.
   target_link_options(${target} PRIVATE LINKER:-O1 LINKER:--as-needed)
-  if(KESTRIN_LINKER_PACKS_RELOCATIONS)
-    target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
-  endif()
   # As Debian's packages are built (dpkg-buildflags with hardening=+all;
   # PIE is the compiler's default there): a canary in functions with local
   # arrays, checked variants of the C library's string and memory
