@@ -1,5 +1,6 @@
-# What a distribution installs besides the two programs (packaging/), their
-# man pages, and the Debian package CPack makes of the whole installation
+# What a distribution installs besides the programs and the spectra module
+# (packaging/, the help document and the examples), the programs' man
+# pages, and the Debian package CPack makes of the whole installation
 # (bash scripts/package.sh).
 
 set(CPACK_PACKAGE_NAME kestrin)
@@ -13,6 +14,17 @@ install(FILES ${packaging}/${desktop_id}.metainfo.xml DESTINATION ${CMAKE_INSTAL
 install(DIRECTORY ${packaging}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
 install(FILES ${packaging}/copyright DESTINATION ${doc_dir})
+
+# The help document the window opens, with the picture it shows, at its
+# place relative to the programs in the build folder too, so that a program
+# of the build finds it from its own folder as an installed one does; and
+# beside it the examples for users to copy.
+foreach(document kestrin-help.html spectrum-window.png)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/${document}
+                 ${PROJECT_BINARY_DIR}/${KESTRIN_HELP_DIR}/${document} COPYONLY)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/${document} DESTINATION ${KESTRIN_HELP_DIR})
+endforeach()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${KESTRIN_HELP_DIR}/examples)
 
 # Man pages made from the programs' own --help and --version, with what
 # those do not say (files, exit status, examples) from docs/man/, so a page

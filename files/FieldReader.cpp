@@ -17,24 +17,28 @@ bool IsDelimiter(int c) { return c == ',' || IsLineEnd(c) || c == EndOfStream; }
 }  // namespace
 
 FieldReader::FieldReader(std::istream& in, std::string sourceName)
-    : m_in(in), m_sourceName(std::move(sourceName)) {}
+    : m_in(*in.rdbuf()), m_sourceName(std::move(sourceName)) {}
 
 int FieldReader::Peek() {
-  const int c = m_in.peek();
+  const int c = m_in.sgetc();
   // Text files hold no control characters besides tab and the line and page
   // ends: anything else (a NUL above all) means binary data.
-  if (c != EndOfStream && c < 32 && !(c >= '\t' && c <= '\r')) {
-    throw FileError(FileError::Kind::NotText, m_sourceName,
-                    "it is not a text file (byte " + std::to_string(c) + " at offset " +
-                        std::to_string(m_offset) + ")");
+  if (c != EndOfStream && c < 32 && !(c >= '\t' && c <= '\r')) [[unlikely]] {
+    RejectBinary(c);
   }
   return c;
+}
+
+void FieldReader::RejectBinary(int c) const {
+  throw FileError(FileError::Kind::NotText, m_sourceName,
+                  "it is not a text file (byte " + std::to_string(c) + " at offset " +
+                      std::to_string(m_offset) + ")");
 }
 
 int FieldReader::Next() {
   const int c = Peek();
   if (c != EndOfStream) {
-    m_in.get();
+    m_in.sbumpc();
     ++m_offset;
   }
   return c;

@@ -43,7 +43,9 @@ class FieldValue {
 //    line the reader stands at the start of the next one; an empty line is
 //    one empty field.
 // Errors are FileError naming `sourceName`: EndOfFile for a read at the end,
-// NotText for a control character other than tab, LF, VT, FF or CR.
+// NotText for a control character other than tab, LF, VT, FF or CR. The
+// reader takes the characters from the stream's buffer: the stream's state
+// is neither consulted nor changed.
 class FieldReader {
  public:
   FieldReader(std::istream& in, std::string sourceName);
@@ -69,10 +71,15 @@ class FieldReader {
   Field ReadField();
   int Next();
   int Peek();
+  // Kept out of Peek, which runs for every character.
+  [[noreturn, gnu::cold, gnu::noinline]] void RejectBinary(int c) const;
   void SkipBlanks();
   void ConsumeLineEnd(int first);
 
-  std::istream& m_in;
+  // The stream's buffer, read directly: istream's peek and get build a
+  // sentry for every character, which made reading groupmass.txt a twelfth
+  // of the work of a form-only kestrin-report.
+  std::streambuf& m_in;
   std::string m_sourceName;
   long long m_offset = 0;
   int m_line = 1;  // the line of the next character

@@ -15,6 +15,10 @@ packages=(
   xdg-utils
   locales
   help2man dpkg-dev file lintian desktop-file-utils appstream man-db
+  # bench/run/run-bench.sh times whole processes and works out rates with them.
+  time bc
+  # workflows/ runs a study's steps with it.
+  snakemake
 )
 
 # The tests read and write numbers under a decimal-comma C locale too.
