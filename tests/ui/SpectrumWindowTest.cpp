@@ -168,6 +168,14 @@ class WindowFixture : public Form1Fixture {
   bool AnnotateToEnd() {
     return RunToEnd([this] { Click(Controls().Annotate); });
   }
+  // The table File, Export CSV writes for the run shown; empty when there
+  // is none to export.
+  std::string ExportedCsv() {
+    if (!Window().CanExportCsv()) return {};
+    std::filesystem::remove(m_dir.File("exported.csv"));
+    EXPECT_TRUE(RunToEnd([this] { Window().ExportCsv(PathOf("exported.csv")); }));
+    return ReadBytes(m_dir.File("exported.csv"));
+  }
 
   // Runs kestrin-report in the test's folder; its exit code and what it
   // wrote on standard error.
@@ -242,10 +250,11 @@ std::vector<QStringList> FirstRowsOfTargets(const std::string& csv) {
     previous = row[targetMz];
     const bool isotopePeak = row[status].starts_with("isotope ");
     EXPECT_TRUE(isotopePeak || row[rank] == "1") << row[targetMz];
-    firsts.push_back({QString::fromStdString(row[targetMz]), QString::fromStdString(row[intensity]),
-                      QString::fromStdString(isotopePeak ? row[status] : row[composition]),
-                      QString::fromStdString(row[ion]), QString::fromStdString(row[ppm]),
-                      QString::fromStdString(row[score])});
+    firsts.push_back(
+        {Shown(row[targetMz]), QString::fromStdString(row[intensity]),
+         isotopePeak ? ShownStatus(row[status]) : QString::fromStdString(row[composition]),
+         QString::fromStdString(row[ion]), QString::fromStdString(row[ppm]),
+         QString::fromStdString(row[score])});
   }
   return firsts;
 }
@@ -295,8 +304,12 @@ TEST_F(AnnotatedExample, ExportsTheCsvKestrinReportWritesWithTheCopiedCommandLin
     if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_E)) exportCsv = action;
   }
   ASSERT_NE(exportCsv, nullptr);
-  exportCsv->trigger();
+  ASSERT_TRUE(RunToEnd([&] { exportCsv->trigger(); }));
   EXPECT_EQ(m_platform.Messages, QStringList());
+  EXPECT_EQ(Controls().Status->text(), QStringLiteral("Wrote ") + PathOf("window.csv"));
+  // The dialog suggests the name the command line gives the table.
+  ASSERT_FALSE(m_platform.Dialogs.empty());
+  EXPECT_EQ(m_platform.Dialogs.back().Request.FileName, PathOf("native-glycans-annotated.csv"));
   const std::string exported = ReadBytes(m_dir.File("window.csv"));
 
   const QStringList words = ShellWords(command);
@@ -405,7 +418,7 @@ class Runs : public WindowFixture {
     EXPECT_FALSE(Window().IsRunning());
     EXPECT_TRUE(Controls().Annotate->isEnabled());
     EXPECT_FALSE(Controls().Stop->isEnabled());
-    EXPECT_TRUE(Window().Csv().isEmpty());
+    EXPECT_FALSE(Window().CanExportCsv());
     EXPECT_EQ(m_platform.Messages, QStringList());
     EXPECT_EQ(Controls().Status->text(), QStringLiteral("Stopped; 0 peaks annotated before."));
   }
@@ -434,7 +447,7 @@ TEST_F(Runs, StopEndsALongRunAndTheNextRunIsWhole) {
   OpenSmallRun();
   ASSERT_TRUE(AnnotateToEnd());
   EXPECT_EQ(m_platform.Messages, QStringList());
-  EXPECT_EQ(Window().Csv().toStdString(), TwoPeaksCsv);
+  EXPECT_EQ(ExportedCsv(), TwoPeaksCsv);
   EXPECT_EQ(Window().PeakModel().rowCount(), 2);
 }
 
@@ -464,7 +477,7 @@ TEST_F(Runs, OpeningAnotherFileDropsTheRunStillToBeHeardOf) {
   ASSERT_TRUE(Window().Open(PathOf("other.txt")));
   ASSERT_TRUE(finished.count() > 0 || finished.wait(RunTimeout));
   EXPECT_EQ(Window().PeakModel().rowCount(), 0);
-  EXPECT_TRUE(Window().Csv().isEmpty());
+  EXPECT_FALSE(Window().CanExportCsv());
   EXPECT_EQ(Controls().Plot->VisibleLabels(), QStringList());
   EXPECT_EQ(Window().windowTitle(), QStringLiteral("other.txt - Kestrin"));
   EXPECT_TRUE(Controls().Annotate->isEnabled());
@@ -500,7 +513,7 @@ TEST_F(Keys, EnterAnnotatesWhereverTheFocusIs) {
     focus->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), focus);
     EXPECT_TRUE(RunToEnd([&] { QTest::keyClick(focus, c.Key, c.Modifiers); }));
-    EXPECT_EQ(Window().Csv().toStdString(), expected);
+    EXPECT_EQ(ExportedCsv(), expected);
     EXPECT_EQ(Controls().Rules->toPlainText(), QString());
     EXPECT_EQ(m_platform.Messages, QStringList());
   }
@@ -524,8 +537,8 @@ using BadInput = WindowFixture;
 TEST_F(BadInput, IsAMessageAndTheWindowStaysAsItWas) {
   OpenExample();
   ASSERT_TRUE(AnnotateToEnd());
-  const QByteArray csv = Window().Csv();
-  ASSERT_FALSE(csv.isEmpty());
+  const std::string csv = ExportedCsv();
+  ASSERT_FALSE(csv.empty());
   const std::vector<QStringList> peaks = PeakRows(*Controls().Peaks);
   const QStringList labels = Controls().Plot->VisibleLabels();
   const QString title = QStringLiteral("native-glycans.mzML - Kestrin");
@@ -610,8 +623,8 @@ TEST_F(BadInput, IsAMessageAndTheWindowStaysAsItWas) {
     EXPECT_EQ(m_platform.Messages, QStringList{c.Message});
     EXPECT_FALSE(Window().IsRunning());
     EXPECT_EQ(Window().windowTitle(), title);
-    EXPECT_EQ(Controls().Spectra->rowCount(), 1);
-    EXPECT_EQ(Window().Csv(), csv);
+    EXPECT_EQ(Controls().Spectra->model()->rowCount(), 1);
+    EXPECT_TRUE(Window().CanExportCsv());
     EXPECT_EQ(PeakRows(*Controls().Peaks), peaks);
     EXPECT_EQ(Controls().Plot->VisibleLabels(), labels);
     // As it was, for the next case.
@@ -625,7 +638,7 @@ TEST_F(BadInput, IsAMessageAndTheWindowStaysAsItWas) {
   m_platform.Messages.clear();
   ASSERT_TRUE(AnnotateToEnd());
   EXPECT_EQ(m_platform.Messages, QStringList());
-  EXPECT_EQ(Window().Csv(), csv);
+  EXPECT_EQ(ExportedCsv(), csv);
 }
 
 using Title = WindowFixture;
@@ -667,6 +680,13 @@ void ClickRow(QTableView& view, int row) {
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
 }
 
+// Clicks a peak of candidates and waits until they are in their table.
+void ClickPeakOfCandidates(SpectrumWindow& window, QTableView& view, int row) {
+  QSignalSpy shown(&window, &SpectrumWindow::CandidatesShown);
+  ClickRow(view, row);
+  EXPECT_TRUE(shown.count() > 0 || shown.wait(RunTimeout)) << "no candidates came";
+}
+
 // The envelope drawn below the axis starts at `mz` (where the candidate's
 // ion's monoisotopic peak lies, within the group masses' rounding) with
 // the observed peak's height, its peaks one isotope spacing apart.
@@ -691,19 +711,20 @@ TEST_F(Selection, APeakZoomsToItsEnvelopeAndACandidateRedrawsTheMirror) {
   EXPECT_TRUE(plot.MirroredEnvelope().empty());
 
   // 1110.38423 and its six isotope peaks, up to 1113.3925.
-  ClickRow(peaks, RowAt(peaks, QStringLiteral("1110.38423")));
+  ClickPeakOfCandidates(Window(), peaks, RowAt(peaks, QStringLiteral("1110.38423")));
   const auto [low, high] = plot.MzRange();
   EXPECT_LT(low, 1110.38423);
   EXPECT_GT(high, 1113.3925);
   EXPECT_LT(high - low, 6);
-  EXPECT_EQ(plot.VisibleLabels(), QStringList{QStringLiteral("Hex5HexNAc4NeuAc2H2O1 [M-2H]2-")});
+  // Without the water every composition of the form holds.
+  EXPECT_EQ(plot.VisibleLabels(), QStringList{QStringLiteral("Hex5HexNAc4NeuAc2 [M-2H]2-")});
   ASSERT_EQ(candidates.model()->rowCount(), 1);
   EXPECT_EQ(Cell(*candidates.model(), 0, CandidateTableModel::CompositionColumn),
             QStringLiteral("Hex5HexNAc4NeuAc2H2O1"));
   ExpectMirroredEnvelopeAt(plot, 1110.38422, 2, 45000);
 
   // A peak of two candidates, the first drawn until the other is chosen.
-  ClickRow(peaks, RowAt(peaks, QStringLiteral("1483.00186")));
+  ClickPeakOfCandidates(Window(), peaks, RowAt(peaks, QStringLiteral("1483.00186")));
   ASSERT_EQ(candidates.model()->rowCount(), 2);
   EXPECT_EQ(Cell(*candidates.model(), 0, CandidateTableModel::CompositionColumn),
             QStringLiteral("Hex3HexNAc6dHex2NeuAc3Sulf1H2O1"));
@@ -726,8 +747,8 @@ using TwoSpectra = WindowFixture;
 
 // The README's second example: two spectra, no ion types, no isotopes.
 // The spectra chosen are those annotated, and the command line says so;
-// a peak of the other spectrum brings that one onto the plot.
-TEST_F(TwoSpectra, TheChosenSpectrumIsAnnotatedAndAPeakShowsItsOwn) {
+// the tables follow the spectrum chosen.
+TEST_F(TwoSpectra, TheChosenSpectrumIsAnnotatedAndTheTablesFollowIt) {
   for (const char* name : {"serum-glycans.mzML", "permethylated-glycans.dat"}) {
     WriteBytes(m_dir.File(name), ReadBytes((Examples / name).string()));
   }
@@ -735,13 +756,16 @@ TEST_F(TwoSpectra, TheChosenSpectrumIsAnnotatedAndAPeakShowsItsOwn) {
   ASSERT_TRUE(Window().Open(PathOf("serum-glycans.mzML")));
   Type(Controls().Ions->lineEdit(), QString());
   if (Controls().Isotopes->isChecked()) Click(Controls().Isotopes);
-  QTableWidget& spectra = *Controls().Spectra;
-  ASSERT_EQ(spectra.rowCount(), 2);
+  QTableView& spectra = *Controls().Spectra;
+  ASSERT_EQ(spectra.model()->rowCount(), 2);
+  const auto clickSpectrum = [&](int row) {
+    QTest::mouseClick(spectra.viewport(), Qt::LeftButton, {},
+                      spectra.visualRect(spectra.model()->index(row, 1)).center());
+  };
   EXPECT_EQ(Controls().Status->text(), QStringLiteral("2 spectra"));
 
   // The second spectrum chosen with a click, which also shows it.
-  QTest::mouseClick(spectra.viewport(), Qt::LeftButton, {},
-                    spectra.visualItemRect(spectra.item(1, 1)).center());
+  clickSpectrum(1);
   ASSERT_TRUE(AnnotateToEnd());
   EXPECT_EQ(m_platform.Messages, QStringList());
   EXPECT_EQ(Controls().Plot->VisibleLabels().size(), 5);
@@ -754,18 +778,31 @@ TEST_F(TwoSpectra, TheChosenSpectrumIsAnnotatedAndAPeakShowsItsOwn) {
   const auto [exit, error] = RunReport(ShellWords(command).mid(1));
   ASSERT_EQ(exit, 0) << error.toStdString();
   const std::string expected = ReadBytes(m_dir.File("serum-glycans-annotated.csv"));
-  EXPECT_EQ(Window().Csv().toStdString(), expected);
+  EXPECT_EQ(ExportedCsv(), expected);
   EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 6);  // the header and 5 peaks
 
-  // None chosen: every spectrum.
+  // None chosen: every spectrum. The tables show the spectrum on the plot,
+  // the second, until the first is chosen; their peaks are counted.
   spectra.clearSelection();
   ASSERT_TRUE(AnnotateToEnd());
-  EXPECT_EQ(Window().PeakModel().rowCount(), 13);
-  EXPECT_EQ(spectra.currentRow(), 1);
-  ClickRow(*Controls().Peaks, RowAt(*Controls().Peaks, QStringLiteral("2792.3788")));
-  EXPECT_EQ(spectra.currentRow(), 0);
-  EXPECT_EQ(Controls().Plot->VisibleLabels(),
-            QStringList{QStringLiteral("pmHex5pmHexNAc4pmNeuAc2pmEnd+Na1")});
+  EXPECT_EQ(Window().PeakModel().PeakCount(), 13u);
+  EXPECT_EQ(spectra.currentIndex().row(), 1);
+  EXPECT_EQ(Window().PeakModel().rowCount(), 5);
+  EXPECT_EQ(Controls().PeaksCaption->text().section(u';', 0, 0),
+            QStringLiteral("Peaks of spectrum 2"));
+  QStringList counts;
+  for (int row = 0; row < 2; ++row) {
+    counts << spectra.model()->data(spectra.model()->index(row, 4)).toString();
+  }
+  EXPECT_FALSE(counts.contains(QString())) << "each spectrum's peaks counted by the run";
+  clickSpectrum(0);
+  EXPECT_EQ(Window().PeakModel().rowCount(), 8);
+  EXPECT_EQ(Controls().PeaksCaption->text().section(u';', 0, 0),
+            QStringLiteral("Peaks of spectrum 1"));
+  ClickPeakOfCandidates(Window(), *Controls().Peaks,
+                        RowAt(*Controls().Peaks, QStringLiteral("2792.37880")));
+  EXPECT_EQ(Cell(*Controls().Candidates->model(), 0, CandidateTableModel::CompositionColumn),
+            QStringLiteral("pmHex5pmHexNAc4pmNeuAc2pmEnd+Na1"));
   EXPECT_EQ(m_platform.Messages, QStringList());
 }
 
@@ -801,7 +838,8 @@ TEST_F(SpectrumScreenshot, OfTheAnnotatedExampleAndOneEnvelope) {
   OpenExample();
   ASSERT_TRUE(AnnotateToEnd());
   SaveScreenshots(Window(), QStringLiteral("Spectrum"));
-  ClickRow(*Controls().Peaks, RowAt(*Controls().Peaks, QStringLiteral("1110.38423")));
+  ClickPeakOfCandidates(Window(), *Controls().Peaks,
+                        RowAt(*Controls().Peaks, QStringLiteral("1110.38423")));
   ASSERT_FALSE(Controls().Plot->MirroredEnvelope().empty());
   SaveScreenshots(Window(), QStringLiteral("SpectrumEnvelope"));
 }
@@ -827,7 +865,7 @@ TEST_F(CommandLineStart, OpensTheWindowReadyAndEnterAnnotates) {
   EXPECT_EQ(Controls().Da->text(), QString());
   EXPECT_EQ(Controls().Ions->currentText(), Ions);
   EXPECT_TRUE(Controls().Isotopes->isChecked());
-  EXPECT_EQ(Controls().Spectra->rowCount(), 1);
+  EXPECT_EQ(Controls().Spectra->model()->rowCount(), 1);
   EXPECT_FALSE(Window().IsRunning());
 
   QWidget* focus = QApplication::focusWidget();
@@ -835,7 +873,7 @@ TEST_F(CommandLineStart, OpensTheWindowReadyAndEnterAnnotates) {
   EXPECT_EQ(focus->window(), m_window);
   ASSERT_TRUE(RunToEnd([&] { QTest::keyClick(focus, Qt::Key_Return); }));
   EXPECT_EQ(m_platform.Messages, QStringList());
-  EXPECT_EQ(Window().Csv().toStdString(), ExampleReportCsv());
+  EXPECT_EQ(ExportedCsv(), ExampleReportCsv());
 }
 
 }  // namespace
