@@ -873,6 +873,11 @@ void SpectrumWindow::ExportPictureWithDialog() {
   if (const auto path = m_context.System->AskSaveFileName(this, request)) ExportPicture(*path);
 }
 
+void SpectrumWindow::AddToStatus(const QString& text) {
+  const QString shown = m_controls.Status->text();
+  m_controls.Status->setText(shown.isEmpty() ? text : shown + QStringLiteral(". ") + text);
+}
+
 void SpectrumWindow::ShowMessage(const QString& text) { m_context.System->ShowMessage(this, text); }
 
 bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {

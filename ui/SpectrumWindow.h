@@ -106,6 +106,9 @@ class SpectrumWindow : public QMainWindow {
   bool ExportPicture(const QString& path);
   void CopyCommandLine();
 
+  // Adds a sentence to the status line, after what it says.
+  void AddToStatus(const QString& text);
+
   const SpectrumWindowControls& Controls() const { return m_controls; }
   bool IsRunning() const;
   const PeakTableModel& PeakModel() const { return *m_peakModel; }

@@ -14,11 +14,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -28,9 +30,9 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <filesystem>
 #include <functional>
@@ -43,6 +45,7 @@
 #include "SpectrumRunFixtures.h"
 #include "ui/PeakTableModel.h"
 #include "ui/SpectrumPlot.h"
+#include "ui/SystemPlatform.h"
 #include "ui/WindowArguments.h"
 
 namespace kestrin::testing {
@@ -530,6 +533,130 @@ TEST_F(Keys, EnterAnnotatesWhereverTheFocusIs) {
       << QGuiApplication::clipboard()->text().toStdString();
 }
 
+// The File menu's shortcuts reach the menu wherever the focus is: a line
+// edit takes Ctrl+E as its own (the end of the line) unless the window
+// comes first.
+TEST_F(Keys, TheMenusShortcutsWorkWhereverTheFocusIs) {
+  OpenExample();
+  struct Case {
+    const char* Name;
+    std::function<QWidget*()> Focus;
+  };
+  const Case cases[] = {
+      {"ppm box", [&] { return Controls().Ppm; }},
+      {"ion types", [&] { return Controls().Ions; }},
+      {"rules box", [&] { return Controls().Rules; }},
+      {"peak table", [&] { return Controls().Peaks; }},
+  };
+  const struct {
+    QKeySequence Keys;
+    const char* Filter;  // the start of the dialog's filter
+  } shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_E), "CSV table"},
+                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), "PNG picture"},
+                   {QKeySequence(Qt::CTRL | Qt::Key_O), "Spectra and peak lists"}};
+  for (const Case& c : cases) {
+    for (const auto& shortcut : shortcuts) {
+      SCOPED_TRACE(std::string(c.Name) + ", " + shortcut.Filter);
+      c.Focus()->setFocus();
+      ASSERT_TRUE(c.Focus()->hasFocus());
+      m_platform.Dialogs.clear();
+      QTest::keySequence(QApplication::focusWidget(), shortcut.Keys);
+      ASSERT_EQ(m_platform.Dialogs.size(), 1u);
+      EXPECT_TRUE(m_platform.Dialogs.front().Request.Filter.startsWith(shortcut.Filter));
+    }
+  }
+  EXPECT_EQ(m_platform.Messages, QStringList());
+}
+
+using Dialogs = WindowFixture;
+
+// Runs `ask` on the real platform layer while `inDialog` looks into the
+// file dialog it opens, then cancels it.
+std::optional<QString> WithRealDialog(const std::function<std::optional<QString>()>& ask,
+                                      const std::function<void(QFileDialog&)>& inDialog) {
+  bool looked = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no file dialog";
+      return;
+    }
+    looked = true;
+    inDialog(*dialog);
+  });
+  const std::optional<QString> chosen = ask();
+  EXPECT_TRUE(looked);
+  return chosen;
+}
+
+// What the Open dialog lists in examples/: the spectra and the peak lists.
+TEST_F(Dialogs, TheOpenDialogListsSpectraAndPeakLists) {
+  m_platform.Dialogs.clear();
+  QTest::keySequence(&Window(), QKeySequence::Open);
+  ASSERT_EQ(m_platform.Dialogs.size(), 1u);
+  const FileDialogRequest request = m_platform.Dialogs.front().Request;
+  SystemPlatform system;
+  QStringList listed;
+  WithRealDialog([&] { return system.AskOpenFileName(&Window(), request); },
+                 [&](QFileDialog& dialog) {
+                   dialog.setDirectory(QString::fromStdString(Examples.string()));
+                   auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+                   ASSERT_NE(view, nullptr);
+                   // The folder is read on a thread of the dialog's model.
+                   EXPECT_TRUE(QTest::qWaitFor(
+                       [&] { return view->model()->rowCount(view->rootIndex()) > 0; }));
+                   QTest::qWait(200);
+                   for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                     const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+                     if (view->model()->flags(index) & Qt::ItemIsEnabled) {
+                       listed << index.data().toString();
+                     }
+                   }
+                   dialog.reject();
+                 });
+  listed.sort();
+  QStringList expected;
+  for (const auto& entry : std::filesystem::directory_iterator(Examples)) {
+    const std::string extension = entry.path().extension().string();
+    if (entry.is_directory() || extension == ".mzML" || extension == ".mzXML" ||
+        extension == ".mgf" || extension == ".txt" || extension == ".csv" || extension == ".tsv") {
+      expected << QString::fromStdString(entry.path().filename().string());
+    }
+  }
+  expected.sort();
+  EXPECT_TRUE(expected.contains(QStringLiteral("native-glycans.mzML")));
+  EXPECT_EQ(listed, expected);
+}
+
+// A picture's name typed without an extension takes the chosen format's;
+// the dialog suggests the file's name and its spectrum.
+TEST_F(Dialogs, APictureNameWithoutExtensionTakesTheChosenFormats) {
+  OpenExample();
+  m_platform.Dialogs.clear();
+  QTest::keySequence(&Window(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+  ASSERT_EQ(m_platform.Dialogs.size(), 1u);
+  const FileDialogRequest request = m_platform.Dialogs.front().Request;
+  EXPECT_EQ(request.FileName, PathOf("native-glycans-spectrum-1.png"));
+  SystemPlatform system;
+  const std::optional<QString> chosen = WithRealDialog(
+      [&] { return system.AskSaveFileName(&Window(), request); },
+      [&](QFileDialog& dialog) {
+        // The second format, chosen as a user chooses it.
+        auto* formats = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(formats, nullptr);
+        QTest::keyClick(formats, Qt::Key_Down);
+        ASSERT_EQ(formats->currentText(), QStringLiteral("SVG drawing (*.svg)"));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("plot"));
+        QTest::keyClick(name, Qt::Key_Return);
+      });
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, PathOf("plot.svg"));
+  EXPECT_TRUE(Window().ExportPicture(*chosen));
+  EXPECT_EQ(m_platform.Messages, QStringList());
+}
+
 using BadInput = WindowFixture;
 
 // Each a message naming the file, or the setting, and the cause; the
@@ -854,12 +981,17 @@ TEST_F(CommandLineStart, OpensTheWindowReadyAndEnterAnnotates) {
       "--spectrum", PathOf("native-glycans.mzML"), "--ppm", "10", "--ions", Ions,
       "--isotopes", PathOf("native-glycans.dat")};
   ASSERT_EQ(ParseWindowArguments(arguments, parsed), std::nullopt);
-  ASSERT_TRUE(parsed.FormPath);
-  m_form->ReadFormFile(*parsed.FormPath);
-  m_window = &m_form->ShowSpectrumWindow();
-  m_window->ApplyArguments(parsed);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+  // A Form1 started afresh as main() starts it: no box holds the spectrum
+  // window up, the hint about groupmass.txt is in its status line.
+  m_form = std::make_unique<Form1>(m_platform);
+  m_form->Start(parsed);
   EXPECT_EQ(m_platform.Messages, QStringList());
+  m_window = m_form->OpenSpectrumWindow();
+  ASSERT_NE(m_window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+  EXPECT_EQ(Controls().Status->text(),
+            QStringLiteral("1 spectrum. You can edit the file groupmass.txt to automate mass "
+                           "entry"));
   EXPECT_EQ(Window().windowTitle(), QStringLiteral("native-glycans.mzML - Kestrin"));
   EXPECT_EQ(Controls().Ppm->text(), QStringLiteral("10"));
   EXPECT_EQ(Controls().Da->text(), QString());
