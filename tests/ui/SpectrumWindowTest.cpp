@@ -533,11 +533,25 @@ TEST_F(Keys, EnterAnnotatesWhereverTheFocusIs) {
       << QGuiApplication::clipboard()->text().toStdString();
 }
 
+// What a text box does on a desktop whose keys are those of GNOME or KDE
+// (Qt's X11 key scheme: Ctrl+E the end of the line, and more): it claims
+// the keys of its scheme before any shortcut. The offscreen platform's
+// scheme claims none of the menu's, so each box here claims them all.
+class ClaimsShortcuts : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) event->accept();
+    return false;
+  }
+};
+
 // The File menu's shortcuts reach the menu wherever the focus is: a line
 // edit takes Ctrl+E as its own (the end of the line) unless the window
 // comes first.
 TEST_F(Keys, TheMenusShortcutsWorkWhereverTheFocusIs) {
   OpenExample();
+  ClaimsShortcuts claims;
+  for (QWidget* box : Window().findChildren<QWidget*>()) box->installEventFilter(&claims);
   struct Case {
     const char* Name;
     std::function<QWidget*()> Focus;
