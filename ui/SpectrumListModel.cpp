@@ -2,15 +2,30 @@
 
 #include <QString>
 
+#include "files/FileError.h"
+
 namespace kestrin {
 
 SpectrumListModel::SpectrumListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void SpectrumListModel::SetSpectra(std::vector<SpectrumHeader> headers) {
+void SpectrumListModel::SetSpectra(SpectrumSource* source) {
   beginResetModel();
-  m_rows.clear();
-  for (SpectrumHeader& header : headers) m_rows.push_back({std::move(header), std::nullopt});
+  m_source = source;
+  m_rows.assign(source != nullptr ? source->Count() : 0, Listed{});
   endResetModel();
+}
+
+const SpectrumHeader& SpectrumListModel::HeaderOf(int row) const {
+  Listed& listed = m_rows[static_cast<std::size_t>(row)];
+  if (!listed.Header) {
+    try {
+      listed.Header = m_source->Header(Position(row));
+    } catch (const FileError&) {
+      // The spectrum's own reading, when it is shown or searched, says why.
+      listed.Header = SpectrumHeader{};
+    }
+  }
+  return *listed.Header;
 }
 
 void SpectrumListModel::SetPeakCount(std::size_t position, std::size_t count) {
@@ -31,19 +46,22 @@ int SpectrumListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant SpectrumListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
-  const Listed& row = m_rows[static_cast<std::size_t>(index.row())];
+  const std::optional<std::size_t>& peaks = m_rows[static_cast<std::size_t>(index.row())].Peaks;
   switch (static_cast<Column>(index.column())) {
     case PositionColumn:
       return QString::number(Position(index.row()));
     case NativeIdColumn:
-      return QString::fromStdString(row.Header.NativeId);
-    case LevelColumn:
-      return row.Header.MsLevel > 0 ? QString::number(row.Header.MsLevel) : QString();
-    case TimeColumn:
-      return row.Header.RetentionTime ? QString::number(*row.Header.RetentionTime / 60, 'f', 2)
-                                      : QString();
+      return QString::fromStdString(HeaderOf(index.row()).NativeId);
+    case LevelColumn: {
+      const int level = HeaderOf(index.row()).MsLevel;
+      return level > 0 ? QString::number(level) : QString();
+    }
+    case TimeColumn: {
+      const std::optional<double>& time = HeaderOf(index.row()).RetentionTime;
+      return time ? QString::number(*time / 60, 'f', 2) : QString();
+    }
     case PeaksColumn:
-      return row.Peaks ? QString::number(*row.Peaks) : QString();
+      return peaks ? QString::number(*peaks) : QString();
     case ColumnCount:
       break;
   }

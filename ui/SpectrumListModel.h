@@ -11,9 +11,10 @@
 namespace kestrin {
 
 // One row per spectrum, in the file's order: its position, native id, MS
-// level, retention time in minutes and number of peaks, which is known
-// once a run has read the spectrum (reading every spectrum to count its
-// peaks would hold up the window).
+// level, retention time in minutes and number of peaks. A spectrum's header
+// is read when its row is first shown, and its peaks are counted once a run
+// has read them: reading every spectrum of a large file at once would hold
+// up the window.
 class SpectrumListModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -22,8 +23,9 @@ class SpectrumListModel : public QAbstractTableModel {
 
   explicit SpectrumListModel(QObject* parent = nullptr);
 
-  // The spectra at positions 1 to headers.size().
-  void SetSpectra(std::vector<SpectrumHeader> headers);
+  // The spectra of `source`, which must outlive its use here (until the
+  // next SetSpectra); null for none.
+  void SetSpectra(SpectrumSource* source);
   void SetPeakCount(std::size_t position, std::size_t count);
   // The position of a row (0 to rowCount() - 1), and the row of a position.
   std::size_t Position(int row) const { return static_cast<std::size_t>(row) + 1; }
@@ -37,10 +39,13 @@ class SpectrumListModel : public QAbstractTableModel {
 
  private:
   struct Listed {
-    SpectrumHeader Header;
+    std::optional<SpectrumHeader> Header;  // once read
     std::optional<std::size_t> Peaks;
   };
-  std::vector<Listed> m_rows;
+  const SpectrumHeader& HeaderOf(int row) const;
+
+  SpectrumSource* m_source = nullptr;
+  mutable std::vector<Listed> m_rows;
 };
 
 }  // namespace kestrin

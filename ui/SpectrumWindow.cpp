@@ -250,6 +250,9 @@ void SpectrumWindow::CreateSpectraList(QVBoxLayout& layout) {
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
   list->setWordWrap(false);
   list->horizontalHeader()->setStretchLastSection(true);
+  // Widths from the rows in view: each row's header is read when shown.
+  list->horizontalHeader()->setResizeContentsPrecision(0);
+  list->verticalHeader()->setResizeContentsPrecision(0);
   connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (!current.isValid() || m_spectra == nullptr) return;
@@ -355,7 +358,6 @@ bool SpectrumWindow::Open(const QString& path) {
   const bool peakList = IsPeakListPath(bytes);
   std::unique_ptr<SpectrumSource> spectra;
   std::vector<ObservedPeak> listPeaks;
-  std::vector<SpectrumHeader> headers;
   try {
     if (peakList) {
       for (const Peak& peak : ReadPeakList(bytes)) {
@@ -367,9 +369,6 @@ bool SpectrumWindow::Open(const QString& path) {
       if (spectra->Count() == 0) {
         ShowMessage(path + QStringLiteral(": the file holds no spectrum"));
         return false;
-      }
-      for (std::size_t position = 1; position <= spectra->Count(); ++position) {
-        headers.push_back(spectra->Header(position));
       }
     }
   } catch (const FileError& error) {
@@ -383,12 +382,12 @@ bool SpectrumWindow::Open(const QString& path) {
   }
   m_path = bytes;
   m_peakList = peakList;
+  m_spectrumList->SetSpectra(spectra.get());
   m_spectra = std::move(spectra);
   m_listPeaks = std::move(listPeaks);
   ClearResults();
   setWindowTitle(Title(m_path));
 
-  m_spectrumList->SetSpectra(std::move(headers));
   m_controls.Spectra->setEnabled(!m_peakList);
   m_controls.Spectra->resizeColumnsToContents();
   m_controls.Status->setText(
