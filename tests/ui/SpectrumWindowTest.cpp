@@ -803,6 +803,23 @@ TEST_F(Title, IsTheOpenFilesNameThenKestrin) {
   EXPECT_EQ(m_platform.Messages, QStringList());
 }
 
+// With isotopes, noise peaks have a best candidate too, of score 0: they
+// are labelled only below the score chosen.
+TEST_F(AnnotatedExample, PeaksAreLabelledFromTheChosenScore) {
+  OpenExample();
+  ASSERT_TRUE(AnnotateToEnd());
+  SpectrumPlot& plot = *Controls().Plot;
+  EXPECT_DOUBLE_EQ(Controls().LabelScore->value(), 0.5);
+  // 1197.33183 alone: Hex4HexNAc2NeuAc4Sulf2H2O1 [M-2H]2- of score 0.000.
+  plot.ZoomTo(1190, 1205);
+  EXPECT_EQ(plot.VisibleLabels(), QStringList());
+  Controls().LabelScore->setValue(0);
+  plot.ZoomTo(1190, 1205);
+  ASSERT_EQ(plot.VisibleLabels().size(), 1);
+  EXPECT_TRUE(plot.VisibleLabels().front().startsWith(QStringLiteral("Hex4HexNAc2NeuAc4Sulf2")))
+      << plot.VisibleLabels().front().toStdString();
+}
+
 using Selection = WindowFixture;
 
 // The row of the peak table at `mz`, in the view's order.
@@ -899,6 +916,8 @@ TEST_F(TwoSpectra, TheChosenSpectrumIsAnnotatedAndTheTablesFollowIt) {
   if (Controls().Isotopes->isChecked()) Click(Controls().Isotopes);
   QTableView& spectra = *Controls().Spectra;
   ASSERT_EQ(spectra.model()->rowCount(), 2);
+  // Opening reads no spectrum's peaks: they are counted by the run.
+  EXPECT_EQ(spectra.model()->data(spectra.model()->index(0, 4)).toString(), QString());
   const auto clickSpectrum = [&](int row) {
     QTest::mouseClick(spectra.viewport(), Qt::LeftButton, {},
                       spectra.visualRect(spectra.model()->index(row, 1)).center());
