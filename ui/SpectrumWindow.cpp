@@ -804,7 +804,10 @@ bool SpectrumWindow::ExportCsv(const QString& path) {
                        "let it finish."));
     return false;
   }
-  if (IsRunning()) return false;
+  if (IsRunning()) {
+    ShowMessage(QStringLiteral("The table is being exported: wait for it, or stop it (Esc)."));
+    return false;
+  }
   // The run again, its table written into the file as it comes: a run's
   // table can be larger than the memory it would be held in.
   m_exportPath = path;

@@ -100,7 +100,7 @@ class SpectrumWindow : public QMainWindow {
   // run again, its rows written as they come, byte for byte what
   // kestrin-report --csv writes, with the progress and Stop of a run and a
   // RunFinished at its end. False, with a message, when no complete run is
-  // shown; false while a run goes.
+  // shown or while an export goes.
   bool ExportCsv(const QString& path);
   bool CanExportCsv() const;
   bool ExportPicture(const QString& path);
