@@ -5,7 +5,6 @@
 #include "core/Version.h"
 #include "ui/Form1.h"
 #include "ui/KestrinIcon.h"
-#include "ui/SpectrumWindow.h"
 #include "ui/SystemPlatform.h"
 #include "ui/WindowArguments.h"
 
@@ -47,9 +46,6 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(kestrin::KestrinIcon());
   kestrin::SystemPlatform platform;
   kestrin::Form1 window(platform);
-  if (parsed.TablePath) window.UseGroupMassTable(*parsed.TablePath);
-  window.Load();
-  if (parsed.FormPath) window.ReadFormFile(*parsed.FormPath);
-  if (parsed.SpectrumPath) window.ShowSpectrumWindow().ApplyArguments(parsed);
+  window.Start(parsed);
   return QApplication::exec();
 }

@@ -14,6 +14,15 @@ double IonTypeMz(double formulaMass, double charge) {
   return (formulaMass - charge * ElectronMass) / std::fabs(charge);
 }
 
+Envelope IonMzEnvelope(const ElementFormula& ion, double charge, bool electronsFromCharge) {
+  if (ion.IsEmpty() || ion.HasNegativeCount()) return {};
+  Envelope envelope = MassEnvelope(ion);
+  for (IsotopePeak& peak : envelope.Peaks) {
+    peak.Mz = electronsFromCharge ? IonTypeMz(peak.Mz, charge) : peak.Mz / std::fabs(charge);
+  }
+  return envelope;
+}
+
 std::size_t EnvelopeCache::KeyHash::operator()(const Key& key) const {
   std::size_t hash = std::hash<double>{}(key.Charge);
   for (const std::int16_t count : key.Counts) {
@@ -42,10 +51,7 @@ const Envelope* EnvelopeCache::IonEnvelope(const ElementFormula& ion, double cha
     const auto found = shard.Envelopes.find(key);
     if (found != shard.Envelopes.end()) return shown(found->second);
   }
-  Envelope envelope = MassEnvelope(ion);
-  for (IsotopePeak& peak : envelope.Peaks) {
-    peak.Mz = m_electronsFromCharge ? IonTypeMz(peak.Mz, charge) : peak.Mz / std::fabs(charge);
-  }
+  Envelope envelope = IonMzEnvelope(ion, charge, m_electronsFromCharge);
   const std::unique_lock lock(shard.Guard);
   // Another thread's envelope of the same ion, if it came first, is kept.
   return shown(shard.Envelopes.emplace(std::move(key), std::move(envelope)).first->second);

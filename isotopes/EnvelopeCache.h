@@ -18,6 +18,11 @@ namespace kestrin {
 // |z|. `charge` is not 0.
 double IonTypeMz(double formulaMass, double charge);
 
+// The envelope of an ion in m/z, computed afresh, as an
+// EnvelopeCache(electronsFromCharge) gives it: no peak when the formula is
+// empty, has a negative count or is beyond MassEnvelope. `charge` is not 0.
+Envelope IonMzEnvelope(const ElementFormula& ion, double charge, bool electronsFromCharge);
+
 // Envelopes in m/z by ion formula and charge. With `electronsFromCharge`,
 // an ion of charge z is its formula less z electrons (an ion type's
 // formula, whose adduct atoms are neutral): IonTypeMz of each peak's mass.

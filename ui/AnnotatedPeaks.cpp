@@ -11,13 +11,15 @@
 #include "annotation/TargetSearch.h"
 #include "annotation/TargetSource.h"
 #include "core/SearchSettings.h"
+#include "isotopes/EnvelopeCache.h"
 
 namespace kestrin {
 
 AnnotatedPeakSink::AnnotatedPeakSink(
     const FormState& form,
-    const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas, bool fromSpectra)
-    : m_groupFormulas(groupFormulas), m_fromSpectra(fromSpectra) {
+    const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas, TargetOrigin origin,
+    CandidatesKept kept)
+    : m_groupFormulas(groupFormulas), m_origin(origin), m_kept(kept) {
   const int groupCount = DeriveSearchSettings(form).GroupCount;
   for (int k = 0; k < groupCount; ++k) m_groupNames.push_back(form.Rows[k].Name);
 }
@@ -29,7 +31,7 @@ void AnnotatedPeakSink::BeginSpectrum(std::size_t position) {
 
 AnnotatedPeak AnnotatedPeakSink::NewPeak(const Target& target) const {
   AnnotatedPeak peak;
-  if (m_fromSpectra) {
+  if (m_origin == TargetOrigin::Spectra) {
     peak.SpectrumPosition = m_position;
     peak.NativeId = target.Origin;
   } else {
@@ -45,6 +47,7 @@ AnnotatedCandidate AnnotatedPeakSink::NewCandidate(
     const Hit& hit, const TargetResult& search, double searchedMz,
     const std::optional<ElementFormula>& formula) const {
   AnnotatedCandidate candidate;
+  candidate.Counts = hit.Counts;
   AppendCompositionName(candidate.Composition, hit, m_groupNames);
   if (formula) candidate.Formula = HillFormulaText(*formula);
   if (search.Ion != nullptr) {
@@ -58,13 +61,11 @@ AnnotatedCandidate AnnotatedPeakSink::NewCandidate(
   candidate.ErrorPpm = HitErrorPpm(hit, searchedMz);
   if (candidate.ErrorPpm) AppendFixed(candidate.ErrorPpmText, *candidate.ErrorPpm, 3);
   candidate.IsotopeError = search.IsotopeError;
-  if (formula) {
-    CandidateIon ion{*formula, candidate.Charge, search.Ion != nullptr};
+  if (formula && m_kept == CandidatesKept::All) {
+    ElementFormula ion = *formula;
     try {
-      if (search.Ion != nullptr) ion.Formula.Add(search.Ion->AdductFormula);
-      if (!ion.Formula.IsEmpty() && !ion.Formula.HasNegativeCount()) {
-        candidate.IonOfEnvelope = std::move(ion);
-      }
+      if (search.Ion != nullptr) ion.Add(search.Ion->AdductFormula);
+      candidate.Envelope = IonMzEnvelope(ion, candidate.Charge, search.Ion != nullptr).Peaks;
     } catch (const std::overflow_error&) {
       // More atoms than any envelope is computed for: no envelope to draw.
     }
@@ -106,6 +107,19 @@ void AnnotatedPeakSink::FinishPending() {
       if (ppm) smallest = std::fabs(*ppm);
     }
   }
+  const std::size_t count = peak.Candidates.size();
+  Keep(std::move(peak), count);
+}
+
+void AnnotatedPeakSink::Keep(AnnotatedPeak peak, std::size_t candidateCount) {
+  peak.CandidateCount = candidateCount;
+  if (m_kept == CandidatesKept::Best && peak.Best) {
+    AnnotatedCandidate best = std::move(peak.Candidates[*peak.Best]);
+    peak.Candidates.clear();
+    peak.Candidates.shrink_to_fit();
+    peak.Candidates.push_back(std::move(best));
+    peak.Best = 0;
+  }
   m_peaks.push_back(std::move(peak));
 }
 
@@ -117,6 +131,8 @@ void AnnotatedPeakSink::AddScored(const Target& target, const ScoredTarget& scor
     if (search.Outcome == SearchOutcome::StoppedAtCapacity) ++peak.SearchesAtCapacity;
   }
   for (const Candidate& scoredCandidate : scored.Candidates) {
+    // In rank order: the first is the best.
+    if (m_kept == CandidatesKept::Best && !peak.Candidates.empty()) break;
     const TargetResult& search = scored.Searches[scoredCandidate.SearchIndex];
     // As CsvResults::AddScored measures it: from where the search lay.
     AnnotatedCandidate candidate = NewCandidate(search.Hits.Slot(scoredCandidate.HitSlot), search,
@@ -130,7 +146,7 @@ void AnnotatedPeakSink::AddScored(const Target& target, const ScoredTarget& scor
   // Candidates come in rank order, so the first is the first of rank 1.
   if (!peak.Candidates.empty()) peak.Best = 0;
   if (peak.Candidates.empty() && !peak.IsotopeOf && peak.SearchesAtCapacity == 0) return;
-  m_peaks.push_back(std::move(peak));
+  Keep(std::move(peak), scored.Candidates.size());
 }
 
 void AnnotatedPeakSink::Discard() {

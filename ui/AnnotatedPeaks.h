@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,23 +14,17 @@
 #include "annotation/ScoredTarget.h"
 #include "core/ElementMasses.h"
 #include "core/FormState.h"
+#include "isotopes/Envelope.h"
 #include "isotopes/IsotopeScore.h"
 
 namespace kestrin {
 
 struct Hit;
 
-// A candidate's ion, from which its predicted envelope is worked out: with
-// an EnvelopeCache(OfIonType), IonEnvelope(Formula, Charge).
-struct CandidateIon {
-  ElementFormula Formula;  // the neutral formula plus the ion type's adduct atoms
-  double Charge = 1;       // signed, never 0
-  bool OfIonType = false;  // an ion type's ion, rather than of the form's own charge
-};
-
 // One composition found for a peak. Texts are bytes as the CSV writes them
 // (group names are Latin-1).
 struct AnnotatedCandidate {
+  std::array<std::int16_t, MaxGroups> Counts{};  // each counted group's count, by row
   std::string Composition;         // the CSV's composition column: "Hex5HexNAc4NeuAc2"
   std::string Formula;             // the neutral formula in Hill order; empty without one
   std::string Ion;                 // the ion type as typed; empty for the form's own charge
@@ -43,7 +38,10 @@ struct AnnotatedCandidate {
   int IsotopeError = 0;            // the peak is this isotope of the composition's ion
   int Rank = 0;                    // by isotope score from 1; 0 in a run without isotopes
   int SameFormula = 0;             // Candidate::SameFormula; 0 without isotopes
-  std::optional<CandidateIon> IonOfEnvelope;  // nothing without a formula
+  // The predicted envelope of its ion in m/z (IonEnvelope), worked out only
+  // with every candidate of a peak (CandidatesKept::All); empty without a
+  // formula.
+  std::vector<IsotopePeak> Envelope;
 };
 
 // One target of a run that has candidates, is an isotope peak, or had a
@@ -56,13 +54,15 @@ struct AnnotatedPeak {
   double Mz = 0;
   std::optional<double> Intensity;
   // In the CSV's order: by rank with isotopes, else by ion type and m/z.
+  // With CandidatesKept::Best only the best of them.
   std::vector<AnnotatedCandidate> Candidates;
+  std::size_t CandidateCount = 0;  // all of them, kept or not
   // Which isotope of which lower peak it is; it then has no candidates.
   std::optional<IsotopePeakOf> IsotopeOf;
   int SearchesAtCapacity = 0;  // its searches that stopped at 500 hits
-  // The index of the best candidate: with isotopes the first of rank 1,
-  // without the one of the smallest absolute ppm error (the first of
-  // those). Nothing when there is no candidate.
+  // The index of the best candidate among Candidates: with isotopes the
+  // first of rank 1, without the one of the smallest absolute ppm error
+  // (the first of those). Nothing when there is no candidate.
   std::optional<std::size_t> Best;
 };
 
@@ -71,10 +71,23 @@ struct AnnotatedBatch {
   std::size_t SpectrumPosition = 0;  // 1-based; 0 for a peak list
   std::string NativeId;
   std::optional<double> RetentionTime;  // seconds; nothing when the file gives none
-  // Every peak of the spectrum (of the list: with an intensity), in
-  // increasing m/z: what the isotope envelopes are fitted to.
-  std::vector<ObservedPeak> Peaks;
+  // The peaks of the spectrum (of the list: those with an intensity).
+  std::size_t PeakCount = 0;
   std::vector<AnnotatedPeak> Annotated;  // in the CSV's order
+};
+
+// Which of a peak's candidates a sink keeps: a whole run's peaks are shown
+// by their best, and the candidates of a peak worked out again when it is
+// chosen (the candidates of a run of a million combinations fill gigabytes).
+enum class CandidatesKept {
+  Best,  // the best, and how many there are
+  All,   // every one, each with its predicted envelope
+};
+
+// Where a run's targets come from.
+enum class TargetOrigin {
+  Spectra,   // a spectrum's native id
+  PeakList,  // a peak list's line
 };
 
 // A sink that turns each target's results into AnnotatedPeaks, collected
@@ -83,11 +96,10 @@ class AnnotatedPeakSink : public ResultSink {
  public:
   // `form`: the form searched (its counted groups name the compositions);
   // `groupFormulas`: each counted group's formula, which gives candidates
-  // their formulas in a run without isotopes too; `fromSpectra`: whether
-  // the targets' origin is a spectrum's native id (else a peak list's line).
+  // their formulas in a run without isotopes too.
   AnnotatedPeakSink(const FormState& form,
                     const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas,
-                    bool fromSpectra);
+                    TargetOrigin origin, CandidatesKept kept);
 
   // The spectrum the next targets are of. A run without isotopes hands
   // over a target's searches one after another within its batch.
@@ -107,10 +119,14 @@ class AnnotatedPeakSink : public ResultSink {
                                   const std::optional<ElementFormula>& formula) const;
   // Moves the peak being filled by Add, if any, to the taken ones.
   void FinishPending();
+  // Adds the peak of `candidateCount` candidates to the taken ones, with as
+  // many of them as are kept.
+  void Keep(AnnotatedPeak peak, std::size_t candidateCount);
 
   std::vector<std::string> m_groupNames;
   std::array<std::optional<ElementFormula>, MaxGroups> m_groupFormulas;
-  bool m_fromSpectra;
+  TargetOrigin m_origin;
+  CandidatesKept m_kept;
   std::size_t m_position = 0;
   // A run without isotopes hands over each target's searches one by one,
   // one after another: the target they are of and its peak so far.
@@ -122,3 +138,4 @@ class AnnotatedPeakSink : public ResultSink {
 }  // namespace kestrin
 
 Q_DECLARE_METATYPE(kestrin::AnnotatedBatch)
+Q_DECLARE_METATYPE(kestrin::AnnotatedPeak)

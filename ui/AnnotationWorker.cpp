@@ -88,7 +88,7 @@ class HandedOverTargets : public TargetSource, public ResultSink {
         read.RetentionTime = header->RetentionTime;
       }
     }
-    read.Peaks = batch.Peaks;
+    read.PeakCount = batch.Peaks.size();
     if (m_read.size() == 1) m_sink.BeginSpectrum(read.SpectrumPosition);
     return true;
   }
@@ -137,70 +137,148 @@ class WorkerProgress : public SearchProgress {
 };
 
 SpectrumRunResult Failure(QString message) {
-  return {SpectrumRunOutcome::Failed, std::move(message), {}};
+  return {SpectrumRunOutcome::Failed, std::move(message)};
 }
 
-// The run, as kestrin-report --csv - makes it: the targets, the outputs,
-// the search, the outputs committed.
-SpectrumRunResult Run(const SpectrumRunRequest& request, SearchProgress& progress,
-                      const HandOver& handOver) {
-  if (const std::optional<QString> problem = RequestProblem(request)) return Failure(*problem);
-  const std::vector<IonType> ions = request.Ions.empty() && !request.IonsText.empty()
-                                        ? ParseIonTypes(request.IonsText)
-                                        : request.Ions;
+// A run's targets: the peak list's, or the spectra file's through the
+// spectra that remember which one was read last.
+struct RunTargets {
+  std::unique_ptr<SpectrumSource> File;
+  std::optional<TrackedSpectra> Spectra;
+  std::unique_ptr<TargetSource> Source;
+};
 
-  std::unique_ptr<SpectrumSource> file;
-  std::optional<TrackedSpectra> spectra;
-  std::unique_ptr<TargetSource> source;
+// Opens the request's file as its targets, or returns why it cannot be run.
+std::optional<QString> OpenTargets(const SpectrumRunRequest& request, RunTargets& targets) {
+  if (const std::optional<QString> problem = RequestProblem(request)) return problem;
   if (request.PeakList) {
     const std::vector<Peak> peaks = ReadPeakList(request.Path);
     if (request.Isotopes) {
       for (const Peak& peak : peaks) {
         if (peak.Intensity) continue;
-        return Failure(FileNameText(request.Path) +
-                       QStringLiteral(": line %1 gives no intensity, which the isotope scores "
-                                      "need on every line")
-                           .arg(peak.LineNumber));
+        return FileNameText(request.Path) +
+               QStringLiteral(
+                   ": line %1 gives no intensity, which the isotope scores "
+                   "need on every line")
+                   .arg(peak.LineNumber);
       }
     }
-    source = std::make_unique<ListedTargets>(PeakListTargets(peaks));
+    targets.Source = std::make_unique<ListedTargets>(PeakListTargets(peaks));
   } else {
-    file = OpenSpectrumFile(request.Path);
-    spectra.emplace(*file);
-    source = std::make_unique<SpectrumTargets>(*spectra, request.Selection);
+    targets.File = OpenSpectrumFile(request.Path);
+    targets.Spectra.emplace(*targets.File);
+    targets.Source = std::make_unique<SpectrumTargets>(*targets.Spectra, request.Selection);
   }
+  return std::nullopt;
+}
 
-  AnnotatedPeakSink peaks(request.Form, request.GroupFormulas, !request.PeakList);
-  HandedOverTargets targets(*source, spectra ? &*spectra : nullptr, peaks, handOver);
-  std::ostringstream csvBytes;
-  CsvResults csv("-", csvBytes, request.Form, source->OriginColumn(), source->DetailColumn(),
-                 !ions.empty(), request.Isotopes);
+AnnotationRequest EngineRequest(const SpectrumRunRequest& request) {
+  const std::vector<IonType> ions = request.Ions.empty() && !request.IonsText.empty()
+                                        ? ParseIonTypes(request.IonsText)
+                                        : request.Ions;
   AnnotationRequest annotation{request.Form,  Tolerance{request.Ppm, request.Da},
                                ions,          std::nullopt,
                                request.Rules, WorkerPool::HardwareThreads()};
   if (request.Isotopes) {
     annotation.Isotopes = IsotopeRequest{request.GroupFormulas, request.IsotopeErrors};
   }
-
-  const AnnotationOutcome outcome =
-      Annotate(annotation, targets, {&csv, &peaks, &targets}, progress);
-  if (outcome == AnnotationOutcome::Stopped) {
-    csv.Discard();
-    peaks.Discard();
-    return {SpectrumRunOutcome::Stopped, {}, {}};
-  }
-  csv.Commit();
-  return {outcome == AnnotationOutcome::Complete ? SpectrumRunOutcome::Complete
-                                                 : SpectrumRunOutcome::SomeAtCapacity,
-          {},
-          QByteArray::fromStdString(csvBytes.str())};
+  return annotation;
 }
 
-// Run, with every failure made the window's one sentence.
-SpectrumRunResult RunCaught(const SpectrumRunRequest& request, SearchProgress& progress,
-                            const HandOver& handOver) {
+SpectrumRunOutcome OutcomeOf(AnnotationOutcome outcome) {
+  switch (outcome) {
+    case AnnotationOutcome::Complete:
+      return SpectrumRunOutcome::Complete;
+    case AnnotationOutcome::SomeAtCapacity:
+      return SpectrumRunOutcome::SomeAtCapacity;
+    case AnnotationOutcome::Stopped:
+      break;
+  }
+  return SpectrumRunOutcome::Stopped;
+}
+
+// The run for the window: each batch handed over with its annotated peaks,
+// each by its best candidate.
+SpectrumRunResult ShowRun(const SpectrumRunRequest& request, SearchProgress& progress,
+                          const HandOver& handOver) {
+  RunTargets opened;
+  if (const std::optional<QString> problem = OpenTargets(request, opened)) return Failure(*problem);
+  AnnotatedPeakSink peaks(request.Form, request.GroupFormulas,
+                          request.PeakList ? TargetOrigin::PeakList : TargetOrigin::Spectra,
+                          CandidatesKept::Best);
+  HandedOverTargets targets(*opened.Source, opened.Spectra ? &*opened.Spectra : nullptr, peaks,
+                            handOver);
+  const AnnotationOutcome outcome =
+      Annotate(EngineRequest(request), targets, {&peaks, &targets}, progress);
+  if (outcome == AnnotationOutcome::Stopped) peaks.Discard();
+  return {OutcomeOf(outcome), {}};
+}
+
+// The run as kestrin-report --csv FILE makes it: the table written into
+// the file as the results come, replacing it only once complete.
+SpectrumRunResult ExportRun(const SpectrumRunRequest& request, const std::string& csvPath,
+                            SearchProgress& progress) {
+  RunTargets opened;
+  if (const std::optional<QString> problem = OpenTargets(request, opened)) return Failure(*problem);
+  const AnnotationRequest annotation = EngineRequest(request);
+  std::ostringstream unused;
+  CsvResults csv(csvPath, unused, request.Form, opened.Source->OriginColumn(),
+                 opened.Source->DetailColumn(), !annotation.Ions.empty(), request.Isotopes);
+  const AnnotationOutcome outcome = Annotate(annotation, *opened.Source, {&csv}, progress);
+  if (outcome == AnnotationOutcome::Stopped) {
+    csv.Discard();
+  } else {
+    csv.Commit();
+  }
+  return {OutcomeOf(outcome), {}};
+}
+
+// The targets of one batch of a source that lie at one m/z: searched alone,
+// a peak gets the candidates it got among the others, since its searches
+// and scores are its own and its batch's peaks, which stay, are what its
+// envelopes are fitted to.
+class TargetsAt : public TargetSource {
+ public:
+  TargetsAt(TargetSource& source, double mz) : m_source(source), m_mz(mz) {}
+
+  std::string OriginColumn() const override { return m_source.OriginColumn(); }
+  std::string DetailColumn() const override { return m_source.DetailColumn(); }
+  bool NextBatch(TargetBatch& batch, SearchProgress& progress) override {
+    if (!m_source.NextBatch(batch, progress)) return false;
+    std::erase_if(batch.Targets, [this](const Target& target) { return target.Mz != m_mz; });
+    return true;
+  }
+
+ private:
+  TargetSource& m_source;
+  double m_mz;
+};
+
+// Every candidate of the peak at `mz` of the spectrum at `position` (0 for
+// a peak list), with its predicted envelope.
+SpectrumRunResult CandidatesRun(SpectrumRunRequest request, std::size_t position, double mz,
+                                SearchProgress& progress,
+                                const std::function<void(AnnotatedPeak)>& found) {
+  if (!request.PeakList) request.Selection.Scans = std::vector<PositionRange>{{position, position}};
+  RunTargets opened;
+  if (const std::optional<QString> problem = OpenTargets(request, opened)) return Failure(*problem);
+  TargetsAt targets(*opened.Source, mz);
+  AnnotatedPeakSink peaks(request.Form, request.GroupFormulas,
+                          request.PeakList ? TargetOrigin::PeakList : TargetOrigin::Spectra,
+                          CandidatesKept::All);
+  peaks.BeginSpectrum(position);
+  const AnnotationOutcome outcome = Annotate(EngineRequest(request), targets, {&peaks}, progress);
+  if (outcome != AnnotationOutcome::Stopped) {
+    std::vector<AnnotatedPeak> taken = peaks.TakePeaks();
+    if (!taken.empty()) found(std::move(taken.front()));
+  }
+  return {OutcomeOf(outcome), {}};
+}
+
+// A run, with every failure made the window's one sentence.
+SpectrumRunResult RunCaught(const std::function<SpectrumRunResult()>& run) {
   try {
-    return Run(request, progress, handOver);
+    return run();
   } catch (const FileError& error) {
     return Failure(FileErrorText(error));
   } catch (const NotationError& error) {
@@ -215,6 +293,7 @@ SpectrumRunResult RunCaught(const SpectrumRunRequest& request, SearchProgress& p
 
 AnnotationWorker::AnnotationWorker(QObject* parent) : QObject(parent), m_onThread(new QObject) {
   qRegisterMetaType<AnnotatedBatch>();
+  qRegisterMetaType<AnnotatedPeak>();
   qRegisterMetaType<SpectrumRunResult>();
   m_thread.setObjectName(QStringLiteral("annotation"));
   m_onThread->moveToThread(&m_thread);
@@ -230,6 +309,32 @@ AnnotationWorker::~AnnotationWorker() {
 }
 
 bool AnnotationWorker::Start(SpectrumRunRequest request) {
+  return Launch([this, request = std::move(request)](SearchProgress& progress) {
+    return ShowRun(request, progress, [this](AnnotatedBatch batch) {
+      QMetaObject::invokeMethod(
+          this, [this, batch = std::move(batch)] { emit BatchAnnotated(batch); },
+          Qt::QueuedConnection);
+    });
+  });
+}
+
+bool AnnotationWorker::StartExport(SpectrumRunRequest request, std::string csvPath) {
+  return Launch([request = std::move(request), csvPath = std::move(csvPath)](
+                    SearchProgress& progress) { return ExportRun(request, csvPath, progress); });
+}
+
+bool AnnotationWorker::StartCandidates(SpectrumRunRequest request, std::size_t position,
+                                       double mz) {
+  return Launch([this, request = std::move(request), position, mz](SearchProgress& progress) {
+    return CandidatesRun(request, position, mz, progress, [this](AnnotatedPeak peak) {
+      QMetaObject::invokeMethod(
+          this, [this, peak = std::move(peak)] { emit CandidatesFound(peak); },
+          Qt::QueuedConnection);
+    });
+  });
+}
+
+bool AnnotationWorker::Launch(std::function<SpectrumRunResult(SearchProgress&)> run) {
   if (m_running) return false;
   m_running = true;
   m_stopRequested = false;
@@ -238,17 +343,13 @@ bool AnnotationWorker::Start(SpectrumRunRequest request) {
   // destroyed is dropped with it.
   QMetaObject::invokeMethod(
       m_onThread,
-      [this, request = std::move(request)] {
+      [this, run = std::move(run)] {
         WorkerProgress progress(m_stopRequested, [this](const std::string& text) {
           QMetaObject::invokeMethod(
               this, [this, shown = Latin1Text(text)] { emit Progress(shown); },
               Qt::QueuedConnection);
         });
-        SpectrumRunResult result = RunCaught(request, progress, [this](AnnotatedBatch batch) {
-          QMetaObject::invokeMethod(
-              this, [this, batch = std::move(batch)] { emit BatchAnnotated(batch); },
-              Qt::QueuedConnection);
-        });
+        SpectrumRunResult result = RunCaught([&] { return run(progress); });
         QMetaObject::invokeMethod(
             this,
             [this, result = std::move(result)] {

@@ -5,11 +5,16 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <cstddef>
+#include <functional>
+#include <string>
 
 #include "ui/AnnotatedPeaks.h"
 #include "ui/SpectrumRun.h"
 
 namespace kestrin {
+
+class SearchProgress;
 
 // Runs one SpectrumRunRequest at a time on its own thread, through the
 // engine (Annotate) as kestrin-report runs it, and tells the window what
@@ -26,10 +31,19 @@ class AnnotationWorker : public QObject {
   AnnotationWorker(const AnnotationWorker&) = delete;
   AnnotationWorker& operator=(const AnnotationWorker&) = delete;
 
-  // Starts the run; false, changing nothing, while another is running
-  // (until its Finished has come). A request with a RequestProblem fails
-  // with that message.
+  // Starts the run for the window: its batches, each peak by its best
+  // candidate (BatchAnnotated). False, changing nothing, while another run
+  // is going (until its Finished has come); so for the other starts. A
+  // request with a RequestProblem fails with that message.
   bool Start(SpectrumRunRequest request);
+  // Starts the run that writes its table into `csvPath` (bytes) as
+  // kestrin-report --csv writes it, as the results come: the file replaced
+  // once the run is complete, left as it was when the run stops or fails.
+  bool StartExport(SpectrumRunRequest request, std::string csvPath);
+  // Starts working out every candidate of the peak at `mz` of the spectrum
+  // at `position` (0 for a peak list), each with its predicted envelope: one
+  // CandidatesFound when the run finds the peak annotated.
+  bool StartCandidates(SpectrumRunRequest request, std::size_t position, double mz);
   // Asks the running run to stop: the search asks before each batch and
   // every 256 blocks of combinations, so the run ends within a second
   // (reading one spectrum or scoring one batch is not cut short), with
@@ -45,12 +59,15 @@ class AnnotationWorker : public QObject {
   // the file's order, even one without annotated peaks. A stopped run hands
   // over none of the batch it stopped in.
   void BatchAnnotated(const kestrin::AnnotatedBatch& batch);
-  // The run's end: its outcome, the CSV when it completed (SomeAtCapacity
-  // included), the message when it failed. Batches handed over before a
-  // failure stay handed over.
+  // The peak StartCandidates asked for, with all its candidates.
+  void CandidatesFound(const kestrin::AnnotatedPeak& peak);
+  // The run's end: its outcome, the message when it failed. Batches handed
+  // over before a failure stay handed over.
   void Finished(const kestrin::SpectrumRunResult& result);
 
  private:
+  bool Launch(std::function<SpectrumRunResult(SearchProgress&)> run);
+
   QThread m_thread;
   QObject* m_onThread;  // lives on m_thread: what a run is invoked on
   std::atomic<bool> m_stopRequested = false;

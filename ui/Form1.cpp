@@ -19,13 +19,14 @@
 #include "ui/KestrinIcon.h"
 #include "ui/SpectrumWindow.h"
 #include "ui/TextBytes.h"
+#include "ui/WindowArguments.h"
 #include "ui/WindowHost.h"
 
 namespace kestrin {
 namespace {
 
 const QString StartUpStatus = QStringLiteral("Enter or read data file...");
-const QString StartUpHint =
+const QString StartUpHintText =
     QStringLiteral("You can edit the file groupmass.txt to automate mass entry");
 const QString FormFileFilter = QStringLiteral("Data Files(*.dat)|*.dat");
 
@@ -230,7 +231,7 @@ void Form1::ShowState() {
 
 void Form1::ShowMessage(const QString& text) { m_platform.ShowMessage(this, text); }
 
-void Form1::Load() {
+void Form1::Load(StartUpHint hint) {
   m_controls.Label10->setText(StartUpStatus);
   m_platform.SetCurrentDrive(m_platform.ProgramFolder());
   // The tables' paths are kept absolute, for a command line that works
@@ -254,7 +255,19 @@ void Form1::Load() {
     m_formulasPath.clear();
   }
   show();
-  ShowMessage(StartUpHint);
+  // Otherwise Start puts it in the spectrum window once its file is open.
+  if (hint == StartUpHint::MessageBox) ShowMessage(StartUpHintText);
+}
+
+void Form1::Start(const WindowArguments& arguments) {
+  if (arguments.TablePath) UseGroupMassTable(*arguments.TablePath);
+  Load(arguments.SpectrumPath ? StartUpHint::SpectrumWindowStatus : StartUpHint::MessageBox);
+  if (arguments.FormPath) ReadFormFile(*arguments.FormPath);
+  if (arguments.SpectrumPath) {
+    SpectrumWindow& window = ShowSpectrumWindow();
+    window.ApplyArguments(arguments);
+    window.AddToStatus(StartUpHintText);
+  }
 }
 
 void Form1::UseGroupMassTable(const QString& path) {

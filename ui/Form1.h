@@ -22,6 +22,7 @@ class QPushButton;
 namespace kestrin {
 
 class DirectoryList;
+struct WindowArguments;
 class Form2;
 class SpectrumWindow;
 
@@ -67,10 +68,21 @@ class Form1 : public QWidget {
   explicit Form1(Platform& platform);
   ~Form1() override;
 
+  // Where the start-up hint about groupmass.txt goes.
+  enum class StartUpHint {
+    MessageBox,            // a message box over the window
+    SpectrumWindowStatus,  // left to Start, for the spectrum window's status line
+  };
+
   // Start-up: the status text, the drive of the program's own file made
   // current, "groupmass.txt" loaded from the current directory (a missing or
   // unreadable file gives an empty table), the window shown, and the hint.
-  void Load();
+  void Load(StartUpHint hint = StartUpHint::MessageBox);
+  // Start-up as the command line asks: its group-mass table, Load, its
+  // form read, and with a spectrum the spectrum window open at once with
+  // the options, the hint in its status line rather than a box that would
+  // hold it up.
+  void Start(const WindowArguments& arguments);
 
   const FormState& State() const { return m_state; }
 

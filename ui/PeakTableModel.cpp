@@ -1,17 +1,10 @@
 #include "ui/PeakTableModel.h"
 
 #include "annotation/SpectrumTargets.h"
-#include "core/NumberConversions.h"
 #include "ui/TextBytes.h"
 
 namespace kestrin {
 namespace {
-
-// An m/z as the CSV writes it: NumberText without its blank.
-QString MzText(double mz) {
-  const std::string text = NumberText(mz);
-  return Latin1Text(text.substr(text.front() == ' ' ? 1 : 0));
-}
 
 QVariant Number(const std::optional<double>& value) {
   return value ? QVariant(*value) : QVariant();
@@ -35,24 +28,43 @@ QString PeakComposition(const AnnotatedPeak& peak) {
 
 }  // namespace
 
+QString MzText(double mz) { return QString::number(mz, 'f', 5); }
+
 PeakTableModel::PeakTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void PeakTableModel::Clear() {
   beginResetModel();
-  m_peaks.clear();
+  m_bySpectrum.clear();
+  m_peakCount = 0;
   endResetModel();
 }
 
-void PeakTableModel::Append(const std::vector<AnnotatedPeak>& peaks) {
+void PeakTableModel::Append(std::size_t position, const std::vector<AnnotatedPeak>& peaks) {
   if (peaks.empty()) return;
-  const int first = rowCount();
-  beginInsertRows({}, first, first + static_cast<int>(peaks.size()) - 1);
-  m_peaks.insert(m_peaks.end(), peaks.begin(), peaks.end());
-  endInsertRows();
+  std::vector<AnnotatedPeak>& kept = m_bySpectrum[position];
+  const bool shown = position == m_shown;
+  const int first = static_cast<int>(kept.size());
+  if (shown) beginInsertRows({}, first, first + static_cast<int>(peaks.size()) - 1);
+  kept.insert(kept.end(), peaks.begin(), peaks.end());
+  m_peakCount += peaks.size();
+  if (shown) endInsertRows();
+}
+
+void PeakTableModel::ShowSpectrum(std::size_t position) {
+  if (position == m_shown) return;
+  beginResetModel();
+  m_shown = position;
+  endResetModel();
+}
+
+std::span<const AnnotatedPeak> PeakTableModel::ShownPeaks() const {
+  const auto found = m_bySpectrum.find(m_shown);
+  if (found == m_bySpectrum.end()) return {};
+  return found->second;
 }
 
 int PeakTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(m_peaks.size());
+  return parent.isValid() ? 0 : static_cast<int>(ShownPeaks().size());
 }
 
 int PeakTableModel::columnCount(const QModelIndex& parent) const {
@@ -82,7 +94,7 @@ QVariant PeakTableModel::data(const QModelIndex& index, int role) const {
       case ScoreColumn:
         return best ? Latin1Text(best->ScoreText) : QString();
       case CandidatesColumn:
-        return QString::number(peak.Candidates.size());
+        return QString::number(peak.CandidateCount);
       case ColumnCount:
         break;
     }
@@ -103,7 +115,7 @@ QVariant PeakTableModel::data(const QModelIndex& index, int role) const {
       case ScoreColumn:
         return best ? Number(best->Score) : QVariant();
       case CandidatesColumn:
-        return static_cast<qulonglong>(peak.Candidates.size());
+        return static_cast<qulonglong>(peak.CandidateCount);
       case ColumnCount:
         break;
     }

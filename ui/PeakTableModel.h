@@ -3,6 +3,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
+#include <cstddef>
+#include <map>
+#include <span>
 #include <vector>
 
 #include "ui/AnnotatedPeaks.h"
@@ -15,10 +19,15 @@ namespace kestrin {
 // both tables by any column.
 inline constexpr int SortRole = Qt::UserRole;
 
-// One row per annotated peak, in the order added. Numbers are shown as the
-// CSV writes them; the columns of a peak's candidates are those of its best
-// candidate. An isotope peak shows "isotope K of MZ" as its composition, a
-// peak whose searches stopped at 500 hits with no candidate "stopped at 500".
+// m/z as the window shows them, with five decimals.
+QString MzText(double mz);
+
+// The annotated peaks of a run, batch by batch, one row per peak of the
+// spectrum shown (or of the peak list), in the order added. Intensities,
+// errors and scores are shown as the CSV writes them, m/z by MzText; the
+// columns of a peak's candidates are those of its best candidate. An
+// isotope peak shows "isotope K of MZ" as its composition, a peak whose
+// searches stopped at 500 hits with no candidate "stopped at 500".
 class PeakTableModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -37,10 +46,18 @@ class PeakTableModel : public QAbstractTableModel {
   explicit PeakTableModel(QObject* parent = nullptr);
 
   void Clear();
-  // Adds the peaks as rows after the others.
-  void Append(const std::vector<AnnotatedPeak>& peaks);
+  // Adds the peaks of the spectrum at `position` (0 for a peak list),
+  // after those it has; rows when it is the one shown.
+  void Append(std::size_t position, const std::vector<AnnotatedPeak>& peaks);
+  // Shows the peaks of the spectrum at `position` (0 for a peak list).
+  void ShowSpectrum(std::size_t position);
+  std::size_t ShownSpectrum() const { return m_shown; }
+  // The peaks of the spectrum shown, in the order added.
+  std::span<const AnnotatedPeak> ShownPeaks() const;
   // The peak of a row of this model (0 to rowCount() - 1).
-  const AnnotatedPeak& Peak(int row) const { return m_peaks[static_cast<std::size_t>(row)]; }
+  const AnnotatedPeak& Peak(int row) const { return ShownPeaks()[static_cast<std::size_t>(row)]; }
+  // The peaks of every spectrum.
+  std::size_t PeakCount() const { return m_peakCount; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -49,7 +66,9 @@ class PeakTableModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
 
  private:
-  std::vector<AnnotatedPeak> m_peaks;
+  std::map<std::size_t, std::vector<AnnotatedPeak>> m_bySpectrum;
+  std::size_t m_shown = 0;
+  std::size_t m_peakCount = 0;
 };
 
 // One row per candidate of one peak, in the CSV's order. The isotope

@@ -9,14 +9,23 @@ class QWidget;
 
 namespace kestrin {
 
+// What a save dialog does with a name typed without an extension.
+enum class MissingExtension {
+  Kept,        // the name as typed
+  FromFilter,  // the chosen filter's first extension added, before the dialog
+               // asks about replacing a file of that name
+};
+
 // What the file dialog is asked to show. `Filter` has the form
 // "description|pattern" (several pairs may follow one another, each joined
-// by "|"); `FilterIndex` counts the pairs from 1; `FileName` is the name the
-// dialog opens with (empty for none).
+// by "|"; a pattern of several joins them by ";"); `FilterIndex` counts the
+// pairs from 1; `FileName` is the name the dialog opens with (empty for
+// none).
 struct FileDialogRequest {
   QString Filter;
   int FilterIndex = 1;
   QString FileName;
+  MissingExtension Extension = MissingExtension::Kept;
 };
 
 // The window's platform: drives and their current directories, the program's

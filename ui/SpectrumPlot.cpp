@@ -23,7 +23,9 @@ namespace {
 // m/z take different ones.
 constexpr std::array<QRgb, 5> EnvelopeColours = {0x0072B2, 0xD55E00, 0x009E73, 0xCC79A7, 0x56B4E9};
 constexpr QRgb UnannotatedColour = 0x707070;
-constexpr QRgb PredictedColour = 0xE69F00;
+// Black, the palette's colour farthest from every envelope's: its orange
+// passed for the vermilion of an observed envelope.
+constexpr QRgb PredictedColour = 0x000000;
 // Label texts in their envelope's colour, darkened to read well on white.
 constexpr int LabelTextDarkness = 150;
 // Drawn over the sticks behind a label, so that none runs through its text.
@@ -39,6 +41,7 @@ const QMargins LabelPadding(2, 1, 2, 1);
 constexpr int LabelGap = 2;
 constexpr int LabelSpacing = 2;
 constexpr int TopMargin = 2;
+constexpr int MinimumDragPixels = 3;
 
 bool ByMz(const PlotPeak& a, const PlotPeak& b) { return a.Mz < b.Mz; }
 
@@ -128,24 +131,43 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QWidget(parent), m_plot(new QCusto
   m_plot->xAxis->setLabel(QStringLiteral("m/z"));
   m_plot->yAxis->setLabel(QStringLiteral("Intensity"));
   m_plot->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new MagnitudeTicker));
-  m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-  m_plot->axisRect()->setRangeDrag(Qt::Horizontal);
+  // The wheel zooms the m/z axis; a drag draws the box of m/z to zoom to.
+  m_plot->setInteractions(QCP::iRangeZoom);
   m_plot->axisRect()->setRangeZoom(Qt::Horizontal);
+  m_plot->setSelectionRectMode(QCP::srmCustom);
+  connect(m_plot->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect& rect) {
+    // A click is no box.
+    if (rect.width() < MinimumDragPixels) return;
+    ZoomTo(m_plot->xAxis->pixelToCoord(rect.left()), m_plot->xAxis->pixelToCoord(rect.right()));
+  });
   m_plot->addLayer(QStringLiteral("labels"), m_plot->layer(QStringLiteral("main")),
                    QCustomPlot::limAbove);
 
-  m_spectrumGraph = AddSticks(*m_plot, QStringLiteral("spectrum"), UnannotatedColour, 1);
+  // Graphs named as the legend names them.
+  m_spectrumGraph = AddSticks(*m_plot, QStringLiteral("peak"), UnannotatedColour, 1);
   m_predictedGraph = AddSticks(*m_plot, QStringLiteral("predicted envelope"), PredictedColour, 2);
+  // The legend in a row of its own above the plot, where it hides no peak.
+  m_plot->plotLayout()->insertRow(0);
+  m_plot->plotLayout()->addElement(0, 0, m_plot->legend);
+  m_plot->plotLayout()->setRowStretchFactor(0, 0.001);
+  m_plot->legend->setFillOrder(QCPLegend::foColumnsFirst);
+  m_plot->legend->setBorderPen(Qt::NoPen);
+  m_plot->legend->setVisible(true);
   for (std::size_t i = 0; i < EnvelopeColours.size(); ++i) {
     const QColor colour = QColor::fromRgb(EnvelopeColours[i]);
     const QString number = QString::number(i + 1);
-    QCPGraph* sticks = AddSticks(*m_plot, QStringLiteral("envelope ") + number, colour, 2);
+    QCPGraph* sticks = AddSticks(
+        *m_plot, i == 0 ? QStringLiteral("annotated peak") : QStringLiteral("envelope ") + number,
+        colour, 2);
     QCPGraph* marks = m_plot->addGraph();
-    marks->setName(QStringLiteral("isotope marks ") + number);
+    marks->setName(i == 0 ? QStringLiteral("isotope peak")
+                          : QStringLiteral("isotope marks ") + number);
     marks->setLineStyle(QCPGraph::lsNone);
     marks->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, colour, Qt::white, 5));
     m_envelopeGraphs.emplace_back(sticks, marks);
   }
+
+  UpdateLegend();
 
   connect(m_plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
           [this](const QCPRange& range) { OnMzRangeChanged(range.lower, range.upper); });
@@ -163,6 +185,7 @@ void SpectrumPlot::SetSpectrum(std::vector<PlotPeak> peaks, bool profile) {
   m_spectrumGraph->setAntialiased(profile);
   UpdateMirroredEnvelope();
   UpdateFullRange();
+  UpdateLegend();
   ShowAll();
 }
 
@@ -231,6 +254,7 @@ void SpectrumPlot::SetAnnotations(std::vector<PlotLabel> labels,
   }
   std::sort(m_marked.begin(), m_marked.end(), ByMz);
   UpdateFullRange();
+  UpdateLegend();
   KeepZoom(wasShowingAll);
 }
 
@@ -239,6 +263,7 @@ void SpectrumPlot::SetMirroredEnvelope(std::vector<PlotPeak> predicted) {
   m_predicted = std::move(predicted);
   UpdateMirroredEnvelope();
   UpdateFullRange();
+  UpdateLegend();
   KeepZoom(wasShowingAll);
 }
 
@@ -374,7 +399,11 @@ void SpectrumPlot::PlaceLabels() {
             std::clamp(rect.left(), area.left(), area.left() + area.width() - rect.width()));
       }
       const QRect reach = rect.adjusted(-LabelSpacing, -LabelSpacing, LabelSpacing, LabelSpacing);
-      visible = area.contains(rect) &&
+      // No stick under the box reaches into it: a label hides no peak.
+      const QCPRange under(m_plot->xAxis->pixelToCoord(reach.left()),
+                           m_plot->xAxis->pixelToCoord(reach.right() + 1));
+      const double tallestUnder = std::max(HighestIn(m_peaks, under), HighestIn(m_marked, under));
+      visible = area.contains(rect) && m_plot->yAxis->coordToPixel(tallestUnder) > reach.bottom() &&
                 std::none_of(placed.begin(), placed.end(),
                              [&](const QRect& other) { return reach.intersects(other); });
       if (visible) {
@@ -436,6 +465,33 @@ void SpectrumPlot::UpdateMirroredEnvelope() {
     for (const PlotPeak& p : predicted) m_mirrored.push_back({p.Mz, -p.Intensity * scale});
   }
   SetPoints(*m_predictedGraph, m_mirrored);
+}
+
+void SpectrumPlot::UpdateLegend() {
+  m_plot->legend->clearItems();
+  for (QCPGraph* graph : {m_spectrumGraph, m_envelopeGraphs.front().first,
+                          m_envelopeGraphs.front().second, m_predictedGraph}) {
+    // What the plot holds: the first envelope's colour stands for all.
+    const bool drawn = graph == m_envelopeGraphs.front().first
+                           ? !m_labels.empty()
+                           : (graph == m_envelopeGraphs.front().second
+                                  ? std::any_of(m_envelopeGraphs.begin(), m_envelopeGraphs.end(),
+                                                [](const auto& graphs) {
+                                                  return !graphs.second->data()->isEmpty();
+                                                })
+                                  : !graph->data()->isEmpty());
+    if (drawn) graph->addToLegend();
+  }
+}
+
+QStringList SpectrumPlot::LegendEntries() const {
+  QStringList entries;
+  for (int i = 0; i < m_plot->legend->itemCount(); ++i) {
+    if (auto* item = qobject_cast<QCPPlottableLegendItem*>(m_plot->legend->item(i))) {
+      entries << item->plottable()->name();
+    }
+  }
+  return entries;
 }
 
 bool SpectrumPlot::ShowingAll() const {

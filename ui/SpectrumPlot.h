@@ -41,14 +41,17 @@ struct PlotIsotopeMark {
 // text above each annotated peak, isotope peaks in the colour of their
 // envelope, and optionally a predicted envelope mirrored below the axis.
 //
-// The user zooms the m/z axis alone, by dragging and with the mouse wheel,
-// within the m/z range of everything shown; a double click shows it all.
+// The user zooms the m/z axis alone, to the m/z of a box dragged over the
+// plot and with the mouse wheel, within the m/z range of everything shown;
+// a double click shows it all. A legend above the plot names each kind of
+// stick drawn.
 // The intensity axis always follows what is in view: from the lowest
 // mirrored value (or 0) to the highest peak, with room above it for a label.
 //
-// Labels never overlap and are never cut off: at every range and size the
-// tallest peaks are labelled first, and a label that would meet one already
-// placed, or not fit inside the plot, stays hidden until the user zooms in.
+// Labels never overlap, hide no stick and are never cut off: at every
+// range and size the tallest peaks are labelled first, and a label that
+// would meet one already placed or a stick, or not fit inside the plot,
+// stays hidden until the user zooms in.
 class SpectrumPlot : public QWidget {
   Q_OBJECT
 
@@ -87,6 +90,8 @@ class SpectrumPlot : public QWidget {
   QStringList VisibleLabels() const;
   // The m/z range shown, low end first.
   std::pair<double, double> MzRange() const;
+  // The legend's entries, left to right: one for each kind of stick drawn.
+  QStringList LegendEntries() const;
   // The mirrored envelope as drawn: by m/z, each intensity at or below 0
   // in the spectrum's units; empty when none is drawn.
   const std::vector<PlotPeak>& MirroredEnvelope() const { return m_mirrored; }
@@ -113,6 +118,7 @@ class SpectrumPlot : public QWidget {
   void PlaceLabels();
   void UpdateFullRange();
   void UpdateMirroredEnvelope();
+  void UpdateLegend();
   bool ShowingAll() const;
   // After a setter: everything again if everything was shown, else the same
   // range, held within the new full range.

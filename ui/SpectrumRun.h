@@ -2,7 +2,6 @@
 // and the kestrin-report command that does the same.
 #pragma once
 
-#include <QByteArray>
 #include <QMetaType>
 #include <QString>
 #include <array>
@@ -98,9 +97,6 @@ struct SpectrumRunResult {
   SpectrumRunOutcome Outcome = SpectrumRunOutcome::Complete;
   // For Failed: one sentence naming the file and the cause.
   QString Message;
-  // For Complete and SomeAtCapacity: the table, byte for byte what
-  // kestrin-report --csv writes for the same run.
-  QByteArray Csv;
 };
 
 }  // namespace kestrin

@@ -1,10 +1,12 @@
 #include "ui/SpectrumWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -25,22 +27,24 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
 #include <sstream>
 
+#include "annotation/CompositionName.h"
+#include "annotation/IsotopeScorer.h"
 #include "annotation/SpectrumSource.h"
 #include "annotation/TargetSearch.h"
 #include "core/ElementMasses.h"
+#include "core/HitList.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
 #include "files/PeakList.h"
 #include "files/RuleFile.h"
-#include "isotopes/EnvelopeCache.h"
 #include "spectra/SpectrumFile.h"
 #include "ui/AnnotationWorker.h"
 #include "ui/PeakTableModel.h"
+#include "ui/SpectrumListModel.h"
 #include "ui/SpectrumPlot.h"
 #include "ui/TextBytes.h"
 #include "ui/WindowArguments.h"
@@ -57,8 +61,6 @@ const char* const CommonIons[] = {
 // Wide enough for every column of both tables, candidates' included,
 // beside the settings.
 constexpr QSize DefaultSize(1280, 800);
-
-enum SpectraColumn { PositionColumn, NativeIdColumn, LevelColumn, TimeColumn, PeaksColumn };
 
 // An optional number of a box: nothing when it is empty, the problem when
 // it is not a number of at least `least`.
@@ -112,6 +114,15 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   m_worker = new AnnotationWorker(this);
   connect(m_worker, &AnnotationWorker::BatchAnnotated, this, &SpectrumWindow::OnBatch);
   connect(m_worker, &AnnotationWorker::Finished, this, &SpectrumWindow::OnFinished);
+  m_candidateWorker = new AnnotationWorker(this);
+  connect(m_candidateWorker, &AnnotationWorker::CandidatesFound, this,
+          &SpectrumWindow::OnCandidates);
+  connect(m_candidateWorker, &AnnotationWorker::Finished, this,
+          [this](const SpectrumRunResult& result) {
+            if (result.Outcome == SpectrumRunOutcome::Failed) ShowMessage(result.Message);
+            if (m_pendingCandidates) WorkOutCandidates();
+          });
+  m_spectrumList = new SpectrumListModel(this);
   connect(m_worker, &AnnotationWorker::Progress, this, [this](const QString& text) {
     if (m_dropRun) return;
     static const QRegularExpression counted(QStringLiteral("(\\d+) of (\\d+)"));
@@ -134,6 +145,7 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   // The tables one above the other, each the plot's width: a peak's
   // columns and a candidate's both fit whole beside the settings.
   m_peakModel = new PeakTableModel(this);
+  m_peakModel->ShowSpectrum(1);
   m_peakSort = new QSortFilterProxyModel(this);
   m_peakSort->setSourceModel(m_peakModel);
   m_peakSort->setSortRole(SortRole);
@@ -143,7 +155,7 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   SetUpTable(*m_controls.Peaks);
   connect(m_controls.Peaks->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { SelectPeak(current); });
-  plotAndTables->addWidget(m_controls.Peaks);
+  plotAndTables->addWidget(CreatePeaksBar());
 
   m_candidateModel = new CandidateTableModel(this);
   m_candidateSort = new QSortFilterProxyModel(this);
@@ -185,14 +197,74 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(stop, &QShortcut::activated, this, &SpectrumWindow::Stop);
 
+  // A text box takes the menu's shortcuts as its own (Ctrl+E moves a line
+  // edit's cursor to the end): the window's come first wherever the focus
+  // is, which only a filter on the application sees in time.
+  qApp->installEventFilter(this);
+
   SetRunning(false);
   resize(DefaultSize);
 }
 
 SpectrumWindow::~SpectrumWindow() = default;
 
+QWidget* SpectrumWindow::CreatePeaksBar() {
+  auto* peaks = new QWidget;
+  auto* layout = new QVBoxLayout(peaks);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QHBoxLayout;
+  m_controls.PeaksCaption = new QLabel;
+  m_controls.PeaksCaption->setObjectName(QStringLiteral("PeaksCaption"));
+  bar->addWidget(m_controls.PeaksCaption, 1);
+  auto* scoreLabel = new QLabel(QStringLiteral("&Label peaks scoring at least:"));
+  m_controls.LabelScore = new QDoubleSpinBox;
+  m_controls.LabelScore->setObjectName(QStringLiteral("LabelScore"));
+  m_controls.LabelScore->setRange(0, 1);
+  m_controls.LabelScore->setDecimals(2);
+  m_controls.LabelScore->setSingleStep(0.05);
+  // The score from which a run recognises a molecule's isotope peaks.
+  m_controls.LabelScore->setValue(RecognisedScore);
+  m_controls.LabelScore->setToolTip(
+      QStringLiteral("With isotopes, only the best candidates scoring at least this are "
+                     "labelled on the plot"));
+  scoreLabel->setBuddy(m_controls.LabelScore);
+  connect(m_controls.LabelScore, &QDoubleSpinBox::valueChanged, this,
+          &SpectrumWindow::ShowAnnotations);
+  bar->addWidget(scoreLabel);
+  bar->addWidget(m_controls.LabelScore);
+  layout->addLayout(bar);
+  layout->addWidget(m_controls.Peaks, 1);
+  return peaks;
+}
+
+void SpectrumWindow::CreateSpectraList(QVBoxLayout& layout) {
+  auto* spectraLabel = new QLabel(QStringLiteral("Spectra (choose none for all):"));
+  auto* list = new QTableView;
+  m_controls.Spectra = list;
+  list->setObjectName(QStringLiteral("Spectra"));
+  list->setModel(m_spectrumList);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->verticalHeader()->hide();
+  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
+  list->setWordWrap(false);
+  list->horizontalHeader()->setStretchLastSection(true);
+  // Widths from the rows in view: each row's header is read when shown.
+  list->horizontalHeader()->setResizeContentsPrecision(0);
+  list->verticalHeader()->setResizeContentsPrecision(0);
+  connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (!current.isValid() || m_spectra == nullptr) return;
+            ShowSpectrum(m_spectrumList->Position(current.row()));
+          });
+  layout.addWidget(spectraLabel);
+  layout.addWidget(list, 2);
+}
+
 void SpectrumWindow::CreateMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  m_fileMenu = file;
   file->addAction(QStringLiteral("&Open spectrum or peak list..."), QKeySequence::Open, this,
                   &SpectrumWindow::OpenWithDialog);
   file->addAction(QStringLiteral("&Export CSV..."), QKeySequence(Qt::CTRL | Qt::Key_E), this,
@@ -260,26 +332,7 @@ QWidget* SpectrumWindow::CreateSettings() {
   layout->addWidget(rulesLabel);
   layout->addWidget(c.Rules, 1);
 
-  auto* spectraLabel = new QLabel(QStringLiteral("Spectra (choose none for all):"));
-  c.Spectra = new QTableWidget(0, 5);
-  c.Spectra->setObjectName(QStringLiteral("Spectra"));
-  c.Spectra->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Native id"),
-                                        QStringLiteral("MS"), QStringLiteral("RT (min)"),
-                                        QStringLiteral("Peaks")});
-  c.Spectra->setSelectionBehavior(QAbstractItemView::SelectRows);
-  c.Spectra->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  c.Spectra->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  c.Spectra->verticalHeader()->hide();
-  c.Spectra->verticalHeader()->setDefaultSectionSize(c.Spectra->fontMetrics().height() + 6);
-  c.Spectra->setWordWrap(false);
-  c.Spectra->horizontalHeader()->setStretchLastSection(true);
-  connect(c.Spectra, &QTableWidget::currentCellChanged, this, [this](int row) {
-    if (row < 0 || m_spectra == nullptr) return;
-    ShowSpectrum(static_cast<std::size_t>(
-        m_controls.Spectra->item(row, PositionColumn)->text().toULongLong()));
-  });
-  layout->addWidget(spectraLabel);
-  layout->addWidget(c.Spectra, 2);
+  CreateSpectraList(*layout);
 
   auto* buttons = new QHBoxLayout;
   c.Annotate = new QPushButton(QStringLiteral("&Annotate"));
@@ -305,7 +358,6 @@ bool SpectrumWindow::Open(const QString& path) {
   const bool peakList = IsPeakListPath(bytes);
   std::unique_ptr<SpectrumSource> spectra;
   std::vector<ObservedPeak> listPeaks;
-  std::vector<std::vector<QString>> rows;
   try {
     if (peakList) {
       for (const Peak& peak : ReadPeakList(bytes)) {
@@ -317,15 +369,6 @@ bool SpectrumWindow::Open(const QString& path) {
       if (spectra->Count() == 0) {
         ShowMessage(path + QStringLiteral(": the file holds no spectrum"));
         return false;
-      }
-      for (std::size_t position = 1; position <= spectra->Count(); ++position) {
-        const SpectrumHeader header = spectra->Header(position);
-        const std::size_t peaks = spectra->Peaks(position).size();
-        rows.push_back(
-            {QString::number(position), QString::fromStdString(header.NativeId),
-             header.MsLevel > 0 ? QString::number(header.MsLevel) : QString(),
-             header.RetentionTime ? QString::number(*header.RetentionTime / 60, 'f', 2) : QString(),
-             QString::number(peaks)});
       }
     }
   } catch (const FileError& error) {
@@ -339,36 +382,38 @@ bool SpectrumWindow::Open(const QString& path) {
   }
   m_path = bytes;
   m_peakList = peakList;
+  m_spectrumList->SetSpectra(spectra.get());
   m_spectra = std::move(spectra);
   m_listPeaks = std::move(listPeaks);
-  m_annotated.clear();
-  m_peakModel->Clear();
-  m_candidateModel->Clear();
-  m_selectedRow = -1;
-  m_csv.clear();
+  ClearResults();
   setWindowTitle(Title(m_path));
 
-  QTableWidget& list = *m_controls.Spectra;
-  list.setRowCount(0);
-  list.setEnabled(!m_peakList);
-  for (const std::vector<QString>& row : rows) {
-    const int r = list.rowCount();
-    list.insertRow(r);
-    for (int column = 0; column < static_cast<int>(row.size()); ++column) {
-      list.setItem(r, column, new QTableWidgetItem(row[static_cast<std::size_t>(column)]));
-    }
-  }
-  list.resizeColumnsToContents();
-  m_controls.Status->setText(m_peakList ? Counted(m_listPeaks.size(), "peak", "peaks")
-                                        : Counted(m_spectra->Count(), "spectrum", "spectra"));
+  m_controls.Spectra->setEnabled(!m_peakList);
+  m_controls.Spectra->resizeColumnsToContents();
+  m_controls.Status->setText(
+      m_peakList
+          ? Counted(m_listPeaks.size(), "peak", "peaks")
+          : Counted(static_cast<std::size_t>(m_spectrumList->rowCount()), "spectrum", "spectra"));
   if (m_peakList) {
     ShowSpectrum(0);
   } else {
     // Showing the first spectrum: the list's current row.
-    list.setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+    m_controls.Spectra->selectionModel()->setCurrentIndex(m_spectrumList->index(0, 0),
+                                                          QItemSelectionModel::NoUpdate);
     ShowSpectrum(1);
   }
   return true;
+}
+
+void SpectrumWindow::ClearResults() {
+  m_shownRun.reset();
+  m_exportable = false;
+  m_peakModel->Clear();
+  m_candidateModel->Clear();
+  m_pendingCandidates.reset();
+  m_candidatesFor.reset();
+  m_selectedRow = -1;
+  m_controls.Plot->SetMirroredEnvelope({});
 }
 
 void SpectrumWindow::ApplyArguments(const WindowArguments& arguments) {
@@ -463,12 +508,10 @@ std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem,
   if (!problem.isEmpty()) return std::nullopt;
   // Chosen spectra, or every one: a run of all is a run without --scans.
   const QModelIndexList chosen = m_controls.Spectra->selectionModel()->selectedRows();
-  if (!m_peakList && !chosen.isEmpty() && chosen.size() < m_controls.Spectra->rowCount()) {
+  if (!m_peakList && !chosen.isEmpty() && chosen.size() < m_spectrumList->rowCount()) {
     std::vector<std::size_t> positions;
-    for (const QModelIndex& index : chosen) {
-      positions.push_back(
-          m_controls.Spectra->item(index.row(), PositionColumn)->text().toULongLong());
-    }
+    for (const QModelIndex& index : chosen)
+      positions.push_back(m_spectrumList->Position(index.row()));
     std::sort(positions.begin(), positions.end());
     std::vector<PositionRange> ranges;
     for (const std::size_t position : positions) {
@@ -492,12 +535,9 @@ void SpectrumWindow::Annotate() {
     ShowMessage(problem);
     return;
   }
-  m_annotated.clear();
-  m_peakModel->Clear();
-  m_candidateModel->Clear();
-  m_selectedRow = -1;
-  m_csv.clear();
-  m_controls.Plot->SetMirroredEnvelope({});
+  ClearResults();
+  m_shownRun = *request;
+  m_job = WorkerJob::Annotating;
   ShowAnnotations();
   // The tables' warnings stay in view while the run goes, and after it.
   m_runWarnings = warnings.join(QLatin1Char(' '));
@@ -506,6 +546,8 @@ void SpectrumWindow::Annotate() {
   if (m_worker->Start(std::move(*request))) SetRunning(true);
 }
 
+bool SpectrumWindow::CanExportCsv() const { return m_exportable && !IsRunning(); }
+
 void SpectrumWindow::Stop() {
   if (IsRunning()) m_worker->Stop();
 }
@@ -513,34 +555,53 @@ void SpectrumWindow::Stop() {
 bool SpectrumWindow::IsRunning() const { return m_worker->IsRunning(); }
 
 void SpectrumWindow::OnBatch(const AnnotatedBatch& batch) {
-  if (m_dropRun || batch.Annotated.empty()) return;
-  std::vector<AnnotatedPeak>& kept = m_annotated[batch.SpectrumPosition];
-  kept.insert(kept.end(), batch.Annotated.begin(), batch.Annotated.end());
+  if (m_dropRun) return;
+  if (!m_peakList) m_spectrumList->SetPeakCount(batch.SpectrumPosition, batch.PeakCount);
+  if (batch.Annotated.empty()) return;
   const bool first = m_peakModel->rowCount() == 0;
-  m_peakModel->Append(batch.Annotated);
+  m_peakModel->Append(batch.SpectrumPosition, batch.Annotated);
   // Widths for the texts, once the first rows are in and again at the end:
   // the user's own widths stay while the run goes.
   if (first) m_controls.Peaks->resizeColumnsToContents();
-  if (batch.SpectrumPosition == m_shownPosition) ShowAnnotations();
+  if (batch.SpectrumPosition == m_peakModel->ShownSpectrum()) ShowAnnotations();
 }
 
 void SpectrumWindow::OnFinished(const SpectrumRunResult& result) {
   SetRunning(false);
+  const WorkerJob job = std::exchange(m_job, WorkerJob::None);
   if (m_dropRun) {
     m_dropRun = false;
     emit RunFinished();
     return;
   }
-  const QString peaks = Counted(static_cast<std::size_t>(m_peakModel->rowCount()), "peak", "peaks");
+  if (job == WorkerJob::Exporting) {
+    switch (result.Outcome) {
+      case SpectrumRunOutcome::Complete:
+      case SpectrumRunOutcome::SomeAtCapacity:
+        m_controls.Status->setText(QStringLiteral("Wrote ") + m_exportPath);
+        break;
+      case SpectrumRunOutcome::Stopped:
+        m_controls.Status->setText(QStringLiteral("Export stopped; nothing written to ") +
+                                   m_exportPath);
+        break;
+      case SpectrumRunOutcome::Failed:
+        m_controls.Status->setText(QString());
+        ShowMessage(result.Message);
+        break;
+    }
+    emit RunFinished();
+    return;
+  }
+  const QString peaks = Counted(m_peakModel->PeakCount(), "peak", "peaks");
   switch (result.Outcome) {
     case SpectrumRunOutcome::Complete:
       m_controls.Peaks->resizeColumnsToContents();
-      m_csv = result.Csv;
+      m_exportable = true;
       m_controls.Status->setText(peaks + QStringLiteral(" annotated."));
       break;
     case SpectrumRunOutcome::SomeAtCapacity:
       m_controls.Peaks->resizeColumnsToContents();
-      m_csv = result.Csv;
+      m_exportable = true;
       m_controls.Status->setText(
           peaks +
           QStringLiteral(" annotated; some searches stopped at 500 combinations: narrow the "
@@ -591,34 +652,95 @@ void SpectrumWindow::ShowSpectrum(std::size_t position) {
       return;
     }
   }
-  m_shownPosition = position;
+  m_candidateModel->Clear();
+  m_candidatesFor.reset();
+  m_selectedRow = -1;
+  m_peakModel->ShowSpectrum(position);
   m_controls.Plot->SetSpectrum(std::move(peaks), profile);
   m_controls.Plot->SetMirroredEnvelope({});
   ShowAnnotations();
 }
 
-void SpectrumWindow::ShowAnnotations() {
-  std::vector<PlotLabel> labels;
-  std::vector<PlotIsotopeMark> isotopes;
-  const auto found = m_annotated.find(m_shownPosition);
-  if (found != m_annotated.end()) {
-    for (const AnnotatedPeak& peak : found->second) {
-      const double intensity = peak.Intensity.value_or(1);
-      if (peak.IsotopeOf) {
-        isotopes.push_back({peak.Mz, intensity, peak.IsotopeOf->LowerMz});
-      } else if (peak.Best) {
-        const AnnotatedCandidate& best = peak.Candidates[*peak.Best];
-        QString text = Latin1Text(best.Composition);
-        if (!best.Ion.empty()) text += QLatin1Char(' ') + Latin1Text(best.Ion);
-        labels.push_back({peak.Mz, intensity, text});
-      }
+namespace {
+
+// The counted groups that every composition labelled holds alike, as many
+// times each: a label need not repeat them. None when the labels are of
+// fewer than two compositions, whose every group would be alike.
+std::vector<int> GroupsHeldAlike(const std::vector<const AnnotatedCandidate*>& labelled,
+                                 std::size_t groupCount) {
+  std::vector<int> alike;
+  const auto differs = [&](const AnnotatedCandidate* c) {
+    return c->Counts != labelled.front()->Counts;
+  };
+  if (labelled.empty() || std::none_of(labelled.begin(), labelled.end(), differs)) return alike;
+  for (std::size_t group = 0; group < groupCount; ++group) {
+    const std::int16_t count = labelled.front()->Counts[group];
+    if (count > 0 && std::all_of(labelled.begin(), labelled.end(),
+                                 [&](const auto* c) { return c->Counts[group] == count; })) {
+      alike.push_back(static_cast<int>(group));
     }
   }
+  return alike;
+}
+
+}  // namespace
+
+void SpectrumWindow::ShowAnnotations() {
+  const bool scored = m_shownRun && m_shownRun->Isotopes;
+  m_controls.LabelScore->setEnabled(scored);
+  const double leastScore = m_controls.LabelScore->value();
+  std::vector<PlotIsotopeMark> isotopes;
+  std::vector<const AnnotatedPeak*> labelled;
+  std::vector<const AnnotatedCandidate*> compositions;
+  for (const AnnotatedPeak& peak : m_peakModel->ShownPeaks()) {
+    if (peak.IsotopeOf) {
+      isotopes.push_back({peak.Mz, peak.Intensity.value_or(1), peak.IsotopeOf->LowerMz});
+    } else if (peak.Best) {
+      const AnnotatedCandidate& best = peak.Candidates[*peak.Best];
+      // With isotopes every peak has a best candidate, noise too: its
+      // score says whether it is a molecule.
+      if (scored && !(best.Score && *best.Score >= leastScore)) continue;
+      labelled.push_back(&peak);
+      compositions.push_back(&best);
+    }
+  }
+  std::vector<std::string> names;
+  if (m_shownRun) {
+    const int groupCount = DeriveSearchSettings(m_shownRun->Form).GroupCount;
+    for (int k = 0; k < groupCount; ++k) names.push_back(m_shownRun->Form.Rows[k].Name);
+  }
+  const std::vector<int> alike = GroupsHeldAlike(compositions, names.size());
+  std::vector<PlotLabel> labels;
+  for (const AnnotatedPeak* peak : labelled) {
+    const AnnotatedCandidate& best = peak->Candidates[*peak->Best];
+    Hit shown;
+    shown.Counts = best.Counts;
+    for (const int group : alike) shown.Counts[static_cast<std::size_t>(group)] = 0;
+    std::string composition;
+    AppendCompositionName(composition, shown, names);
+    QString text = Latin1Text(composition);
+    if (!best.Ion.empty()) text += QLatin1Char(' ') + Latin1Text(best.Ion);
+    labels.push_back({peak->Mz, peak->Intensity.value_or(1), text});
+  }
   m_controls.Plot->SetAnnotations(std::move(labels), std::move(isotopes));
+
+  QString caption = m_peakList
+                        ? QStringLiteral("Peaks of the list")
+                        : QStringLiteral("Peaks of spectrum %1").arg(m_peakModel->ShownSpectrum());
+  if (!alike.empty()) {
+    QStringList held;
+    for (const int group : alike) {
+      held << Latin1Text(names[static_cast<std::size_t>(group)]) +
+                  QString::number(compositions.front()->Counts[static_cast<std::size_t>(group)]);
+    }
+    caption += QStringLiteral("; every label also holds ") + held.join(QLatin1Char(' '));
+  }
+  m_controls.PeaksCaption->setText(caption);
 }
 
 void SpectrumWindow::SelectPeak(const QModelIndex& index) {
   m_candidateModel->Clear();
+  m_candidatesFor.reset();
   m_controls.Plot->SetMirroredEnvelope({});
   if (!index.isValid()) {
     m_selectedRow = -1;
@@ -626,20 +748,34 @@ void SpectrumWindow::SelectPeak(const QModelIndex& index) {
   }
   m_selectedRow = m_peakSort->mapToSource(index).row();
   const AnnotatedPeak& peak = m_peakModel->Peak(m_selectedRow);
-  if (!m_peakList && peak.SpectrumPosition != m_shownPosition) {
-    for (int row = 0; row < m_controls.Spectra->rowCount(); ++row) {
-      if (m_controls.Spectra->item(row, PositionColumn)->text().toULongLong() ==
-          peak.SpectrumPosition) {
-        m_controls.Spectra->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
-      }
-    }
-    ShowSpectrum(peak.SpectrumPosition);
-  }
-  m_candidateModel->SetPeak(peak);
-  m_controls.Candidates->resizeColumnsToContents();
   const double charge = peak.Best ? std::fabs(peak.Candidates[*peak.Best].Charge) : 1.0;
   // The envelope from one spacing below to six above, at the ion's charge.
   m_controls.Plot->ZoomTo(peak.Mz - 1.5 / charge, peak.Mz + 6.5 / charge);
+  if (peak.CandidateCount == 0 || !m_shownRun) return;
+  m_candidatesFor = CandidatesOf{m_peakModel->ShownSpectrum(), peak.Mz};
+  m_pendingCandidates = m_candidatesFor;
+  WorkOutCandidates();
+}
+
+void SpectrumWindow::WorkOutCandidates() {
+  if (m_candidateWorker->IsRunning()) {
+    // The next is started when this one has stopped.
+    m_candidateWorker->Stop();
+    return;
+  }
+  if (!m_pendingCandidates || !m_shownRun) return;
+  const CandidatesOf wanted = *std::exchange(m_pendingCandidates, std::nullopt);
+  m_candidateWorker->StartCandidates(*m_shownRun, wanted.Position, wanted.Mz);
+}
+
+void SpectrumWindow::OnCandidates(const AnnotatedPeak& peak) {
+  // A peak chosen since, or no longer shown, waits for its own.
+  if (!m_candidatesFor || peak.Mz != m_candidatesFor->Mz ||
+      (!m_peakList && peak.SpectrumPosition != m_candidatesFor->Position)) {
+    return;
+  }
+  m_candidateModel->SetPeak(peak);
+  m_controls.Candidates->resizeColumnsToContents();
   if (peak.Best) {
     // The best candidate's row chosen, which draws its envelope.
     const QModelIndex best =
@@ -647,42 +783,38 @@ void SpectrumWindow::SelectPeak(const QModelIndex& index) {
     m_controls.Candidates->selectionModel()->setCurrentIndex(
         best, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
+  emit CandidatesShown();
 }
 
 void SpectrumWindow::SelectCandidate(const QModelIndex& index) {
-  if (!index.isValid() || m_selectedRow < 0) return;
-  const AnnotatedPeak& peak = m_peakModel->Peak(m_selectedRow);
-  ShowEnvelope(peak, static_cast<std::size_t>(m_candidateSort->mapToSource(index).row()));
-}
-
-void SpectrumWindow::ShowEnvelope(const AnnotatedPeak& peak, std::size_t candidate) {
-  const AnnotatedCandidate& chosen = peak.Candidates[candidate];
+  if (!index.isValid()) return;
+  const AnnotatedCandidate& chosen =
+      m_candidateModel->Candidate(m_candidateSort->mapToSource(index).row());
   std::vector<PlotPeak> predicted;
-  if (chosen.IonOfEnvelope) {
-    EnvelopeCache cache(chosen.IonOfEnvelope->OfIonType);
-    if (const Envelope* envelope =
-            cache.IonEnvelope(chosen.IonOfEnvelope->Formula, chosen.IonOfEnvelope->Charge)) {
-      for (const IsotopePeak& isotope : envelope->Peaks) {
-        predicted.push_back({isotope.Mz, isotope.Abundance});
-      }
-    }
+  for (const IsotopePeak& isotope : chosen.Envelope) {
+    predicted.push_back({isotope.Mz, isotope.Abundance});
   }
   m_controls.Plot->SetMirroredEnvelope(std::move(predicted));
 }
 
 bool SpectrumWindow::ExportCsv(const QString& path) {
-  if (m_csv.isEmpty()) {
+  if (!m_exportable || !m_shownRun) {
     ShowMessage(
         QStringLiteral("There is no complete annotation to export: press Annotate and "
                        "let it finish."));
     return false;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(m_csv) != m_csv.size() || !file.commit()) {
-    ShowMessage(path + QStringLiteral(": cannot write it: ") + file.errorString());
+  if (IsRunning()) {
+    ShowMessage(QStringLiteral("The table is being exported: wait for it, or stop it (Esc)."));
     return false;
   }
-  m_controls.Status->setText(QStringLiteral("Wrote ") + path);
+  // The run again, its table written into the file as it comes: a run's
+  // table can be larger than the memory it would be held in.
+  m_exportPath = path;
+  m_job = WorkerJob::Exporting;
+  if (!m_worker->StartExport(*m_shownRun, FileNameBytes(path))) return false;
+  SetRunning(true);
+  m_controls.Status->setText(QStringLiteral("Exporting to ") + path + QStringLiteral("..."));
   return true;
 }
 
@@ -713,27 +845,52 @@ void SpectrumWindow::CopyCommandLine() {
 void SpectrumWindow::OpenWithDialog() {
   const FileDialogRequest request{
       QStringLiteral("Spectra and peak lists (*.mzML *.mzXML *.mgf *.ms1 *.txt *.csv *.tsv)|"
-                     "*.mzML;*.mzXML;*.mgf;*.ms1;*.txt;*.csv;*.tsv|All files (*.*)|*.*"),
+                     "*.mzML;*.mzXML;*.mgf;*.ms1;*.txt;*.csv;*.tsv|All files (*)|*"),
       1, QString()};
   if (const auto path = m_context.System->AskOpenFileName(this, request)) Open(*path);
 }
 
+QString SpectrumWindow::SuggestedName(const QString& ending) const {
+  const QFileInfo file(FileNameText(m_path));
+  const QString base = m_path.empty() ? QStringLiteral("spectrum") : file.completeBaseName();
+  const QString folder = m_path.empty() ? QString() : file.absolutePath() + u'/';
+  return folder + base + ending;
+}
+
 void SpectrumWindow::ExportCsvWithDialog() {
-  const FileDialogRequest request{QStringLiteral("CSV table (*.csv)|*.csv"), 1, QString()};
+  // The name Copy command line gives the table: the file's, beside it.
+  const FileDialogRequest request{QStringLiteral("CSV table (*.csv)|*.csv"), 1,
+                                  SuggestedName(QStringLiteral("-annotated.csv")),
+                                  MissingExtension::FromFilter};
   if (const auto path = m_context.System->AskSaveFileName(this, request)) ExportCsv(*path);
 }
 
 void SpectrumWindow::ExportPictureWithDialog() {
+  const QString spectrum =
+      m_peakList ? QString() : QStringLiteral("-spectrum-%1").arg(m_peakModel->ShownSpectrum());
   const FileDialogRequest request{
       QStringLiteral("PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg|PDF document "
                      "(*.pdf)|*.pdf"),
-      1, QString()};
+      1, SuggestedName(spectrum + QStringLiteral(".png")), MissingExtension::FromFilter};
   if (const auto path = m_context.System->AskSaveFileName(this, request)) ExportPicture(*path);
+}
+
+void SpectrumWindow::AddToStatus(const QString& text) {
+  const QString shown = m_controls.Status->text();
+  m_controls.Status->setText(shown.isEmpty() ? text : shown + QStringLiteral(". ") + text);
 }
 
 void SpectrumWindow::ShowMessage(const QString& text) { m_context.System->ShowMessage(this, text); }
 
 bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (const QAction* action : m_fileMenu->actions()) {
+      // Left unaccepted, the override lets the shortcut go to the menu.
+      if (!action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
+    }
+  }
   if (watched == m_controls.Rules && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -746,8 +903,9 @@ bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SpectrumWindow::closeEvent(QCloseEvent* event) {
-  // The run ends with the window; the worker's thread is joined when it goes.
+  // The runs end with the window; the workers' threads are joined when they go.
   Stop();
+  m_candidateWorker->Stop();
   event->accept();
 }
 

@@ -19,6 +19,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -28,13 +30,14 @@ class QPushButton;
 class QSortFilterProxyModel;
 class QSpinBox;
 class QTableView;
-class QTableWidget;
+class QVBoxLayout;
 
 namespace kestrin {
 
 class AnnotationWorker;
 class CandidateTableModel;
 class PeakTableModel;
+class SpectrumListModel;
 class SpectrumPlot;
 class SpectrumSource;
 struct WindowArguments;
@@ -62,12 +65,14 @@ struct SpectrumWindowControls {
   QLineEdit* MinIntensity = nullptr;
   QLineEdit* Top = nullptr;
   QPlainTextEdit* Rules = nullptr;
-  QTableWidget* Spectra = nullptr;  // position, native id, MS level, retention time, peaks
+  QTableView* Spectra = nullptr;  // position, native id, MS level, retention time, peaks
   QPushButton* Annotate = nullptr;
   QPushButton* Stop = nullptr;
   QProgressBar* Progress = nullptr;
   SpectrumPlot* Plot = nullptr;
-  QTableView* Peaks = nullptr;
+  QLabel* PeaksCaption = nullptr;        // whose peaks the table holds
+  QDoubleSpinBox* LabelScore = nullptr;  // with isotopes, the least score labelled
+  QTableView* Peaks = nullptr;           // the peaks of the spectrum shown
   QTableView* Candidates = nullptr;
   QLabel* Status = nullptr;
 };
@@ -82,7 +87,8 @@ class SpectrumWindow : public QMainWindow {
   // Opens a spectra file or a peak list: its spectra listed and the first
   // shown; a run going is stopped, and nothing more of it is shown. A file
   // that cannot be read, or holds no spectrum, is a message naming the file
-  // and the cause, and the window stays as it was.
+  // and the cause, and the window stays as it was. The spectra's headers
+  // are read, not their peaks.
   bool Open(const QString& path);
   // The command line's settings, as kestrin-report's options.
   void ApplyArguments(const WindowArguments& arguments);
@@ -90,14 +96,21 @@ class SpectrumWindow : public QMainWindow {
   // The commands, also for the tests.
   void Annotate();
   void Stop();
+  // Starts writing the table of the run shown, complete, into `path`: the
+  // run again, its rows written as they come, byte for byte what
+  // kestrin-report --csv writes, with the progress and Stop of a run and a
+  // RunFinished at its end. False, with a message, when no complete run is
+  // shown or while an export goes.
   bool ExportCsv(const QString& path);
+  bool CanExportCsv() const;
   bool ExportPicture(const QString& path);
   void CopyCommandLine();
 
+  // Adds a sentence to the status line, after what it says.
+  void AddToStatus(const QString& text);
+
   const SpectrumWindowControls& Controls() const { return m_controls; }
   bool IsRunning() const;
-  // The last complete run's table, byte for byte kestrin-report's.
-  const QByteArray& Csv() const { return m_csv; }
   const PeakTableModel& PeakModel() const { return *m_peakModel; }
   // The request Annotate would start now, or the message why there is
   // none (no file, no tolerance, ion types or a rule that cannot be read,
@@ -108,26 +121,42 @@ class SpectrumWindow : public QMainWindow {
                                             QStringList* warnings = nullptr) const;
 
  signals:
-  // A run has ended, whatever its outcome.
+  // A run or an export has ended, whatever its outcome.
   void RunFinished();
+  // The candidates of the peak chosen are in their table.
+  void CandidatesShown();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What the run worker is doing.
+  enum class WorkerJob { None, Annotating, Exporting };
+  // The peak whose candidates are worked out.
+  struct CandidatesOf {
+    std::size_t Position;  // its spectrum's; 0 for a peak list
+    double Mz;
+  };
+
   void CreateMenus();
   QWidget* CreateSettings();
+  QWidget* CreatePeaksBar();
+  void CreateSpectraList(QVBoxLayout& layout);
+  void ClearResults();
   void ShowSpectrum(std::size_t position);
   void ShowAnnotations();
   void SelectPeak(const QModelIndex& index);
+  void WorkOutCandidates();
+  void OnCandidates(const AnnotatedPeak& peak);
   void SelectCandidate(const QModelIndex& index);
-  void ShowEnvelope(const AnnotatedPeak& peak, std::size_t candidate);
   void OnBatch(const AnnotatedBatch& batch);
   void OnFinished(const SpectrumRunResult& result);
   void SetRunning(bool running);
   void ShowMessage(const QString& text);
   void OpenWithDialog();
+  // The open file's folder and name without its extension, then `ending`.
+  QString SuggestedName(const QString& ending) const;
   void ExportCsvWithDialog();
   void ExportPictureWithDialog();
 
@@ -137,18 +166,26 @@ class SpectrumWindow : public QMainWindow {
   bool m_peakList = false;
   std::unique_ptr<SpectrumSource> m_spectra;  // the open spectra file, for the plot
   std::vector<ObservedPeak> m_listPeaks;      // the open peak list's peaks
-  std::size_t m_shownPosition = 0;            // the spectrum on the plot; 0 for a list
-  std::map<std::size_t, std::vector<AnnotatedPeak>> m_annotated;  // by spectrum position
+  SpectrumListModel* m_spectrumList = nullptr;
+  // The run whose peaks are shown, from its start; and whether it completed.
+  std::optional<SpectrumRunRequest> m_shownRun;
+  bool m_exportable = false;
   PeakTableModel* m_peakModel = nullptr;
   QSortFilterProxyModel* m_peakSort = nullptr;
   CandidateTableModel* m_candidateModel = nullptr;
   QSortFilterProxyModel* m_candidateSort = nullptr;
-  int m_selectedRow = -1;  // the peak table's selected row, in the model's order
-  AnnotationWorker* m_worker = nullptr;
+  int m_selectedRow = -1;                // the peak table's selected row, in the model's order
+  AnnotationWorker* m_worker = nullptr;  // runs and exports
+  WorkerJob m_job = WorkerJob::None;
+  QString m_exportPath;
   // The run going is of a file no longer open: what it still sends is dropped.
   bool m_dropRun = false;
-  QByteArray m_csv;
   QString m_runWarnings;  // the tables' warnings about the run going or last run
+  // The candidates of the peak chosen, worked out apart from the runs.
+  AnnotationWorker* m_candidateWorker = nullptr;
+  std::optional<CandidatesOf> m_candidatesFor;      // the peak chosen
+  std::optional<CandidatesOf> m_pendingCandidates;  // still to be started
+  QMenu* m_fileMenu = nullptr;
 };
 
 }  // namespace kestrin

@@ -73,14 +73,17 @@ int DriveNumber(const QString& pathOrDrive) {
 #endif
 
 // Turns "description|pattern|description|pattern" into Qt's
-// "description (pattern);;description (pattern)". A description that already
-// shows its pattern in brackets, such as "Data Files(*.dat)", is kept as is.
+// "description (pattern);;description (pattern)". A pattern of several
+// ("*.mzML;*.txt") becomes Qt's list of them, "*.mzML *.txt": Qt reads a
+// filter's patterns from its last brackets, where a semicolon matches no
+// file. A description that already shows its patterns in brackets, such as
+// "Data Files(*.dat)", is kept as is.
 QStringList QtFilters(const QString& filter) {
   const QStringList parts = filter.split(u'|');
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     const QString& description = parts[i];
-    const QString& pattern = parts[i + 1];
+    const QString pattern = QString(parts[i + 1]).replace(u';', u' ');
     if (description.endsWith(u'(' + pattern + u')')) {
       filters << description;
     } else {
@@ -88,6 +91,16 @@ QStringList QtFilters(const QString& filter) {
     }
   }
   return filters;
+}
+
+// The extension of a Qt filter's first pattern, "png" of "PNG picture
+// (*.png)"; empty for a pattern of no extension ("*").
+QString FirstExtension(const QString& qtFilter) {
+  const qsizetype open = qtFilter.lastIndexOf(u'(');
+  const QString patterns = qtFilter.mid(open + 1).chopped(1);
+  const QString first = patterns.section(u' ', 0, 0);
+  const QString extension = first.startsWith(QStringLiteral("*.")) ? first.mid(2) : QString();
+  return extension.contains(u'*') ? QString() : extension;
 }
 
 std::optional<QString> Chosen(const QString& path) {
@@ -186,8 +199,23 @@ std::optional<QString> SystemPlatform::AskSaveFileName(QWidget* parent,
                                                        const FileDialogRequest& request) {
   const QStringList filters = QtFilters(request.Filter);
   QString selected = filters.value(request.FilterIndex - 1);
-  return Chosen(QFileDialog::getSaveFileName(parent, QString(), request.FileName,
-                                             filters.join(QStringLiteral(";;")), &selected));
+  if (request.Extension == MissingExtension::Kept) {
+    return Chosen(QFileDialog::getSaveFileName(parent, QString(), request.FileName,
+                                               filters.join(QStringLiteral(";;")), &selected));
+  }
+  // The dialog itself adds the extension, so that it asks before replacing
+  // the file of the name with it.
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(filters);
+  QObject::connect(
+      &dialog, &QFileDialog::filterSelected, &dialog,
+      [&dialog](const QString& chosen) { dialog.setDefaultSuffix(FirstExtension(chosen)); });
+  dialog.selectNameFilter(selected);
+  dialog.setDefaultSuffix(FirstExtension(dialog.selectedNameFilter()));
+  if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return Chosen(dialog.selectedFiles().value(0));
 }
 
 qint64 SystemPlatform::ClockMilliseconds() {

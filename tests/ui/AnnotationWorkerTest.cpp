@@ -39,6 +39,7 @@ const std::filesystem::path Examples = std::filesystem::path(KESTRIN_SOURCE_DIR)
 struct Told {
   QStringList Progress;
   std::vector<AnnotatedBatch> Batches;
+  std::vector<AnnotatedPeak> Found;
   SpectrumRunResult Result;
   bool AllOnTheWindowsThread = true;
 };
@@ -60,6 +61,11 @@ class Recorder {
                      [this, onWindowsThread](const AnnotatedBatch& batch) {
                        onWindowsThread();
                        m_told.Batches.push_back(batch);
+                     });
+    QObject::connect(&worker, &AnnotationWorker::CandidatesFound, &m_receiver,
+                     [this, onWindowsThread](const AnnotatedPeak& peak) {
+                       onWindowsThread();
+                       m_told.Found.push_back(peak);
                      });
     QObject::connect(&worker, &AnnotationWorker::Finished, &m_receiver,
                      [this, onWindowsThread](const SpectrumRunResult& result) {
@@ -86,6 +92,27 @@ Told RunToEnd(AnnotationWorker& worker, SpectrumRunRequest request) {
   Recorder recorder(worker);
   EXPECT_TRUE(worker.Start(std::move(request)));
   return recorder.WaitForEnd();
+}
+
+// The table an export of the run writes, and what the export told.
+std::pair<std::string, Told> ExportToEnd(AnnotationWorker& worker, SpectrumRunRequest request) {
+  TempDir dir;
+  Recorder recorder(worker);
+  EXPECT_TRUE(worker.StartExport(std::move(request), dir.File("table.csv")));
+  const Told told = recorder.WaitForEnd();
+  return {std::filesystem::exists(dir.File("table.csv")) ? ReadBytes(dir.File("table.csv")) : "",
+          told};
+}
+
+// Every candidate of the peak at `mz`, worked out again.
+AnnotatedPeak CandidatesOf(AnnotationWorker& worker, const SpectrumRunRequest& request,
+                           std::size_t position, double mz) {
+  Recorder recorder(worker);
+  EXPECT_TRUE(worker.StartCandidates(request, position, mz));
+  const Told told = recorder.WaitForEnd();
+  EXPECT_EQ(told.Result.Outcome, SpectrumRunOutcome::Complete);
+  EXPECT_EQ(told.Found.size(), 1u) << mz;
+  return told.Found.empty() ? AnnotatedPeak{} : told.Found.front();
 }
 
 FormState ReadFormWithMasses(const std::string& path) {
@@ -144,9 +171,9 @@ QStringList ModelRow(const QAbstractItemModel& model, int row) {
 
 TEST(AnnotationWorker, WritesTheTableKestrinReportWritesForTheExampleSpectrum) {
   AnnotationWorker worker;
-  const Told told = RunToEnd(worker, NativeGlycans());
+  const auto [csv, told] = ExportToEnd(worker, NativeGlycans());
   ASSERT_EQ(told.Result.Outcome, SpectrumRunOutcome::Complete) << told.Result.Message.toStdString();
-  const std::string csv = told.Result.Csv.toStdString();
+  EXPECT_TRUE(told.Batches.empty());
   EXPECT_EQ(csv, EngineCsv(NativeGlycans()));
   // The first rows as the README shows them.
   EXPECT_EQ(
@@ -170,7 +197,8 @@ TEST(AnnotationWorker, WritesTheTableKestrinReportWritesForTheExampleSpectrum) {
 }
 
 // Each annotated peak is its target's rows of the table: the peak table
-// its first (rank-1) row, the candidate table every one.
+// its first (rank-1) row and its number of candidates, the candidate table
+// every one, worked out again for the peak alone.
 TEST(AnnotationWorker, TheTablesHoldTheRowsOfTheCsv) {
   AnnotationWorker worker;
   const Told told = RunToEnd(worker, NativeGlycans());
@@ -180,7 +208,10 @@ TEST(AnnotationWorker, TheTablesHoldTheRowsOfTheCsv) {
   EXPECT_EQ(batch.SpectrumPosition, 1u);
   EXPECT_EQ(batch.NativeId, "scan=1");
   EXPECT_EQ(batch.RetentionTime, std::nullopt);
-  EXPECT_EQ(batch.Peaks.size(), 98u);  // eight envelopes and fifty noise peaks
+  EXPECT_EQ(batch.PeakCount, 98u);  // eight envelopes and fifty noise peaks
+  for (const AnnotatedPeak& peak : batch.Annotated) {
+    EXPECT_LE(peak.Candidates.size(), 1u) << "only the best is kept";
+  }
 
   const std::vector<std::vector<std::string>> rows = CsvRows(EngineCsv(NativeGlycans()));
   ASSERT_FALSE(rows.empty());
@@ -207,7 +238,8 @@ TEST(AnnotationWorker, TheTablesHoldTheRowsOfTheCsv) {
   ASSERT_EQ(targets.size(), 54u);  // the README's 40 isotope peaks, 8 glycans and 6 noise peaks
 
   PeakTableModel peaks;
-  peaks.Append(batch.Annotated);
+  peaks.Append(batch.SpectrumPosition, batch.Annotated);
+  peaks.ShowSpectrum(1);
   ASSERT_EQ(peaks.rowCount(), static_cast<int>(targets.size()));
   CandidateTableModel candidates;
   for (std::size_t t = 0; t < targets.size(); ++t) {
@@ -218,30 +250,39 @@ TEST(AnnotationWorker, TheTablesHoldTheRowsOfTheCsv) {
       EXPECT_EQ(first[rank], "1");
     }
     const QStringList expectedPeak = {
-        QString::fromStdString(first[targetMz]),
+        Shown(first[targetMz]),
         QString::fromStdString(first[column("intensity")]),
-        QString::fromStdString(isotopePeak ? first[status] : first[composition]),
+        isotopePeak ? ShownStatus(first[status]) : QString::fromStdString(first[composition]),
         QString::fromStdString(first[ion]),
         QString::fromStdString(first[ppm]),
         QString::fromStdString(first[score]),
         QString::number(isotopePeak ? 0 : targets[t].size())};
     EXPECT_EQ(ModelRow(peaks, static_cast<int>(t)), expectedPeak);
 
-    candidates.SetPeak(peaks.Peak(static_cast<int>(t)));
-    ASSERT_EQ(candidates.rowCount(), isotopePeak ? 0 : static_cast<int>(targets[t].size()));
+    if (isotopePeak) continue;
+    const AnnotatedPeak all =
+        CandidatesOf(worker, NativeGlycans(), 1, peaks.Peak(static_cast<int>(t)).Mz);
+    candidates.SetPeak(all);
+    EXPECT_EQ(all.Best, std::optional<std::size_t>(0));
+    ASSERT_EQ(candidates.rowCount(), static_cast<int>(targets[t].size()));
     for (int c = 0; c < candidates.rowCount(); ++c) {
       const std::vector<std::string>& row = targets[t][static_cast<std::size_t>(c)];
       const QStringList expectedCandidate = {
           QString::fromStdString(row[composition]),
           QString::fromStdString(row[formula]),
           QString::fromStdString(row[ion]),
-          QString::fromStdString(row[mz]),
+          Shown(row[mz]),
           QString::fromStdString(row[ppm]),
           QString::fromStdString(row[score]),
           QString::fromStdString(row[isotopeError]),
           QString::fromStdString(row[rank]),
           QString::fromStdString(row[sameFormula] == "0" ? "" : row[sameFormula])};
       EXPECT_EQ(ModelRow(candidates, c), expectedCandidate);
+      // The predicted envelope starts at the candidate's own m/z, less an
+      // electron's mass at most (its formula's atoms give its mass).
+      const std::vector<IsotopePeak>& envelope = candidates.Candidate(c).Envelope;
+      ASSERT_GE(envelope.size(), 2u);
+      EXPECT_NEAR(envelope.front().Mz, std::stod(row[mz]), 0.002);
     }
   }
 }
@@ -270,9 +311,9 @@ class PeakListRun : public ::testing::Test {
 // whichever ion type it is of.
 TEST_F(PeakListRun, WritesTheTableAndShowsEachPeaksNearestCandidate) {
   AnnotationWorker worker;
+  EXPECT_EQ(ExportToEnd(worker, TwoPeakRequest()).first, TwoPeaksCsv);
   const Told told = RunToEnd(worker, TwoPeakRequest());
   ASSERT_EQ(told.Result.Outcome, SpectrumRunOutcome::Complete) << told.Result.Message.toStdString();
-  EXPECT_EQ(told.Result.Csv.toStdString(), TwoPeaksCsv);
   EXPECT_EQ(told.Progress, QStringList({"target 1 of 2", "target 2 of 2", ""}));
   EXPECT_TRUE(told.AllOnTheWindowsThread);
 
@@ -280,7 +321,7 @@ TEST_F(PeakListRun, WritesTheTableAndShowsEachPeaksNearestCandidate) {
   const AnnotatedBatch& batch = told.Batches.front();
   EXPECT_EQ(batch.SpectrumPosition, 0u);
   EXPECT_EQ(batch.NativeId, "");
-  EXPECT_EQ(batch.Peaks, (std::vector<ObservedPeak>{{305.6, 1000}, {404.125, 20}}));
+  EXPECT_EQ(batch.PeakCount, 2u);
   ASSERT_EQ(batch.Annotated.size(), 2u);
   EXPECT_EQ(batch.Annotated[0].LineNumber, 2);
   EXPECT_EQ(batch.Annotated[0].Label, "first");
@@ -288,20 +329,20 @@ TEST_F(PeakListRun, WritesTheTableAndShowsEachPeaksNearestCandidate) {
   EXPECT_EQ(batch.Annotated[1].Intensity, 20);
 
   PeakTableModel peaks;
-  peaks.Append(batch.Annotated);
+  peaks.Append(0, batch.Annotated);
   ASSERT_EQ(peaks.rowCount(), 2);
   EXPECT_EQ(ModelRow(peaks, 0),
-            QStringList({"305.6", "1000", "A3B7", "[M-H]-", "1285.090", "", "4"}));
+            QStringList({"305.60000", "1000", "A3B7", "[M-H]-", "1285.090", "", "4"}));
   EXPECT_EQ(ModelRow(peaks, 1),
-            QStringList({"404.125", "20", "A4B3", "[M+H]+", "-291.305", "", "2"}));
+            QStringList({"404.12500", "20", "A4B3", "[M+H]+", "-291.305", "", "2"}));
   // No isotopes: no score, isotope error, rank or formula.
   CandidateTableModel candidates;
-  candidates.SetPeak(peaks.Peak(0));
+  candidates.SetPeak(CandidatesOf(worker, TwoPeakRequest(), 0, 305.6));
   ASSERT_EQ(candidates.rowCount(), 4);
   EXPECT_EQ(ModelRow(candidates, 2),
-            QStringList({"A3B6", "", "[M-H]-", "304.992723548011", "-1987.161", "", "", "", ""}));
+            QStringList({"A3B6", "", "[M-H]-", "304.99272", "-1987.161", "", "", "", ""}));
   EXPECT_EQ(candidates.Candidate(2).Charge, -1);
-  EXPECT_EQ(candidates.Candidate(2).IonOfEnvelope, std::nullopt);
+  EXPECT_TRUE(candidates.Candidate(2).Envelope.empty());
 }
 
 // Eight residues of up to 100 each around 500 peaks of 6 to 8 kDa: a
@@ -339,13 +380,11 @@ TEST_F(PeakListRun, StopsALongRunAndThenRunsTheNextInFull) {
     EXPECT_LT(stopping.elapsed(), 5000);
     const Told told = recorder.WaitForEnd();
     EXPECT_EQ(told.Result.Outcome, SpectrumRunOutcome::Stopped);
-    EXPECT_TRUE(told.Result.Csv.isEmpty());
     EXPECT_TRUE(told.Batches.empty());
     EXPECT_FALSE(worker.IsRunning());
   }
   const Told next = RunToEnd(worker, TwoPeakRequest());
   EXPECT_EQ(next.Result.Outcome, SpectrumRunOutcome::Complete);
-  EXPECT_EQ(next.Result.Csv.toStdString(), TwoPeaksCsv);
   ASSERT_EQ(next.Batches.size(), 1u);
   EXPECT_EQ(next.Batches.front().Annotated.size(), 2u);
 
@@ -391,7 +430,6 @@ TEST_P(RunFailure, NamesTheFileAndTheCause) {
   EXPECT_EQ(told.Result.Outcome, SpectrumRunOutcome::Failed);
   EXPECT_EQ(told.Result.Message,
             QString::fromStdString(c.Message).replace("%1", QString::fromStdString(request.Path)));
-  EXPECT_TRUE(told.Result.Csv.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

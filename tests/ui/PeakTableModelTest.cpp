@@ -39,6 +39,7 @@ AnnotatedPeak Peak(double mz, std::optional<double> intensity,
   peak.Mz = mz;
   peak.Intensity = intensity;
   peak.Candidates = std::move(candidates);
+  peak.CandidateCount = peak.Candidates.size();
   if (!peak.Candidates.empty()) peak.Best = 0;
   return peak;
 }
@@ -91,25 +92,27 @@ QStringList ColumnTexts(const QAbstractItemModel& model, int column) {
 
 TEST(PeakTableModel, ShowsEachPeakByItsBestCandidate) {
   PeakTableModel model;
-  model.Append(FourPeaks());
+  model.Append(0, FourPeaks());
   EXPECT_EQ(Headers(model), QStringList({"m/z", "Intensity", "Composition", "Ion", "Error (ppm)",
                                          "Isotope score", "Candidates"}));
   ASSERT_EQ(model.rowCount(), 4);
-  EXPECT_EQ(Row(model, 0),
-            QStringList({"1000.5", "500", "Hex5HexNAc4NeuAc1", "[M-H]-", "-1.500", "0.912", "3"}));
-  EXPECT_EQ(Row(model, 1), QStringList({"250.25", "12000", "isotope 1 of 249.2", "", "", "", "0"}));
-  EXPECT_EQ(Row(model, 2), QStringList({"99.125", "3", "A3B7", "[M+H]+", "12.250", "0.250", "1"}));
-  EXPECT_EQ(Row(model, 3), QStringList({"1500", "", "stopped at 500", "", "", "", "0"}));
+  EXPECT_EQ(Row(model, 0), QStringList({"1000.50000", "500", "Hex5HexNAc4NeuAc1", "[M-H]-",
+                                        "-1.500", "0.912", "3"}));
+  EXPECT_EQ(Row(model, 1),
+            QStringList({"250.25000", "12000", "isotope 1 of 249.20000", "", "", "", "0"}));
+  EXPECT_EQ(Row(model, 2),
+            QStringList({"99.12500", "3", "A3B7", "[M+H]+", "12.250", "0.250", "1"}));
+  EXPECT_EQ(Row(model, 3), QStringList({"1500.00000", "", "stopped at 500", "", "", "", "0"}));
 }
 
 TEST(PeakTableModel, AddsBatchesAfterTheRowsAndClears) {
   PeakTableModel model;
   std::vector<AnnotatedPeak> peaks = FourPeaks();
-  model.Append({peaks[0], peaks[1]});
-  model.Append({});
-  model.Append({peaks[2], peaks[3]});
+  model.Append(0, {peaks[0], peaks[1]});
+  model.Append(0, {});
+  model.Append(0, {peaks[2], peaks[3]});
   EXPECT_EQ(ColumnTexts(model, PeakTableModel::MzColumn),
-            QStringList({"1000.5", "250.25", "99.125", "1500"}));
+            QStringList({"1000.50000", "250.25000", "99.12500", "1500.00000"}));
   EXPECT_EQ(model.Peak(2).Mz, 99.125);
   model.Clear();
   EXPECT_EQ(model.rowCount(), 0);
@@ -126,7 +129,7 @@ class PeakTableSorting : public ::testing::TestWithParam<SortCase> {};
 // Cells without a value sort after every number, in their own order.
 TEST_P(PeakTableSorting, SortsByTheColumnsValues) {
   PeakTableModel model;
-  model.Append(FourPeaks());
+  model.Append(0, FourPeaks());
   QSortFilterProxyModel sorted;
   sorted.setSourceModel(&model);
   sorted.setSortRole(SortRole);
@@ -134,31 +137,32 @@ TEST_P(PeakTableSorting, SortsByTheColumnsValues) {
   EXPECT_EQ(ColumnTexts(sorted, PeakTableModel::MzColumn), GetParam().MzShown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, PeakTableSorting,
-                         ::testing::Values(SortCase{PeakTableModel::MzColumn,
-                                                    Qt::AscendingOrder,
-                                                    {"99.125", "250.25", "1000.5", "1500"}},
-                                           SortCase{PeakTableModel::MzColumn,
-                                                    Qt::DescendingOrder,
-                                                    {"1500", "1000.5", "250.25", "99.125"}},
-                                           SortCase{PeakTableModel::IntensityColumn,
-                                                    Qt::AscendingOrder,
-                                                    {"99.125", "1000.5", "250.25", "1500"}},
-                                           SortCase{PeakTableModel::CompositionColumn,
-                                                    Qt::AscendingOrder,
-                                                    {"99.125", "1000.5", "250.25", "1500"}},
-                                           SortCase{PeakTableModel::IonColumn,
-                                                    Qt::AscendingOrder,
-                                                    {"250.25", "1500", "99.125", "1000.5"}},
-                                           SortCase{PeakTableModel::ErrorPpmColumn,
-                                                    Qt::AscendingOrder,
-                                                    {"1000.5", "99.125", "250.25", "1500"}},
-                                           SortCase{PeakTableModel::ScoreColumn,
-                                                    Qt::AscendingOrder,
-                                                    {"99.125", "1000.5", "250.25", "1500"}},
-                                           SortCase{PeakTableModel::CandidatesColumn,
-                                                    Qt::DescendingOrder,
-                                                    {"1000.5", "99.125", "250.25", "1500"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Columns, PeakTableSorting,
+    ::testing::Values(SortCase{PeakTableModel::MzColumn,
+                               Qt::AscendingOrder,
+                               {"99.12500", "250.25000", "1000.50000", "1500.00000"}},
+                      SortCase{PeakTableModel::MzColumn,
+                               Qt::DescendingOrder,
+                               {"1500.00000", "1000.50000", "250.25000", "99.12500"}},
+                      SortCase{PeakTableModel::IntensityColumn,
+                               Qt::AscendingOrder,
+                               {"99.12500", "1000.50000", "250.25000", "1500.00000"}},
+                      SortCase{PeakTableModel::CompositionColumn,
+                               Qt::AscendingOrder,
+                               {"99.12500", "1000.50000", "250.25000", "1500.00000"}},
+                      SortCase{PeakTableModel::IonColumn,
+                               Qt::AscendingOrder,
+                               {"250.25000", "1500.00000", "99.12500", "1000.50000"}},
+                      SortCase{PeakTableModel::ErrorPpmColumn,
+                               Qt::AscendingOrder,
+                               {"1000.50000", "99.12500", "250.25000", "1500.00000"}},
+                      SortCase{PeakTableModel::ScoreColumn,
+                               Qt::AscendingOrder,
+                               {"99.12500", "1000.50000", "250.25000", "1500.00000"}},
+                      SortCase{PeakTableModel::CandidatesColumn,
+                               Qt::DescendingOrder,
+                               {"1000.50000", "99.12500", "250.25000", "1500.00000"}}));
 
 TEST(PeakTableModel, KeepsItsSortedOrderAsBatchesCome) {
   PeakTableModel model;
@@ -167,10 +171,26 @@ TEST(PeakTableModel, KeepsItsSortedOrderAsBatchesCome) {
   sorted.setSortRole(SortRole);
   sorted.sort(PeakTableModel::MzColumn, Qt::AscendingOrder);
   std::vector<AnnotatedPeak> peaks = FourPeaks();
-  model.Append({peaks[0], peaks[3]});
-  model.Append({peaks[1], peaks[2]});
+  model.Append(0, {peaks[0], peaks[3]});
+  model.Append(0, {peaks[1], peaks[2]});
   EXPECT_EQ(ColumnTexts(sorted, PeakTableModel::MzColumn),
-            QStringList({"99.125", "250.25", "1000.5", "1500"}));
+            QStringList({"99.12500", "250.25000", "1000.50000", "1500.00000"}));
+}
+
+// On a run, the table holds the peaks of the spectrum shown, whichever
+// batches come in between.
+TEST(PeakTableModel, ShowsThePeaksOfTheSpectrumShown) {
+  PeakTableModel model;
+  std::vector<AnnotatedPeak> peaks = FourPeaks();
+  model.ShowSpectrum(2);
+  model.Append(1, {peaks[0], peaks[1]});
+  EXPECT_EQ(model.rowCount(), 0);
+  model.Append(2, {peaks[2]});
+  model.Append(3, {peaks[3]});
+  EXPECT_EQ(ColumnTexts(model, PeakTableModel::MzColumn), QStringList({"99.12500"}));
+  model.ShowSpectrum(1);
+  EXPECT_EQ(ColumnTexts(model, PeakTableModel::MzColumn), QStringList({"1000.50000", "250.25000"}));
+  EXPECT_EQ(model.PeakCount(), 4u);
 }
 
 TEST(CandidateTableModel, ShowsThePeaksCandidatesInOrder) {
@@ -180,10 +200,10 @@ TEST(CandidateTableModel, ShowsThePeaksCandidatesInOrder) {
                          "Isotope error", "Rank", "Same formula"}));
   model.SetPeak(FourPeaks()[0]);
   ASSERT_EQ(model.rowCount(), 3);
-  EXPECT_EQ(Row(model, 0), QStringList({"Hex5HexNAc4NeuAc1", "C73H121N5O54", "[M-H]-",
-                                        "1930.680312", "-1.500", "0.912", "0", "1", "1"}));
+  EXPECT_EQ(Row(model, 0), QStringList({"Hex5HexNAc4NeuAc1", "C73H121N5O54", "[M-H]-", "1930.68031",
+                                        "-1.500", "0.912", "0", "1", "1"}));
   EXPECT_EQ(Row(model, 2),
-            QStringList({"Hex2HexNAc10", "", "[M-2H]2-", "964.5", "10.750", "", "1", "3", ""}));
+            QStringList({"Hex2HexNAc10", "", "[M-2H]2-", "964.50000", "10.750", "", "1", "3", ""}));
   EXPECT_EQ(model.data(model.index(1, CandidateTableModel::SameFormulaColumn), Qt::ToolTipRole),
             "1 other candidate of this peak has the formula C73H121N5O54");
   model.SetPeak(FourPeaks()[1]);

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -73,6 +74,14 @@ std::vector<const QCPItemText*> DrawnLabels(QCustomPlot& canvas) {
   return drawn;
 }
 
+std::vector<std::pair<double, double>> Points(const QCPGraph& graph) {
+  std::vector<std::pair<double, double>> points;
+  for (auto p = graph.data()->constBegin(); p != graph.data()->constEnd(); ++p) {
+    points.emplace_back(p->key, p->value);
+  }
+  return points;
+}
+
 // Every label drawn stands just above its stick and spans it, lies inside
 // the plot and meets no other; and they are the ones VisibleLabels() names.
 void ExpectLabelsApartAndInside(SpectrumPlot& plot, const std::vector<PlotLabel>& labels) {
@@ -100,6 +109,15 @@ void ExpectLabelsApartAndInside(SpectrumPlot& plot, const std::vector<PlotLabel>
       EXPECT_FALSE(rect.intersects(LabelRect(*drawn[j])))
           << drawn[i]->text().toStdString() << " meets " << drawn[j]->text().toStdString();
     }
+    // No stick runs into the label.
+    for (int g = 0; g < canvas.graphCount(); ++g) {
+      for (const auto& [mz, intensity] : Points(*canvas.graph(g))) {
+        const QPointF top(canvas.xAxis->coordToPixel(mz), canvas.yAxis->coordToPixel(intensity));
+        if (top.x() >= rect.left() && top.x() <= rect.right()) {
+          EXPECT_GT(top.y(), rect.bottom()) << drawn[i]->text().toStdString() << " hides " << mz;
+        }
+      }
+    }
   }
   QStringList visible = plot.VisibleLabels();
   texts.sort();
@@ -125,20 +143,12 @@ QCPGraph* GraphNamed(QCustomPlot& canvas, const QString& name) {
   throw std::logic_error("no graph " + name.toStdString());
 }
 
-std::vector<std::pair<double, double>> Points(const QCPGraph& graph) {
-  std::vector<std::pair<double, double>> points;
-  for (auto p = graph.data()->constBegin(); p != graph.data()->constEnd(); ++p) {
-    points.emplace_back(p->key, p->value);
-  }
-  return points;
-}
-
 // The graphs besides the spectrum that hold a point at `mz`.
 std::vector<QCPGraph*> GraphsAt(QCustomPlot& canvas, double mz) {
   std::vector<QCPGraph*> graphs;
   for (int i = 0; i < canvas.graphCount(); ++i) {
     QCPGraph* graph = canvas.graph(i);
-    if (graph->name() == u"spectrum") continue;
+    if (graph->name() == u"peak") continue;
     const auto points = Points(*graph);
     if (std::any_of(points.begin(), points.end(), [&](const auto& p) { return p.first == mz; })) {
       graphs.push_back(graph);
@@ -180,11 +190,16 @@ TEST_F(Labels, AtFullViewOnlyTheTallestOfACrowdIsLabelled) {
   ExpectLabelsApartAndInside(m_plot, ClusterLabels);
 }
 
-TEST_F(Labels, LabelsAtQuiteDifferentHeightsStandOneAboveTheOther) {
+// A lower peak's label over a taller neighbour's stick would hide it: it
+// waits until the sticks are apart, and then stands above its own.
+TEST_F(Labels, ALabelOverATallerStickWaitsUntilTheyAreApart) {
   const std::vector<PlotLabel> labels = {{1001, 300, QStringLiteral("Hex3HexNAc2 [M+Na]+")},
                                          {1000, 900, QStringLiteral("Hex5HexNAc2 [M+Na]+")}};
   m_plot.SetSpectrum({{1000, 900}, {1001, 300}, {1800, 100}}, false);
   m_plot.SetAnnotations(labels, {});
+  EXPECT_EQ(m_plot.VisibleLabels(), QStringList{QStringLiteral("Hex5HexNAc2 [M+Na]+")});
+  ExpectLabelsApartAndInside(m_plot, labels);
+  m_plot.ZoomTo(999.5, 1003);
   EXPECT_EQ(m_plot.VisibleLabels(), (QStringList{QStringLiteral("Hex5HexNAc2 [M+Na]+"),
                                                  QStringLiteral("Hex3HexNAc2 [M+Na]+")}));
   ExpectLabelsApartAndInside(m_plot, labels);
@@ -234,6 +249,20 @@ TEST_F(Labels, ALabelAtTheEdgeMovesInsideRatherThanBeCutOff) {
   m_plot.ZoomTo(1700, 1800.05);
   EXPECT_EQ(m_plot.VisibleLabels(), QStringList{QStringLiteral("Hex9HexNAc2 [M+Na]+")});
   ExpectLabelsApartAndInside(m_plot, ClusterLabels);
+}
+
+// A label whose box a taller neighbour's stick would run into stays
+// hidden; zoomed in, there is room above the neighbour for it.
+TEST_F(Labels, NoLabelHidesAStick) {
+  const std::vector<PlotLabel> labels = {{1000, 300, QStringLiteral("Hex3HexNAc2 [M+Na]+")}};
+  m_plot.SetSpectrum({{1000, 300}, {1001.5, 900}, {1400, 100}}, false);
+  m_plot.SetAnnotations(labels, {});
+  EXPECT_EQ(m_plot.VisibleLabels(), QStringList());
+  m_plot.ZoomTo(995, 1005);
+  EXPECT_EQ(m_plot.VisibleLabels(), QStringList{labels.front().Text});
+  const QRect box = LabelRect(*DrawnLabels(Canvas()).front());
+  const double neighbour = Canvas().xAxis->coordToPixel(1001.5);
+  EXPECT_TRUE(neighbour < box.left() || neighbour > box.right()) << "a stick behind the label";
 }
 
 TEST_F(Labels, ReplacedAnnotationsLeaveNoOldLabelBehind) {
@@ -312,20 +341,23 @@ TEST_F(Zoom, TheWheelZoomsTheMzAxisAlone) {
   ExpectRange(m_plot.MzRange(), ClusterFullRange);
 }
 
-TEST_F(Zoom, ADragMovesTheMzRangeAlone) {
+// As the README says: a drag zooms to the box's m/z, the intensity
+// following; a click alone changes nothing.
+TEST_F(Zoom, ADragZoomsToTheMzOfItsBox) {
   ShowCluster();
   m_plot.ZoomTo(1100, 1200);
-  const QCPRange intensity = IntensityRange();
   const QPoint from = PixelAt(1150);
   const QPoint to = PixelAt(1175) + QPoint(0, 60);
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, from);
+  ExpectRange(m_plot.MzRange(), {1100, 1200});
   QTest::mousePress(&Canvas(), Qt::LeftButton, Qt::NoModifier, from);
   QTest::mouseMove(&Canvas(), to);
   QTest::mouseRelease(&Canvas(), Qt::LeftButton, Qt::NoModifier, to);
   const auto [low, high] = m_plot.MzRange();
-  // Pixels round, so the m/z under the mouse moves by about 25.
-  EXPECT_NEAR(low, 1075, 0.5);
-  EXPECT_NEAR(high - low, 100, 1e-9);
-  EXPECT_EQ(IntensityRange(), intensity);
+  // Pixels round: within a pixel's m/z of the box's ends.
+  const double pixel = 100.0 / Canvas().axisRect()->width();
+  EXPECT_NEAR(low, 1150, 2 * pixel);
+  EXPECT_NEAR(high, 1175, 2 * pixel);
 }
 
 TEST_F(Zoom, ADoubleClickShowsEverythingAgain) {
@@ -344,7 +376,7 @@ TEST_F(Drawing, CentroidsAsSticksProfileDataAsALine) {
   const std::vector<PlotPeak> peaks = {{1000.01, 80}, {1000.02, 15}, {1000, 10}};
   for (const bool profile : {false, true}) {
     m_plot.SetSpectrum(peaks, profile);
-    const QCPGraph* spectrum = GraphNamed(Canvas(), QStringLiteral("spectrum"));
+    const QCPGraph* spectrum = GraphNamed(Canvas(), QStringLiteral("peak"));
     EXPECT_EQ(spectrum->lineStyle(), profile ? QCPGraph::lsLine : QCPGraph::lsImpulse);
     EXPECT_EQ(Points(*spectrum),
               (std::vector<std::pair<double, double>>{{1000, 10}, {1000.01, 80}, {1000.02, 15}}));
@@ -432,7 +464,7 @@ TEST_F(Envelopes, IsotopePeaksTakeTheColourOfTheirMonoisotopicPeak) {
   EXPECT_EQ(sticksAt(1002)->pen().color(), sticksAt(1000)->pen().color());
   EXPECT_EQ(sticksAt(1101)->pen().color(), sticksAt(1100)->pen().color());
   EXPECT_NE(sticksAt(1100)->pen().color(), sticksAt(1000)->pen().color());
-  const QColor unannotated = GraphNamed(Canvas(), QStringLiteral("spectrum"))->pen().color();
+  const QColor unannotated = GraphNamed(Canvas(), QStringLiteral("peak"))->pen().color();
   EXPECT_NE(sticksAt(1000)->pen().color(), unannotated);
   EXPECT_EQ(sticksAt(1050), nullptr) << "an unannotated peak is drawn with the spectrum alone";
   EXPECT_TRUE(markedAt(1001));
@@ -440,6 +472,44 @@ TEST_F(Envelopes, IsotopePeaksTakeTheColourOfTheirMonoisotopicPeak) {
   EXPECT_TRUE(markedAt(1101));
   EXPECT_FALSE(markedAt(1000));
   EXPECT_FALSE(markedAt(1050));
+}
+
+// Each kind of stick drawn is named once, above the plot.
+TEST_F(Envelopes, TheLegendNamesWhatIsDrawn) {
+  m_plot.SetSpectrum({{1000, 800}, {1001, 500}, {1050, 300}}, false);
+  EXPECT_EQ(m_plot.LegendEntries(), QStringList{"peak"});
+  m_plot.SetAnnotations({{1000, 800, QStringLiteral("Hex5HexNAc4 [M+Na]+")}}, {{1001, 500, 1000}});
+  m_plot.SetMirroredEnvelope({{1000, 0.6}, {1001, 0.3}});
+  EXPECT_EQ(m_plot.LegendEntries(),
+            QStringList({"peak", "annotated peak", "isotope peak", "predicted envelope"}));
+  const QRect legend = Canvas().legend->outerRect();
+  EXPECT_LE(legend.bottom(), Canvas().axisRect()->outerRect().top()) << "the legend hides no peak";
+}
+
+// The mirrored envelope is told apart from every observed one by colour.
+TEST_F(Envelopes, PredictedAndObservedEnvelopesHaveDistinctColours) {
+  std::vector<PlotPeak> peaks;
+  std::vector<PlotLabel> labels;
+  for (int i = 0; i < 5; ++i) {
+    peaks.push_back({1000.0 + 100 * i, 500});
+    labels.push_back({1000.0 + 100 * i, 500, QStringLiteral("X%1").arg(i)});
+  }
+  m_plot.SetSpectrum(peaks, false);
+  m_plot.SetAnnotations(labels, {});
+  m_plot.SetMirroredEnvelope({{1000, 1}});
+  const QColor predicted =
+      GraphNamed(Canvas(), QStringLiteral("predicted envelope"))->pen().color();
+  for (const PlotLabel& label : labels) {
+    for (QCPGraph* graph : GraphsAt(Canvas(), label.Mz)) {
+      if (graph->name() == u"predicted envelope") continue;
+      const QColor observed = graph->pen().color();
+      // Apart in RGB by more than the palette's orange and vermilion are.
+      const double apart =
+          std::hypot(observed.red() - predicted.red(), observed.green() - predicted.green(),
+                     observed.blue() - predicted.blue());
+      EXPECT_GT(apart, 100) << label.Mz << " " << observed.name().toStdString();
+    }
+  }
 }
 
 using Export = PlotFixture;

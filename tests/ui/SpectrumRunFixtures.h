@@ -5,7 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "ui/PeakTableModel.h"
+
 namespace kestrin::testing {
+
+// A table's m/z as the window shows them.
+inline QString Shown(const std::string& mz) { return MzText(std::stod(mz)); }
+// A table's "isotope K of MZ" as the window shows it.
+inline QString ShownStatus(const std::string& status) {
+  const std::size_t of = status.rfind(' ');
+  return QString::fromStdString(status.substr(0, of + 1)) + Shown(status.substr(of + 1));
+}
 
 // Rows A (100) and B (1): every ratio up to 2099 is 100a + b in one way.
 inline constexpr const char* TwoGroupForm =

@@ -14,11 +14,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -28,9 +30,9 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <filesystem>
 #include <functional>
@@ -43,6 +45,7 @@
 #include "SpectrumRunFixtures.h"
 #include "ui/PeakTableModel.h"
 #include "ui/SpectrumPlot.h"
+#include "ui/SystemPlatform.h"
 #include "ui/WindowArguments.h"
 
 namespace kestrin::testing {
@@ -168,6 +171,14 @@ class WindowFixture : public Form1Fixture {
   bool AnnotateToEnd() {
     return RunToEnd([this] { Click(Controls().Annotate); });
   }
+  // The table File, Export CSV writes for the run shown; empty when there
+  // is none to export.
+  std::string ExportedCsv() {
+    if (!Window().CanExportCsv()) return {};
+    std::filesystem::remove(m_dir.File("exported.csv"));
+    EXPECT_TRUE(RunToEnd([this] { Window().ExportCsv(PathOf("exported.csv")); }));
+    return ReadBytes(m_dir.File("exported.csv"));
+  }
 
   // Runs kestrin-report in the test's folder; its exit code and what it
   // wrote on standard error.
@@ -242,10 +253,11 @@ std::vector<QStringList> FirstRowsOfTargets(const std::string& csv) {
     previous = row[targetMz];
     const bool isotopePeak = row[status].starts_with("isotope ");
     EXPECT_TRUE(isotopePeak || row[rank] == "1") << row[targetMz];
-    firsts.push_back({QString::fromStdString(row[targetMz]), QString::fromStdString(row[intensity]),
-                      QString::fromStdString(isotopePeak ? row[status] : row[composition]),
-                      QString::fromStdString(row[ion]), QString::fromStdString(row[ppm]),
-                      QString::fromStdString(row[score])});
+    firsts.push_back(
+        {Shown(row[targetMz]), QString::fromStdString(row[intensity]),
+         isotopePeak ? ShownStatus(row[status]) : QString::fromStdString(row[composition]),
+         QString::fromStdString(row[ion]), QString::fromStdString(row[ppm]),
+         QString::fromStdString(row[score])});
   }
   return firsts;
 }
@@ -295,8 +307,12 @@ TEST_F(AnnotatedExample, ExportsTheCsvKestrinReportWritesWithTheCopiedCommandLin
     if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_E)) exportCsv = action;
   }
   ASSERT_NE(exportCsv, nullptr);
-  exportCsv->trigger();
+  ASSERT_TRUE(RunToEnd([&] { exportCsv->trigger(); }));
   EXPECT_EQ(m_platform.Messages, QStringList());
+  EXPECT_EQ(Controls().Status->text(), QStringLiteral("Wrote ") + PathOf("window.csv"));
+  // The dialog suggests the name the command line gives the table.
+  ASSERT_FALSE(m_platform.Dialogs.empty());
+  EXPECT_EQ(m_platform.Dialogs.back().Request.FileName, PathOf("native-glycans-annotated.csv"));
   const std::string exported = ReadBytes(m_dir.File("window.csv"));
 
   const QStringList words = ShellWords(command);
@@ -405,7 +421,7 @@ class Runs : public WindowFixture {
     EXPECT_FALSE(Window().IsRunning());
     EXPECT_TRUE(Controls().Annotate->isEnabled());
     EXPECT_FALSE(Controls().Stop->isEnabled());
-    EXPECT_TRUE(Window().Csv().isEmpty());
+    EXPECT_FALSE(Window().CanExportCsv());
     EXPECT_EQ(m_platform.Messages, QStringList());
     EXPECT_EQ(Controls().Status->text(), QStringLiteral("Stopped; 0 peaks annotated before."));
   }
@@ -434,7 +450,7 @@ TEST_F(Runs, StopEndsALongRunAndTheNextRunIsWhole) {
   OpenSmallRun();
   ASSERT_TRUE(AnnotateToEnd());
   EXPECT_EQ(m_platform.Messages, QStringList());
-  EXPECT_EQ(Window().Csv().toStdString(), TwoPeaksCsv);
+  EXPECT_EQ(ExportedCsv(), TwoPeaksCsv);
   EXPECT_EQ(Window().PeakModel().rowCount(), 2);
 }
 
@@ -464,7 +480,7 @@ TEST_F(Runs, OpeningAnotherFileDropsTheRunStillToBeHeardOf) {
   ASSERT_TRUE(Window().Open(PathOf("other.txt")));
   ASSERT_TRUE(finished.count() > 0 || finished.wait(RunTimeout));
   EXPECT_EQ(Window().PeakModel().rowCount(), 0);
-  EXPECT_TRUE(Window().Csv().isEmpty());
+  EXPECT_FALSE(Window().CanExportCsv());
   EXPECT_EQ(Controls().Plot->VisibleLabels(), QStringList());
   EXPECT_EQ(Window().windowTitle(), QStringLiteral("other.txt - Kestrin"));
   EXPECT_TRUE(Controls().Annotate->isEnabled());
@@ -500,7 +516,7 @@ TEST_F(Keys, EnterAnnotatesWhereverTheFocusIs) {
     focus->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), focus);
     EXPECT_TRUE(RunToEnd([&] { QTest::keyClick(focus, c.Key, c.Modifiers); }));
-    EXPECT_EQ(Window().Csv().toStdString(), expected);
+    EXPECT_EQ(ExportedCsv(), expected);
     EXPECT_EQ(Controls().Rules->toPlainText(), QString());
     EXPECT_EQ(m_platform.Messages, QStringList());
   }
@@ -517,6 +533,144 @@ TEST_F(Keys, EnterAnnotatesWhereverTheFocusIs) {
       << QGuiApplication::clipboard()->text().toStdString();
 }
 
+// What a text box does on a desktop whose keys are those of GNOME or KDE
+// (Qt's X11 key scheme: Ctrl+E the end of the line, and more): it claims
+// the keys of its scheme before any shortcut. The offscreen platform's
+// scheme claims none of the menu's, so each box here claims them all.
+class ClaimsShortcuts : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) event->accept();
+    return false;
+  }
+};
+
+// The File menu's shortcuts reach the menu wherever the focus is: a line
+// edit takes Ctrl+E as its own (the end of the line) unless the window
+// comes first.
+TEST_F(Keys, TheMenusShortcutsWorkWhereverTheFocusIs) {
+  OpenExample();
+  ClaimsShortcuts claims;
+  for (QWidget* box : Window().findChildren<QWidget*>()) box->installEventFilter(&claims);
+  struct Case {
+    const char* Name;
+    std::function<QWidget*()> Focus;
+  };
+  const Case cases[] = {
+      {"ppm box", [&] { return Controls().Ppm; }},
+      {"ion types", [&] { return Controls().Ions; }},
+      {"rules box", [&] { return Controls().Rules; }},
+      {"peak table", [&] { return Controls().Peaks; }},
+  };
+  const struct {
+    QKeySequence Keys;
+    const char* Filter;  // the start of the dialog's filter
+  } shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_E), "CSV table"},
+                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), "PNG picture"},
+                   {QKeySequence(Qt::CTRL | Qt::Key_O), "Spectra and peak lists"}};
+  for (const Case& c : cases) {
+    for (const auto& shortcut : shortcuts) {
+      SCOPED_TRACE(std::string(c.Name) + ", " + shortcut.Filter);
+      c.Focus()->setFocus();
+      ASSERT_TRUE(c.Focus()->hasFocus());
+      m_platform.Dialogs.clear();
+      QTest::keySequence(QApplication::focusWidget(), shortcut.Keys);
+      ASSERT_EQ(m_platform.Dialogs.size(), 1u);
+      EXPECT_TRUE(m_platform.Dialogs.front().Request.Filter.startsWith(shortcut.Filter));
+    }
+  }
+  EXPECT_EQ(m_platform.Messages, QStringList());
+}
+
+using Dialogs = WindowFixture;
+
+// Runs `ask` on the real platform layer while `inDialog` looks into the
+// file dialog it opens, then cancels it.
+std::optional<QString> WithRealDialog(const std::function<std::optional<QString>()>& ask,
+                                      const std::function<void(QFileDialog&)>& inDialog) {
+  bool looked = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no file dialog";
+      return;
+    }
+    looked = true;
+    inDialog(*dialog);
+  });
+  const std::optional<QString> chosen = ask();
+  EXPECT_TRUE(looked);
+  return chosen;
+}
+
+// What the Open dialog lists in examples/: the spectra and the peak lists.
+TEST_F(Dialogs, TheOpenDialogListsSpectraAndPeakLists) {
+  m_platform.Dialogs.clear();
+  QTest::keySequence(&Window(), QKeySequence::Open);
+  ASSERT_EQ(m_platform.Dialogs.size(), 1u);
+  const FileDialogRequest request = m_platform.Dialogs.front().Request;
+  SystemPlatform system;
+  QStringList listed;
+  WithRealDialog([&] { return system.AskOpenFileName(&Window(), request); },
+                 [&](QFileDialog& dialog) {
+                   dialog.setDirectory(QString::fromStdString(Examples.string()));
+                   auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+                   ASSERT_NE(view, nullptr);
+                   // The folder is read on a thread of the dialog's model.
+                   EXPECT_TRUE(QTest::qWaitFor(
+                       [&] { return view->model()->rowCount(view->rootIndex()) > 0; }));
+                   QTest::qWait(200);
+                   for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                     const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+                     if (view->model()->flags(index) & Qt::ItemIsEnabled) {
+                       listed << index.data().toString();
+                     }
+                   }
+                   dialog.reject();
+                 });
+  listed.sort();
+  QStringList expected;
+  for (const auto& entry : std::filesystem::directory_iterator(Examples)) {
+    const std::string extension = entry.path().extension().string();
+    if (entry.is_directory() || extension == ".mzML" || extension == ".mzXML" ||
+        extension == ".mgf" || extension == ".txt" || extension == ".csv" || extension == ".tsv") {
+      expected << QString::fromStdString(entry.path().filename().string());
+    }
+  }
+  expected.sort();
+  EXPECT_TRUE(expected.contains(QStringLiteral("native-glycans.mzML")));
+  EXPECT_EQ(listed, expected);
+}
+
+// A picture's name typed without an extension takes the chosen format's;
+// the dialog suggests the file's name and its spectrum.
+TEST_F(Dialogs, APictureNameWithoutExtensionTakesTheChosenFormats) {
+  OpenExample();
+  m_platform.Dialogs.clear();
+  QTest::keySequence(&Window(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+  ASSERT_EQ(m_platform.Dialogs.size(), 1u);
+  const FileDialogRequest request = m_platform.Dialogs.front().Request;
+  EXPECT_EQ(request.FileName, PathOf("native-glycans-spectrum-1.png"));
+  SystemPlatform system;
+  const std::optional<QString> chosen = WithRealDialog(
+      [&] { return system.AskSaveFileName(&Window(), request); },
+      [&](QFileDialog& dialog) {
+        // The second format, chosen as a user chooses it.
+        auto* formats = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(formats, nullptr);
+        QTest::keyClick(formats, Qt::Key_Down);
+        ASSERT_EQ(formats->currentText(), QStringLiteral("SVG drawing (*.svg)"));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("plot"));
+        QTest::keyClick(name, Qt::Key_Return);
+      });
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, PathOf("plot.svg"));
+  EXPECT_TRUE(Window().ExportPicture(*chosen));
+  EXPECT_EQ(m_platform.Messages, QStringList());
+}
+
 using BadInput = WindowFixture;
 
 // Each a message naming the file, or the setting, and the cause; the
@@ -524,8 +678,8 @@ using BadInput = WindowFixture;
 TEST_F(BadInput, IsAMessageAndTheWindowStaysAsItWas) {
   OpenExample();
   ASSERT_TRUE(AnnotateToEnd());
-  const QByteArray csv = Window().Csv();
-  ASSERT_FALSE(csv.isEmpty());
+  const std::string csv = ExportedCsv();
+  ASSERT_FALSE(csv.empty());
   const std::vector<QStringList> peaks = PeakRows(*Controls().Peaks);
   const QStringList labels = Controls().Plot->VisibleLabels();
   const QString title = QStringLiteral("native-glycans.mzML - Kestrin");
@@ -610,8 +764,8 @@ TEST_F(BadInput, IsAMessageAndTheWindowStaysAsItWas) {
     EXPECT_EQ(m_platform.Messages, QStringList{c.Message});
     EXPECT_FALSE(Window().IsRunning());
     EXPECT_EQ(Window().windowTitle(), title);
-    EXPECT_EQ(Controls().Spectra->rowCount(), 1);
-    EXPECT_EQ(Window().Csv(), csv);
+    EXPECT_EQ(Controls().Spectra->model()->rowCount(), 1);
+    EXPECT_TRUE(Window().CanExportCsv());
     EXPECT_EQ(PeakRows(*Controls().Peaks), peaks);
     EXPECT_EQ(Controls().Plot->VisibleLabels(), labels);
     // As it was, for the next case.
@@ -625,7 +779,7 @@ TEST_F(BadInput, IsAMessageAndTheWindowStaysAsItWas) {
   m_platform.Messages.clear();
   ASSERT_TRUE(AnnotateToEnd());
   EXPECT_EQ(m_platform.Messages, QStringList());
-  EXPECT_EQ(Window().Csv(), csv);
+  EXPECT_EQ(ExportedCsv(), csv);
 }
 
 using Title = WindowFixture;
@@ -649,6 +803,23 @@ TEST_F(Title, IsTheOpenFilesNameThenKestrin) {
   EXPECT_EQ(m_platform.Messages, QStringList());
 }
 
+// With isotopes, noise peaks have a best candidate too, of score 0: they
+// are labelled only below the score chosen.
+TEST_F(AnnotatedExample, PeaksAreLabelledFromTheChosenScore) {
+  OpenExample();
+  ASSERT_TRUE(AnnotateToEnd());
+  SpectrumPlot& plot = *Controls().Plot;
+  EXPECT_DOUBLE_EQ(Controls().LabelScore->value(), 0.5);
+  // 1197.33183 alone: Hex4HexNAc2NeuAc4Sulf2H2O1 [M-2H]2- of score 0.000.
+  plot.ZoomTo(1190, 1205);
+  EXPECT_EQ(plot.VisibleLabels(), QStringList());
+  Controls().LabelScore->setValue(0);
+  plot.ZoomTo(1190, 1205);
+  ASSERT_EQ(plot.VisibleLabels().size(), 1);
+  EXPECT_TRUE(plot.VisibleLabels().front().startsWith(QStringLiteral("Hex4HexNAc2NeuAc4Sulf2")))
+      << plot.VisibleLabels().front().toStdString();
+}
+
 using Selection = WindowFixture;
 
 // The row of the peak table at `mz`, in the view's order.
@@ -665,6 +836,13 @@ void ClickRow(QTableView& view, int row) {
   const QModelIndex index = view.model()->index(row, 0);
   view.scrollTo(index);
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+}
+
+// Clicks a peak of candidates and waits until they are in their table.
+void ClickPeakOfCandidates(SpectrumWindow& window, QTableView& view, int row) {
+  QSignalSpy shown(&window, &SpectrumWindow::CandidatesShown);
+  ClickRow(view, row);
+  EXPECT_TRUE(shown.count() > 0 || shown.wait(RunTimeout)) << "no candidates came";
 }
 
 // The envelope drawn below the axis starts at `mz` (where the candidate's
@@ -691,19 +869,20 @@ TEST_F(Selection, APeakZoomsToItsEnvelopeAndACandidateRedrawsTheMirror) {
   EXPECT_TRUE(plot.MirroredEnvelope().empty());
 
   // 1110.38423 and its six isotope peaks, up to 1113.3925.
-  ClickRow(peaks, RowAt(peaks, QStringLiteral("1110.38423")));
+  ClickPeakOfCandidates(Window(), peaks, RowAt(peaks, QStringLiteral("1110.38423")));
   const auto [low, high] = plot.MzRange();
   EXPECT_LT(low, 1110.38423);
   EXPECT_GT(high, 1113.3925);
   EXPECT_LT(high - low, 6);
-  EXPECT_EQ(plot.VisibleLabels(), QStringList{QStringLiteral("Hex5HexNAc4NeuAc2H2O1 [M-2H]2-")});
+  // Without the water every composition of the form holds.
+  EXPECT_EQ(plot.VisibleLabels(), QStringList{QStringLiteral("Hex5HexNAc4NeuAc2 [M-2H]2-")});
   ASSERT_EQ(candidates.model()->rowCount(), 1);
   EXPECT_EQ(Cell(*candidates.model(), 0, CandidateTableModel::CompositionColumn),
             QStringLiteral("Hex5HexNAc4NeuAc2H2O1"));
   ExpectMirroredEnvelopeAt(plot, 1110.38422, 2, 45000);
 
   // A peak of two candidates, the first drawn until the other is chosen.
-  ClickRow(peaks, RowAt(peaks, QStringLiteral("1483.00186")));
+  ClickPeakOfCandidates(Window(), peaks, RowAt(peaks, QStringLiteral("1483.00186")));
   ASSERT_EQ(candidates.model()->rowCount(), 2);
   EXPECT_EQ(Cell(*candidates.model(), 0, CandidateTableModel::CompositionColumn),
             QStringLiteral("Hex3HexNAc6dHex2NeuAc3Sulf1H2O1"));
@@ -726,8 +905,8 @@ using TwoSpectra = WindowFixture;
 
 // The README's second example: two spectra, no ion types, no isotopes.
 // The spectra chosen are those annotated, and the command line says so;
-// a peak of the other spectrum brings that one onto the plot.
-TEST_F(TwoSpectra, TheChosenSpectrumIsAnnotatedAndAPeakShowsItsOwn) {
+// the tables follow the spectrum chosen.
+TEST_F(TwoSpectra, TheChosenSpectrumIsAnnotatedAndTheTablesFollowIt) {
   for (const char* name : {"serum-glycans.mzML", "permethylated-glycans.dat"}) {
     WriteBytes(m_dir.File(name), ReadBytes((Examples / name).string()));
   }
@@ -735,13 +914,18 @@ TEST_F(TwoSpectra, TheChosenSpectrumIsAnnotatedAndAPeakShowsItsOwn) {
   ASSERT_TRUE(Window().Open(PathOf("serum-glycans.mzML")));
   Type(Controls().Ions->lineEdit(), QString());
   if (Controls().Isotopes->isChecked()) Click(Controls().Isotopes);
-  QTableWidget& spectra = *Controls().Spectra;
-  ASSERT_EQ(spectra.rowCount(), 2);
+  QTableView& spectra = *Controls().Spectra;
+  ASSERT_EQ(spectra.model()->rowCount(), 2);
+  // Opening reads no spectrum's peaks: they are counted by the run.
+  EXPECT_EQ(spectra.model()->data(spectra.model()->index(0, 4)).toString(), QString());
+  const auto clickSpectrum = [&](int row) {
+    QTest::mouseClick(spectra.viewport(), Qt::LeftButton, {},
+                      spectra.visualRect(spectra.model()->index(row, 1)).center());
+  };
   EXPECT_EQ(Controls().Status->text(), QStringLiteral("2 spectra"));
 
   // The second spectrum chosen with a click, which also shows it.
-  QTest::mouseClick(spectra.viewport(), Qt::LeftButton, {},
-                    spectra.visualItemRect(spectra.item(1, 1)).center());
+  clickSpectrum(1);
   ASSERT_TRUE(AnnotateToEnd());
   EXPECT_EQ(m_platform.Messages, QStringList());
   EXPECT_EQ(Controls().Plot->VisibleLabels().size(), 5);
@@ -754,18 +938,31 @@ TEST_F(TwoSpectra, TheChosenSpectrumIsAnnotatedAndAPeakShowsItsOwn) {
   const auto [exit, error] = RunReport(ShellWords(command).mid(1));
   ASSERT_EQ(exit, 0) << error.toStdString();
   const std::string expected = ReadBytes(m_dir.File("serum-glycans-annotated.csv"));
-  EXPECT_EQ(Window().Csv().toStdString(), expected);
+  EXPECT_EQ(ExportedCsv(), expected);
   EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 6);  // the header and 5 peaks
 
-  // None chosen: every spectrum.
+  // None chosen: every spectrum. The tables show the spectrum on the plot,
+  // the second, until the first is chosen; their peaks are counted.
   spectra.clearSelection();
   ASSERT_TRUE(AnnotateToEnd());
-  EXPECT_EQ(Window().PeakModel().rowCount(), 13);
-  EXPECT_EQ(spectra.currentRow(), 1);
-  ClickRow(*Controls().Peaks, RowAt(*Controls().Peaks, QStringLiteral("2792.3788")));
-  EXPECT_EQ(spectra.currentRow(), 0);
-  EXPECT_EQ(Controls().Plot->VisibleLabels(),
-            QStringList{QStringLiteral("pmHex5pmHexNAc4pmNeuAc2pmEnd+Na1")});
+  EXPECT_EQ(Window().PeakModel().PeakCount(), 13u);
+  EXPECT_EQ(spectra.currentIndex().row(), 1);
+  EXPECT_EQ(Window().PeakModel().rowCount(), 5);
+  EXPECT_EQ(Controls().PeaksCaption->text().section(u';', 0, 0),
+            QStringLiteral("Peaks of spectrum 2"));
+  QStringList counts;
+  for (int row = 0; row < 2; ++row) {
+    counts << spectra.model()->data(spectra.model()->index(row, 4)).toString();
+  }
+  EXPECT_FALSE(counts.contains(QString())) << "each spectrum's peaks counted by the run";
+  clickSpectrum(0);
+  EXPECT_EQ(Window().PeakModel().rowCount(), 8);
+  EXPECT_EQ(Controls().PeaksCaption->text().section(u';', 0, 0),
+            QStringLiteral("Peaks of spectrum 1"));
+  ClickPeakOfCandidates(Window(), *Controls().Peaks,
+                        RowAt(*Controls().Peaks, QStringLiteral("2792.37880")));
+  EXPECT_EQ(Cell(*Controls().Candidates->model(), 0, CandidateTableModel::CompositionColumn),
+            QStringLiteral("pmHex5pmHexNAc4pmNeuAc2pmEnd+Na1"));
   EXPECT_EQ(m_platform.Messages, QStringList());
 }
 
@@ -801,7 +998,8 @@ TEST_F(SpectrumScreenshot, OfTheAnnotatedExampleAndOneEnvelope) {
   OpenExample();
   ASSERT_TRUE(AnnotateToEnd());
   SaveScreenshots(Window(), QStringLiteral("Spectrum"));
-  ClickRow(*Controls().Peaks, RowAt(*Controls().Peaks, QStringLiteral("1110.38423")));
+  ClickPeakOfCandidates(Window(), *Controls().Peaks,
+                        RowAt(*Controls().Peaks, QStringLiteral("1110.38423")));
   ASSERT_FALSE(Controls().Plot->MirroredEnvelope().empty());
   SaveScreenshots(Window(), QStringLiteral("SpectrumEnvelope"));
 }
@@ -816,18 +1014,23 @@ TEST_F(CommandLineStart, OpensTheWindowReadyAndEnterAnnotates) {
       "--spectrum", PathOf("native-glycans.mzML"), "--ppm", "10", "--ions", Ions,
       "--isotopes", PathOf("native-glycans.dat")};
   ASSERT_EQ(ParseWindowArguments(arguments, parsed), std::nullopt);
-  ASSERT_TRUE(parsed.FormPath);
-  m_form->ReadFormFile(*parsed.FormPath);
-  m_window = &m_form->ShowSpectrumWindow();
-  m_window->ApplyArguments(parsed);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+  // A Form1 started afresh as main() starts it: no box holds the spectrum
+  // window up, the hint about groupmass.txt is in its status line.
+  m_form = std::make_unique<Form1>(m_platform);
+  m_form->Start(parsed);
   EXPECT_EQ(m_platform.Messages, QStringList());
+  m_window = m_form->OpenSpectrumWindow();
+  ASSERT_NE(m_window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+  EXPECT_EQ(Controls().Status->text(),
+            QStringLiteral("1 spectrum. You can edit the file groupmass.txt to automate mass "
+                           "entry"));
   EXPECT_EQ(Window().windowTitle(), QStringLiteral("native-glycans.mzML - Kestrin"));
   EXPECT_EQ(Controls().Ppm->text(), QStringLiteral("10"));
   EXPECT_EQ(Controls().Da->text(), QString());
   EXPECT_EQ(Controls().Ions->currentText(), Ions);
   EXPECT_TRUE(Controls().Isotopes->isChecked());
-  EXPECT_EQ(Controls().Spectra->rowCount(), 1);
+  EXPECT_EQ(Controls().Spectra->model()->rowCount(), 1);
   EXPECT_FALSE(Window().IsRunning());
 
   QWidget* focus = QApplication::focusWidget();
@@ -835,7 +1038,7 @@ TEST_F(CommandLineStart, OpensTheWindowReadyAndEnterAnnotates) {
   EXPECT_EQ(focus->window(), m_window);
   ASSERT_TRUE(RunToEnd([&] { QTest::keyClick(focus, Qt::Key_Return); }));
   EXPECT_EQ(m_platform.Messages, QStringList());
-  EXPECT_EQ(Window().Csv().toStdString(), ExampleReportCsv());
+  EXPECT_EQ(ExportedCsv(), ExampleReportCsv());
 }
 
 }  // namespace
