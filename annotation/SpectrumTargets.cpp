@@ -34,17 +34,22 @@ std::string IntensityText(double intensity) {
 SpectrumTargets::SpectrumTargets(SpectrumSource& spectra, SpectrumSelection selection)
     : m_spectra(spectra),
       m_selection(std::move(selection)),
-      m_positions(ChosenPositions(m_selection, spectra.Count())) {}
+      m_positions(ChosenPositions(m_selection, spectra.Count())) {
+  for (const std::size_t position : m_positions) {
+    const SpectrumHeader header = m_spectra.Header(position);
+    if (header.MsLevel != m_selection.MsLevel) continue;
+    if (header.RetentionTime) m_times = RetentionTimes::Given;
+    break;
+  }
+}
 
 bool SpectrumTargets::NextBatch(TargetBatch& batch, SearchProgress& progress) {
-  const std::string count = std::to_string(m_spectra.Count());
   while (m_next < m_positions.size()) {
     const std::size_t position = m_positions[m_next++];
     const SpectrumHeader header = m_spectra.Header(position);
     if (header.MsLevel != m_selection.MsLevel) continue;
     m_anySpectrum = true;
-    progress.ShowStatus("spectrum " + std::to_string(position) + " of " + count);
-    progress.Repaint();
+    progress.ShowCount({ProgressUnit::Spectra, position, m_spectra.Count()});
 
     std::vector<SpectrumPeak> read = m_spectra.Peaks(position);
     CheckFinite(read, m_spectra, header.NativeId);
@@ -71,7 +76,7 @@ bool SpectrumTargets::NextBatch(TargetBatch& batch, SearchProgress& progress) {
       // Its detail, the intensity's text, is left to CompleteTargets: the
       // shortest text of a number was a fourth of reading a spectrum.
       batch.Targets.push_back(
-          {peak.Mz, header.NativeId, "", 0, "", peak.Intensity, index, header.RetentionTime});
+          {peak.Mz, header.NativeId, "", 0, peak.Intensity, index, header.RetentionTime});
     }
     return true;
   }

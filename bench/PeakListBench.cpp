@@ -20,6 +20,7 @@
 #include "annotation/TargetSource.h"
 #include "core/FormState.h"
 #include "core/SearchProgress.h"
+#include "core/SearchSettings.h"
 #include "files/FormFile.h"
 #include "files/PeakList.h"
 
@@ -47,7 +48,8 @@ void SearchPeakList(benchmark::State& run, const char* form, double from, double
     std::ostringstream out;
     SilentProgress quiet;
     ListedTargets source = PeakListTargets(peaks);
-    CsvResults csv("-", out, state, source.OriginColumn(), source.DetailColumn(), false);
+    CsvResults csv("-", out, CountedGroupNames(state, DeriveSearchSettings(state)),
+                   LayoutOf(source, IonColumns::None, IsotopeColumns::None));
     stopped = Annotate({state, tolerance, {}}, source, {&csv}, quiet) ==
               AnnotationOutcome::SomeAtCapacity;
     csv.Commit();

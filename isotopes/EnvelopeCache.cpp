@@ -44,7 +44,8 @@ const Envelope* EnvelopeCache::IonEnvelope(const ElementFormula& ion, double cha
   }
   Envelope envelope = MassEnvelope(ion);
   for (IsotopePeak& peak : envelope.Peaks) {
-    peak.Mz = m_electronsFromCharge ? IonTypeMz(peak.Mz, charge) : peak.Mz / std::fabs(charge);
+    peak.Mz =
+        m_ionMz == IonMz::OfIonType ? IonTypeMz(peak.Mz, charge) : peak.Mz / std::fabs(charge);
   }
   const std::unique_lock lock(shard.Guard);
   // Another thread's envelope of the same ion, if it came first, is kept.

@@ -15,12 +15,9 @@
 namespace kestrin {
 
 AnnotatedPeakSink::AnnotatedPeakSink(
-    const FormState& form,
-    const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas, bool fromSpectra)
-    : m_groupFormulas(groupFormulas), m_fromSpectra(fromSpectra) {
-  const int groupCount = DeriveSearchSettings(form).GroupCount;
-  for (int k = 0; k < groupCount; ++k) m_groupNames.push_back(form.Rows[k].Name);
-}
+    std::vector<std::string> groupNames,
+    const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas, PeakOrigin origin)
+    : m_groupNames(std::move(groupNames)), m_groupFormulas(groupFormulas), m_origin(origin) {}
 
 void AnnotatedPeakSink::BeginSpectrum(std::size_t position) {
   FinishPending();
@@ -29,7 +26,7 @@ void AnnotatedPeakSink::BeginSpectrum(std::size_t position) {
 
 AnnotatedPeak AnnotatedPeakSink::NewPeak(const Target& target) const {
   AnnotatedPeak peak;
-  if (m_fromSpectra) {
+  if (m_origin == PeakOrigin::Spectra) {
     peak.SpectrumPosition = m_position;
     peak.NativeId = target.Origin;
   } else {
@@ -59,7 +56,8 @@ AnnotatedCandidate AnnotatedPeakSink::NewCandidate(
   if (candidate.ErrorPpm) AppendFixed(candidate.ErrorPpmText, *candidate.ErrorPpm, 3);
   candidate.IsotopeError = search.IsotopeError;
   if (formula) {
-    CandidateIon ion{*formula, candidate.Charge, search.Ion != nullptr};
+    CandidateIon ion{*formula, candidate.Charge,
+                     search.Ion != nullptr ? IonMz::OfIonType : IonMz::OfFormCharge};
     try {
       if (search.Ion != nullptr) ion.Formula.Add(search.Ion->AdductFormula);
       if (!ion.Formula.IsEmpty() && !ion.Formula.HasNegativeCount()) {
@@ -72,7 +70,13 @@ AnnotatedCandidate AnnotatedPeakSink::NewCandidate(
   return candidate;
 }
 
-void AnnotatedPeakSink::Add(const Target& target, const TargetResult& result) {
+void AnnotatedPeakSink::Add(const ResultPart& part, const PreparedPart*) {
+  ForEachResult(
+      part, [&](const Target& target, const TargetResult& search) { AddSearch(target, search); },
+      [&](const Target& target, const ScoredTarget& scored) { AddScored(target, scored); });
+}
+
+void AnnotatedPeakSink::AddSearch(const Target& target, const TargetResult& result) {
   if (m_pending && m_pendingTarget != &target) FinishPending();
   if (!m_pending) {
     m_pending = NewPeak(target);
@@ -85,7 +89,7 @@ void AnnotatedPeakSink::Add(const Target& target, const TargetResult& result) {
   for (int i = 1; i <= result.Hits.StoredCount(); ++i) {
     const Hit& hit = result.Hits.Slot(i);
     if (!IsListedHit(hit, *result.Settings)) continue;
-    // As CsvResults::Add measures it: from the target itself.
+    // As the CSV measures it: from the target itself.
     m_pending->Candidates.push_back(
         NewCandidate(hit, result, target.Mz,
                      CompositionFormula(hit, result.Settings->GroupCount, m_groupFormulas)));
@@ -118,7 +122,7 @@ void AnnotatedPeakSink::AddScored(const Target& target, const ScoredTarget& scor
   }
   for (const Candidate& scoredCandidate : scored.Candidates) {
     const TargetResult& search = scored.Searches[scoredCandidate.SearchIndex];
-    // As CsvResults::AddScored measures it: from where the search lay.
+    // As the CSV measures it: from where the search lay.
     AnnotatedCandidate candidate = NewCandidate(search.Hits.Slot(scoredCandidate.HitSlot), search,
                                                 search.SearchedMz, scoredCandidate.Formula);
     candidate.Score = scoredCandidate.Score;

@@ -13,6 +13,7 @@
 #include "annotation/ScoredTarget.h"
 #include "core/ElementMasses.h"
 #include "core/FormState.h"
+#include "isotopes/EnvelopeCache.h"
 #include "isotopes/IsotopeScore.h"
 
 namespace kestrin {
@@ -20,11 +21,11 @@ namespace kestrin {
 struct Hit;
 
 // A candidate's ion, from which its predicted envelope is worked out: with
-// an EnvelopeCache(OfIonType), IonEnvelope(Formula, Charge).
+// an EnvelopeCache(Mz), IonEnvelope(Formula, Charge).
 struct CandidateIon {
-  ElementFormula Formula;  // the neutral formula plus the ion type's adduct atoms
-  double Charge = 1;       // signed, never 0
-  bool OfIonType = false;  // an ion type's ion, rather than of the form's own charge
+  ElementFormula Formula;          // the neutral formula plus the ion type's adduct atoms
+  double Charge = 1;               // signed, never 0
+  IonMz Mz = IonMz::OfFormCharge;  // an ion type's ion, or of the form's own charge
 };
 
 // One composition found for a peak. Texts are bytes as the CSV writes them
@@ -77,24 +78,28 @@ struct AnnotatedBatch {
   std::vector<AnnotatedPeak> Annotated;  // in the CSV's order
 };
 
+// What a run's targets are peaks of.
+enum class PeakOrigin {
+  PeakList,  // their origin is a peak list's line
+  Spectra,   // their origin is a spectrum's native id
+};
+
 // A sink that turns each target's results into AnnotatedPeaks, collected
 // until taken. Commit and Discard keep nothing of their own.
 class AnnotatedPeakSink : public ResultSink {
  public:
-  // `form`: the form searched (its counted groups name the compositions);
-  // `groupFormulas`: each counted group's formula, which gives candidates
-  // their formulas in a run without isotopes too; `fromSpectra`: whether
-  // the targets' origin is a spectrum's native id (else a peak list's line).
-  AnnotatedPeakSink(const FormState& form,
+  // `groupNames`: the form's counted groups (CountedGroupNames), which
+  // name the compositions; `groupFormulas`: each counted group's formula,
+  // which gives candidates their formulas in a run without isotopes too.
+  AnnotatedPeakSink(std::vector<std::string> groupNames,
                     const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas,
-                    bool fromSpectra);
+                    PeakOrigin origin);
 
   // The spectrum the next targets are of. A run without isotopes hands
   // over a target's searches one after another within its batch.
   void BeginSpectrum(std::size_t position);
 
-  void Add(const Target& target, const TargetResult& result) override;
-  void AddScored(const Target& target, const ScoredTarget& scored) override;
+  void Add(const ResultPart& part, const PreparedPart* prepared) override;
   void Commit() override {}
   void Discard() override;
 
@@ -102,6 +107,8 @@ class AnnotatedPeakSink : public ResultSink {
   std::vector<AnnotatedPeak> TakePeaks();
 
  private:
+  void AddSearch(const Target& target, const TargetResult& result);
+  void AddScored(const Target& target, const ScoredTarget& scored);
   AnnotatedPeak NewPeak(const Target& target) const;
   AnnotatedCandidate NewCandidate(const Hit& hit, const TargetResult& search, double searchedMz,
                                   const std::optional<ElementFormula>& formula) const;
@@ -110,7 +117,7 @@ class AnnotatedPeakSink : public ResultSink {
 
   std::vector<std::string> m_groupNames;
   std::array<std::optional<ElementFormula>, MaxGroups> m_groupFormulas;
-  bool m_fromSpectra;
+  PeakOrigin m_origin;
   std::size_t m_position = 0;
   // A run without isotopes hands over each target's searches one by one,
   // one after another: the target they are of and its peak so far.

@@ -19,6 +19,7 @@
 #include "annotation/TargetSource.h"
 #include "annotation/WorkerPool.h"
 #include "core/SearchProgress.h"
+#include "core/SearchSettings.h"
 #include "files/FileError.h"
 #include "files/PeakList.h"
 #include "spectra/SpectrumFile.h"
@@ -93,8 +94,7 @@ class HandedOverTargets : public TargetSource, public ResultSink {
     return true;
   }
 
-  void Add(const Target&, const TargetResult&) override {}
-  void AddScored(const Target&, const ScoredTarget&) override {}
+  void Add(const ResultPart&, const PreparedPart*) override {}
   void EndBatch() override {
     m_read.front().Annotated = m_sink.TakePeaks();
     m_handOver(std::move(m_read.front()));
@@ -112,28 +112,29 @@ class HandedOverTargets : public TargetSource, public ResultSink {
   std::deque<AnnotatedBatch> m_read;  // read, not yet handed over
 };
 
-// The engine's progress on the worker's thread: its status texts go to
-// `show`, and it stops when the window's flag says so.
+// The engine's progress on the worker's thread: its counts go to `show`,
+// and it stops when the window's flag says so.
 class WorkerProgress : public SearchProgress {
  public:
   WorkerProgress(const std::atomic<bool>& stopRequested,
-                 std::function<void(const std::string&)> show)
+                 std::function<void(const ProgressCount&)> show)
       : m_stopRequested(stopRequested), m_show(std::move(show)) {}
 
-  void ShowStatus(const std::string& text) override {
-    if (text == m_shown) return;
-    m_shown = text;
-    m_show(text);
-  }
+  void ShowStatus(const std::string&) override {}
   void Repaint() override {}
+  void ShowCount(const ProgressCount& count) override {
+    if (count == m_shown) return;
+    m_shown = count;
+    m_show(count);
+  }
   // The status line shows the spectrum or target, not the combinations.
   ProgressRepaints ProgressPace() const override { return ProgressRepaints::None; }
   bool StopRequested() override { return m_stopRequested.load(std::memory_order_relaxed); }
 
  private:
   const std::atomic<bool>& m_stopRequested;
-  std::function<void(const std::string&)> m_show;
-  std::string m_shown;
+  std::function<void(const ProgressCount&)> m_show;
+  ProgressCount m_shown;
 };
 
 SpectrumRunResult Failure(QString message) {
@@ -142,8 +143,8 @@ SpectrumRunResult Failure(QString message) {
 
 // The run, as kestrin-report --csv - makes it: the targets, the outputs,
 // the search, the outputs committed.
-SpectrumRunResult Run(const SpectrumRunRequest& request, SearchProgress& progress,
-                      const HandOver& handOver) {
+SpectrumRunResult AnnotateRequest(const SpectrumRunRequest& request, SearchProgress& progress,
+                                  const HandOver& handOver) {
   if (const std::optional<QString> problem = RequestProblem(request)) return Failure(*problem);
   const std::vector<IonType> ions = request.Ions.empty() && !request.IonsText.empty()
                                         ? ParseIonTypes(request.IonsText)
@@ -170,20 +171,23 @@ SpectrumRunResult Run(const SpectrumRunRequest& request, SearchProgress& progres
     source = std::make_unique<SpectrumTargets>(*spectra, request.Selection);
   }
 
-  AnnotatedPeakSink peaks(request.Form, request.GroupFormulas, !request.PeakList);
+  const std::vector<std::string> groupNames =
+      CountedGroupNames(request.Form, DeriveSearchSettings(request.Form));
+  AnnotatedPeakSink peaks(groupNames, request.GroupFormulas,
+                          request.PeakList ? PeakOrigin::PeakList : PeakOrigin::Spectra);
   HandedOverTargets targets(*source, spectra ? &*spectra : nullptr, peaks, handOver);
   std::ostringstream csvBytes;
-  CsvResults csv("-", csvBytes, request.Form, source->OriginColumn(), source->DetailColumn(),
-                 !ions.empty(), request.Isotopes);
-  AnnotationRequest annotation{request.Form,  Tolerance{request.Ppm, request.Da},
-                               ions,          std::nullopt,
-                               request.Rules, WorkerPool::HardwareThreads()};
+  CsvResults csv("-", csvBytes, groupNames,
+                 LayoutOf(*source, ions.empty() ? IonColumns::None : IonColumns::IonAndCharge,
+                          request.Isotopes ? IsotopeColumns::Scores : IsotopeColumns::None));
+  AnnotationRequest annotation{request.Form, Tolerance{request.Ppm, request.Da}, ions, std::nullopt,
+                               request.Rules};
   if (request.Isotopes) {
     annotation.Isotopes = IsotopeRequest{request.GroupFormulas, request.IsotopeErrors};
   }
 
-  const AnnotationOutcome outcome =
-      Annotate(annotation, targets, {&csv, &peaks, &targets}, progress);
+  const AnnotationOutcome outcome = Annotate(annotation, targets, {&csv, &peaks, &targets},
+                                             progress, RunTuning{WorkerPool::HardwareThreads()});
   if (outcome == AnnotationOutcome::Stopped) {
     csv.Discard();
     peaks.Discard();
@@ -200,7 +204,7 @@ SpectrumRunResult Run(const SpectrumRunRequest& request, SearchProgress& progres
 SpectrumRunResult RunCaught(const SpectrumRunRequest& request, SearchProgress& progress,
                             const HandOver& handOver) {
   try {
-    return Run(request, progress, handOver);
+    return AnnotateRequest(request, progress, handOver);
   } catch (const FileError& error) {
     return Failure(FileErrorText(error));
   } catch (const NotationError& error) {
@@ -215,6 +219,7 @@ SpectrumRunResult RunCaught(const SpectrumRunRequest& request, SearchProgress& p
 
 AnnotationWorker::AnnotationWorker(QObject* parent) : QObject(parent), m_onThread(new QObject) {
   qRegisterMetaType<AnnotatedBatch>();
+  qRegisterMetaType<ProgressCount>();
   qRegisterMetaType<SpectrumRunResult>();
   m_thread.setObjectName(QStringLiteral("annotation"));
   m_onThread->moveToThread(&m_thread);
@@ -239,10 +244,9 @@ bool AnnotationWorker::Start(SpectrumRunRequest request) {
   QMetaObject::invokeMethod(
       m_onThread,
       [this, request = std::move(request)] {
-        WorkerProgress progress(m_stopRequested, [this](const std::string& text) {
+        WorkerProgress progress(m_stopRequested, [this](const ProgressCount& count) {
           QMetaObject::invokeMethod(
-              this, [this, shown = Latin1Text(text)] { emit Progress(shown); },
-              Qt::QueuedConnection);
+              this, [this, count] { emit Progress(count); }, Qt::QueuedConnection);
         });
         SpectrumRunResult result = RunCaught(request, progress, [this](AnnotatedBatch batch) {
           QMetaObject::invokeMethod(

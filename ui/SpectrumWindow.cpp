@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
@@ -112,15 +111,11 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   m_worker = new AnnotationWorker(this);
   connect(m_worker, &AnnotationWorker::BatchAnnotated, this, &SpectrumWindow::OnBatch);
   connect(m_worker, &AnnotationWorker::Finished, this, &SpectrumWindow::OnFinished);
-  connect(m_worker, &AnnotationWorker::Progress, this, [this](const QString& text) {
+  connect(m_worker, &AnnotationWorker::Progress, this, [this](const ProgressCount& count) {
     if (m_dropRun) return;
-    static const QRegularExpression counted(QStringLiteral("(\\d+) of (\\d+)"));
-    const QRegularExpressionMatch match = counted.match(text);
-    if (match.hasMatch()) {
-      m_controls.Progress->setRange(0, match.captured(2).toInt());
-      m_controls.Progress->setValue(match.captured(1).toInt());
-    }
-    m_controls.Progress->setFormat(text);
+    m_controls.Progress->setRange(0, static_cast<int>(count.Total));
+    m_controls.Progress->setValue(static_cast<int>(count.Current));
+    m_controls.Progress->setFormat(QString::fromStdString(ProgressCountText(count)));
   });
 
   CreateMenus();
@@ -659,7 +654,7 @@ void SpectrumWindow::ShowEnvelope(const AnnotatedPeak& peak, std::size_t candida
   const AnnotatedCandidate& chosen = peak.Candidates[candidate];
   std::vector<PlotPeak> predicted;
   if (chosen.IonOfEnvelope) {
-    EnvelopeCache cache(chosen.IonOfEnvelope->OfIonType);
+    EnvelopeCache cache(chosen.IonOfEnvelope->Mz);
     if (const Envelope* envelope =
             cache.IonEnvelope(chosen.IonOfEnvelope->Formula, chosen.IonOfEnvelope->Charge)) {
       for (const IsotopePeak& isotope : envelope->Peaks) {

@@ -36,10 +36,13 @@ using testing::MemorySpectra;
 // or what it is an isotope peak of ("isotope 2 of 1639.58").
 class ScoredSink : public ResultSink {
  public:
-  void Add(const Target&, const TargetResult&) override { ADD_FAILURE() << "not scored"; }
-  void AddScored(const Target& target, const ScoredTarget& scored) override {
-    Targets.push_back(target);
-    Scored.push_back(scored);
+  void Add(const ResultPart& part, const PreparedPart*) override {
+    ForEachResult(
+        part, [](const Target&, const TargetResult&) { ADD_FAILURE() << "not scored"; },
+        [&](const Target& target, const ScoredTarget& scored) {
+          Targets.push_back(target);
+          Scored.push_back(scored);
+        });
   }
   void Commit() override {}
   void Discard() override {}
@@ -85,7 +88,7 @@ std::vector<SpectrumPeak> EnvelopePeaks(const std::string& formula, const std::s
   const IonType ion = ParseIonType(ionText);
   ElementFormula ionFormula = ParseFormula(formula);
   ionFormula.Add(ion.AdductFormula);
-  EnvelopeCache envelopes(true);
+  EnvelopeCache envelopes(IonMz::OfIonType);
   const Envelope& envelope = *envelopes.IonEnvelope(ionFormula, ion.Charge);
   double tallest = 0;
   for (const IsotopePeak& peak : envelope.Peaks) tallest = std::max(tallest, peak.Abundance);
@@ -275,8 +278,9 @@ TEST(AnnotateWithIsotopes, APeakListIsReadInIncreasingMzWhateverItsOrder) {
   EXPECT_THAT(sink.Described(GlycanForm()),
               ElementsAre("1641.59: isotope 2 of 1639.58", "1639.58: Hex5HexNAc4H2O1 [M-H]- k0 #1",
                           "1640.59: isotope 1 of 1639.58"));
-  EXPECT_THAT(progress.RepaintedStatuses(),
-              ElementsAre("target 1 of 3", "target 2 of 3", "target 3 of 3"));
+  EXPECT_THAT(progress.Counts, ElementsAre(ProgressCount{ProgressUnit::Targets, 1, 3},
+                                           ProgressCount{ProgressUnit::Targets, 2, 3},
+                                           ProgressCount{ProgressUnit::Targets, 3, 3}));
 }
 
 // A composition's formula: each counted group's times its count. A loss

@@ -48,7 +48,7 @@ struct PredictedCase {
 class EnvelopeObservedAsPredicted : public ::testing::TestWithParam<PredictedCase> {};
 
 TEST_P(EnvelopeObservedAsPredicted, ScoresHighAndMatchesEveryIsotope) {
-  EnvelopeCache cache(true);
+  EnvelopeCache cache(IonMz::OfIonType);
   const Envelope* envelope = cache.IonEnvelope(ParseFormula(GetParam().Formula), GetParam().Charge);
   ASSERT_NE(envelope, nullptr);
   ASSERT_GE(envelope->Peaks.size(), 3u);
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 class LonePeak : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LonePeak, ScoresAtMostOneHalfWhenItsMPlus1WouldBeTall) {
-  EnvelopeCache cache(true);
+  EnvelopeCache cache(IonMz::OfIonType);
   const Envelope* envelope = cache.IonEnvelope(ParseFormula(GetParam()), 1);
   ASSERT_NE(envelope, nullptr);
   ASSERT_GE(envelope->Peaks.size(), 2u);
@@ -97,11 +97,11 @@ TEST(FitEnvelope, GivesOneFormulaTheSameScoreHoweverItWasSummed) {
   summed.Add(ParseFormula("H2O"));
   summed.Add(ParseFormula("C8H13NO5"), 4);
   summed.Add(ParseFormula("C6H10O5"), 5);
-  EnvelopeCache cache(true);
+  EnvelopeCache cache(IonMz::OfIonType);
   const Envelope* first = cache.IonEnvelope(whole, 1);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(cache.IonEnvelope(summed, 1), first);
-  EnvelopeCache another(true);
+  EnvelopeCache another(IonMz::OfIonType);
   const Envelope* second = another.IonEnvelope(summed, 1);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Peaks, first->Peaks);
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Envelopes, AnchorOfNoAbundance,
 class DoublyChargedEnvelope : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DoublyChargedEnvelope, FitsItsOwnChargeBetterThanASinglyChargedReading) {
-  EnvelopeCache cache(true);
+  EnvelopeCache cache(IonMz::OfIonType);
   const Envelope* doubly = cache.IonEnvelope(ParseFormula("C62H104N4O46"), 2);
   const Envelope* singly = cache.IonEnvelope(ParseFormula(GetParam()), 1);
   ASSERT_NE(doubly, nullptr);
