@@ -12,9 +12,9 @@
 namespace kestrin {
 namespace {
 
-void CheckFinite(const std::vector<SpectrumPeak>& peaks, const SpectrumSource& spectra,
+void CheckFinite(const std::vector<Peak>& peaks, const SpectrumSource& spectra,
                  const std::string& nativeId) {
-  for (const SpectrumPeak& peak : peaks) {
+  for (const Peak& peak : peaks) {
     if (!std::isfinite(peak.Mz) || !std::isfinite(peak.Intensity)) {
       throw FileError(
           FileError::Kind::Layout, spectra.Name(),
@@ -51,23 +51,23 @@ bool SpectrumTargets::NextBatch(TargetBatch& batch, SearchProgress& progress) {
     m_anySpectrum = true;
     progress.ShowCount({ProgressUnit::Spectra, position, m_spectra.Count()});
 
-    std::vector<SpectrumPeak> read = m_spectra.Peaks(position);
+    std::vector<Peak> read = m_spectra.Peaks(position);
     CheckFinite(read, m_spectra, header.NativeId);
     m_anyPeakRead = m_anyPeakRead || !read.empty();
     SortByMz(read);
-    const std::vector<SpectrumPeak> kept = KeptPeaks(read, m_selection);
+    const std::vector<Peak> kept = KeptPeaks(read, m_selection);
     m_anyPeakKept = m_anyPeakKept || !kept.empty();
     batch.Targets.clear();
     batch.Targets.reserve(kept.size());
     batch.Peaks.clear();
     batch.Peaks.reserve(read.size());
-    for (const SpectrumPeak& peak : read) batch.Peaks.push_back({peak.Mz, peak.Intensity});
+    for (const Peak& peak : read) batch.Peaks.push_back({peak.Mz, peak.Intensity});
     // Each kept peak's place among the peaks: the first unused one equal to
     // it (--top may reorder peaks of equal m/z). Both lists are in m/z
     // order, so the first peak of its m/z only moves on.
     std::vector<bool> used(read.size(), false);
     auto ofItsMz = read.begin();
-    for (const SpectrumPeak& peak : kept) {
+    for (const Peak& peak : kept) {
       while (ofItsMz->Mz < peak.Mz) ++ofItsMz;
       auto place = ofItsMz;
       while (*place != peak || used[static_cast<std::size_t>(place - read.begin())]) ++place;

@@ -20,10 +20,10 @@ bool ListedTargets::NextBatch(TargetBatch& batch, SearchProgress&) {
   return true;
 }
 
-ListedTargets PeakListTargets(const std::vector<Peak>& peaks) {
+ListedTargets PeakListTargets(const std::vector<ListedPeak>& peaks) {
   TargetBatch batch;
   batch.Targets.reserve(peaks.size());
-  for (const Peak& peak : peaks) {
+  for (const ListedPeak& peak : peaks) {
     batch.Targets.push_back(
         {peak.Mz, std::to_string(peak.LineNumber), peak.Label, peak.LineNumber, peak.Intensity});
   }

@@ -12,7 +12,7 @@
 namespace kestrin {
 
 class SearchProgress;
-struct Peak;
+struct ListedPeak;
 
 // One m/z to search around, and what the outputs say of it.
 struct Target {
@@ -41,7 +41,7 @@ struct TargetBatch {
   // target or not, in increasing m/z (peaks of equal m/z in their order):
   // what isotope envelopes are fitted to. Empty when the peaks have no
   // intensities.
-  std::vector<ObservedPeak> Peaks;
+  std::vector<Peak> Peaks;
   // Each target is counted as the run's progress when its results are
   // handed over, target K of CountedTargets (K its place in the batch,
   // from 1); 0 when the targets are not counted (a source that reads its
@@ -104,7 +104,7 @@ class ListedTargets : public TargetSource {
 // The peaks of a peak list, in its order, each counted as a target when
 // its results come; their origin is the line number, their detail the
 // label. The batch's peaks are those with an intensity.
-ListedTargets PeakListTargets(const std::vector<Peak>& peaks);
+ListedTargets PeakListTargets(const std::vector<ListedPeak>& peaks);
 
 // One m/z, with no origin, no detail and no progress.
 ListedTargets SingleTarget(double mz);

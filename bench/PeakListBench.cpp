@@ -28,9 +28,9 @@ namespace kestrin::bench {
 namespace {
 
 // `count` peaks from `from` to `to`; one peak lies halfway.
-std::vector<Peak> EvenPeaks(double from, double to, int count) {
+std::vector<ListedPeak> EvenPeaks(double from, double to, int count) {
   if (count == 1) return {{1, (from + to) / 2, ""}};
-  std::vector<Peak> peaks;
+  std::vector<ListedPeak> peaks;
   for (int i = 0; i < count; ++i) {
     peaks.push_back({i + 1, from + (to - from) * i / (count - 1), ""});
   }
@@ -40,7 +40,7 @@ std::vector<Peak> EvenPeaks(double from, double to, int count) {
 void SearchPeakList(benchmark::State& run, const char* form, double from, double to, int count) {
   FormState state;
   (void)ReadForm(std::string(KESTRIN_BENCH_FORMS) + "/" + form, state, [](int) {});
-  const std::vector<Peak> peaks = EvenPeaks(from, to, count);
+  const std::vector<ListedPeak> peaks = EvenPeaks(from, to, count);
   const Tolerance tolerance{.Ppm = 10};
   size_t rows = 0;
   bool stopped = false;

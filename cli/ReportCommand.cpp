@@ -159,9 +159,9 @@ Targets OpenTargets(const Options& options, const FormState& state) {
     targets.Spectra = OpenSpectrumFile(*options.SpectrumPath);
     targets.Source = std::make_unique<SpectrumTargets>(*targets.Spectra, options.Spectra);
   } else if (options.TargetsPath) {
-    const std::vector<Peak> peaks = ReadPeakList(*options.TargetsPath);
+    const std::vector<ListedPeak> peaks = ReadPeakList(*options.TargetsPath);
     if (options.Isotopes) {
-      for (const Peak& peak : peaks) {
+      for (const ListedPeak& peak : peaks) {
         if (peak.Intensity) continue;
         throw PeakListWithoutIntensity{*options.TargetsPath + ": line " +
                                        std::to_string(peak.LineNumber) +

@@ -74,7 +74,7 @@ struct AnnotatedBatch {
   std::optional<double> RetentionTime;  // seconds; nothing when the file gives none
   // Every peak of the spectrum (of the list: with an intensity), in
   // increasing m/z: what the isotope envelopes are fitted to.
-  std::vector<ObservedPeak> Peaks;
+  std::vector<Peak> Peaks;
   std::vector<AnnotatedPeak> Annotated;  // in the CSV's order
 };
 

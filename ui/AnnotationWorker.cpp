@@ -43,7 +43,7 @@ class TrackedSpectra : public SpectrumSource {
     m_headerPosition = position;
     return m_header;
   }
-  std::vector<SpectrumPeak> Peaks(std::size_t position) override {
+  std::vector<Peak> Peaks(std::size_t position) override {
     m_position = position;
     return m_file.Peaks(position);
   }
@@ -154,9 +154,9 @@ SpectrumRunResult AnnotateRequest(const SpectrumRunRequest& request, SearchProgr
   std::optional<TrackedSpectra> spectra;
   std::unique_ptr<TargetSource> source;
   if (request.PeakList) {
-    const std::vector<Peak> peaks = ReadPeakList(request.Path);
+    const std::vector<ListedPeak> peaks = ReadPeakList(request.Path);
     if (request.Isotopes) {
-      for (const Peak& peak : peaks) {
+      for (const ListedPeak& peak : peaks) {
         if (peak.Intensity) continue;
         return Failure(FileNameText(request.Path) +
                        QStringLiteral(": line %1 gives no intensity, which the isotope scores "

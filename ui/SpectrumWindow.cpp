@@ -299,11 +299,11 @@ bool SpectrumWindow::Open(const QString& path) {
   const std::string bytes = FileNameBytes(path);
   const bool peakList = IsPeakListPath(bytes);
   std::unique_ptr<SpectrumSource> spectra;
-  std::vector<ObservedPeak> listPeaks;
+  std::vector<Peak> listPeaks;
   std::vector<std::vector<QString>> rows;
   try {
     if (peakList) {
-      for (const Peak& peak : ReadPeakList(bytes)) {
+      for (const ListedPeak& peak : ReadPeakList(bytes)) {
         // A list without intensities is drawn with sticks of one height.
         listPeaks.push_back({peak.Mz, peak.Intensity.value_or(1)});
       }
@@ -573,14 +573,14 @@ void SpectrumWindow::ShowSpectrum(std::size_t position) {
   std::vector<PlotPeak> peaks;
   bool profile = false;
   if (m_peakList) {
-    for (const ObservedPeak& peak : m_listPeaks) peaks.push_back({peak.Mz, peak.Intensity});
+    for (const Peak& peak : m_listPeaks) peaks.push_back({peak.Mz, peak.Intensity});
   } else {
     try {
       // Profile data is drawn as stored, a line, under the labels of the
       // peaks picked from it that the annotation searched.
       SpectrumSignal signal = m_spectra->Signal(position);
       profile = signal.Profile;
-      for (const SpectrumPeak& point : signal.Points) peaks.push_back({point.Mz, point.Intensity});
+      for (const Peak& point : signal.Points) peaks.push_back({point.Mz, point.Intensity});
     } catch (const FileError& error) {
       ShowMessage(FileErrorText(error));
       return;

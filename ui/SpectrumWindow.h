@@ -136,7 +136,7 @@ class SpectrumWindow : public QMainWindow {
   std::string m_path;  // the open file, bytes; empty when none
   bool m_peakList = false;
   std::unique_ptr<SpectrumSource> m_spectra;  // the open spectra file, for the plot
-  std::vector<ObservedPeak> m_listPeaks;      // the open peak list's peaks
+  std::vector<Peak> m_listPeaks;              // the open peak list's peaks
   std::size_t m_shownPosition = 0;            // the spectrum on the plot; 0 for a list
   std::map<std::size_t, std::vector<AnnotatedPeak>> m_annotated;  // by spectrum position
   PeakTableModel* m_peakModel = nullptr;

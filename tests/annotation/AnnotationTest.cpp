@@ -164,7 +164,7 @@ TEST(AnnotateOnThreads, HandsOverWhatOneThreadDoes) {
     const Tolerance tolerance = round % 2 == 0 ? Tolerance{.Da = 4} : Tolerance{.Ppm = 50};
     const std::optional<IsotopeRequest> isotopes =
         round < 2 ? std::nullopt : std::optional(formulas);
-    std::vector<Peak> peaks;
+    std::vector<ListedPeak> peaks;
     for (int line = 1; line <= 800; ++line) {
       peaks.push_back({line, 50 + static_cast<double>(random() % 200000) / 100, "p"});
     }

@@ -283,7 +283,7 @@ TEST_F(PeakListRun, WritesTheTableAndShowsEachPeaksNearestCandidate) {
   const AnnotatedBatch& batch = told.Batches.front();
   EXPECT_EQ(batch.SpectrumPosition, 0u);
   EXPECT_EQ(batch.NativeId, "");
-  EXPECT_EQ(batch.Peaks, (std::vector<ObservedPeak>{{305.6, 1000}, {404.125, 20}}));
+  EXPECT_EQ(batch.Peaks, (std::vector<Peak>{{305.6, 1000}, {404.125, 20}}));
   ASSERT_EQ(batch.Annotated.size(), 2u);
   EXPECT_EQ(batch.Annotated[0].LineNumber, 2);
   EXPECT_EQ(batch.Annotated[0].Label, "first");
