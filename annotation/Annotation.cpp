@@ -42,108 +42,62 @@ class StopFlagProgress : public SearchProgress {
   const std::atomic<bool>& m_stop;
 };
 
-// What a source shows while it reads a batch ahead of the results handed
+// What a source counts while it reads a batch ahead of the results handed
 // over, kept to be shown when the run comes to wait for the batch's
-// results: so the progress lines come as with one thread, in order. Asked whether to stop, it asks
-// the run's progress, on the same thread.
+// results: so the progress comes as with one thread, in order. Asked
+// whether to stop, it asks the run's progress, on the same thread. A
+// source counts its batches and shows no status text of its own.
 class ProgressReplay : public SearchProgress {
  public:
   explicit ProgressReplay(SearchProgress& progress) : m_progress(progress) {}
 
-  void ShowStatus(const std::string& text) override { m_shown.push_back(text); }
-  void Repaint() override { m_shown.push_back(std::nullopt); }
+  void ShowStatus(const std::string&) override {}
+  void Repaint() override {}
+  void ShowCount(const ProgressCount& count) override { m_counted.push_back(count); }
   ProgressRepaints ProgressPace() const override { return m_progress.ProgressPace(); }
   bool StopRequested() override { return m_progress.StopRequested(); }
 
-  // Shows on the run's progress what was shown here, in order.
+  // Shows on the run's progress what was counted here, in order.
   void Replay() {
-    for (const std::optional<std::string>& shown : m_shown) {
-      if (shown) {
-        m_progress.ShowStatus(*shown);
-      } else {
-        m_progress.Repaint();
-      }
-    }
-    m_shown.clear();
+    for (const ProgressCount& count : m_counted) m_progress.ShowCount(count);
+    m_counted.clear();
   }
 
  private:
   SearchProgress& m_progress;
-  std::vector<std::optional<std::string>> m_shown;  // a text shown, or nothing for a repaint
+  std::vector<ProgressCount> m_counted;
 };
 
-// What the sinks made of a chunk's searches (PrepareText), or of a
-// batch's scored targets (PrepareScoredText): each sink's text in pieces of
-// about PieceBytes, so that a long list's text is neither copied as it grows
-// nor held in fresh pages, and the parts of each search or target.
-struct PreparedChunk {
-  static constexpr std::size_t PieceBytes = 1 << 16;
+// A batch under way: as read, with every search of each of its targets
+// once its chunks are done, and what the sinks prepared of them.
+struct BatchInFlight {
+  explicit BatchInFlight(SearchProgress& progress) : Shown(progress) {}
 
-  struct Part {
-    std::size_t Piece;
-    std::size_t Start;
-    std::size_t End;
-  };
-  std::vector<std::vector<std::string>> Pieces;  // Pieces[k]: sink k's
-  // Parts[s * sinks + k]: sink k's part of the s-th search (by target, then
-  // as the target's searches come) or scored target.
-  std::vector<Part> Parts;
-
-  // Appends every sink's part of the next search or target, as
-  // prepare(sink, text) appends it.
-  template <typename Prepare>
-  void Add(const std::vector<ResultSink*>& sinks, Prepare prepare) {
-    Pieces.resize(sinks.size());
-    for (std::size_t k = 0; k < sinks.size(); ++k) {
-      std::vector<std::string>& pieces = Pieces[k];
-      if (pieces.empty() || pieces.back().size() >= PieceBytes) {
-        pieces.emplace_back().reserve(PieceBytes);
-      }
-      std::string& text = pieces.back();
-      const std::size_t start = text.size();
-      prepare(*sinks[k], text);
-      Parts.push_back({pieces.size() - 1, start, text.size()});
-    }
-  }
-};
-
-// A PreparedChunk's parts, read back in the order they were added.
-class PreparedParts {
- public:
-  explicit PreparedParts(const PreparedChunk& chunk) : m_chunk(chunk) {}
-
-  // Sink k's part of the next search or target (each sink's in turn).
-  std::string_view Next(std::size_t k) {
-    const PreparedChunk::Part& part = m_chunk.Parts[m_next++];
-    return std::string_view(m_chunk.Pieces[k][part.Piece])
-        .substr(part.Start, part.End - part.Start);
-  }
-
- private:
-  const PreparedChunk& m_chunk;
-  std::size_t m_next = 0;
-};
-
-// A batch as read, with every search of each of its targets once its
-// chunks are done.
-struct ReadBatch {
-  explicit ReadBatch(SearchProgress& progress) : Shown(progress) {}
-
-  ProgressReplay Shown;  // what the source showed while reading it
+  ProgressReplay Shown;  // what the source counted while reading it
   TargetBatch Batch;
   std::vector<double> Targets;
   // Searches[i]: target i's searches, by isotope error, then ion type.
   std::vector<std::vector<TargetResult>> Searches;
-  std::vector<PreparedChunk> Prepared;  // by chunk, for a run without isotopes
+  // Prepared[c][k]: what sink k prepared of chunk c, for a run without
+  // isotopes.
+  std::vector<std::vector<std::unique_ptr<PreparedPart>>> Prepared;
   // The chunks still searching; the one that ends the batch's searches
   // scores it, with isotopes.
   std::atomic<std::size_t> ChunksSearching = 0;
   std::vector<ScoredTarget> Scored;
-  PreparedChunk ScoredText;
-  std::size_t ChunksLeft = 0;  // to hand over
+  std::vector<std::unique_ptr<PreparedPart>> ScoredPrepared;  // by sink
+  std::size_t ChunksLeft = 0;                                 // to hand over
   // The pool's thread that finished the batch's searches, which made most
   // of what it holds.
   std::optional<unsigned> SearchedOn;
+
+  // Targets from - to, with their searches.
+  ResultPart SearchedPart(std::size_t from, std::size_t to) const {
+    return {std::span(Batch.Targets).subspan(from, to - from),
+            std::span(Searches).subspan(from, to - from),
+            {}};
+  }
+  ResultPart ScoredPart() const { return {Batch.Targets, {}, Scored}; }
 };
 
 // Batches handed back, once the sinks have them, to the pool's thread that
@@ -155,7 +109,7 @@ class GivenBack {
  public:
   explicit GivenBack(unsigned threads) : m_threads(threads) {}
 
-  void Hand(unsigned thread, std::shared_ptr<ReadBatch> batch) {
+  void Hand(unsigned thread, std::shared_ptr<BatchInFlight> batch) {
     Thread& to = m_threads[thread];
     const std::lock_guard lock(to.Guard);
     to.Batches.push_back(std::move(batch));
@@ -164,7 +118,7 @@ class GivenBack {
   // On the pool's thread `thread`: frees what was handed back to it.
   void Free(unsigned thread) {
     Thread& own = m_threads[thread];
-    std::vector<std::shared_ptr<ReadBatch>> batches;
+    std::vector<std::shared_ptr<BatchInFlight>> batches;
     {
       const std::lock_guard lock(own.Guard);
       batches.swap(own.Batches);
@@ -174,7 +128,7 @@ class GivenBack {
  private:
   struct Thread {
     std::mutex Guard;
-    std::vector<std::shared_ptr<ReadBatch>> Batches;
+    std::vector<std::shared_ptr<BatchInFlight>> Batches;
   };
   std::vector<Thread> m_threads;
 };
@@ -187,7 +141,7 @@ class GivenBack {
 class BatchReader {
  public:
   struct Read {
-    std::shared_ptr<ReadBatch> Batch;
+    std::shared_ptr<BatchInFlight> Batch;
     bool AnyLeft = false;
     std::exception_ptr Error;  // what NextBatch threw, which ends the reading
   };
@@ -230,7 +184,7 @@ class BatchReader {
         if (m_quit) return;
       }
       Read read;
-      read.Batch = std::make_shared<ReadBatch>(m_progress);
+      read.Batch = std::make_shared<BatchInFlight>(m_progress);
       try {
         read.AnyLeft = m_source.NextBatch(read.Batch->Batch, read.Batch->Shown);
       } catch (...) {
@@ -257,22 +211,33 @@ class BatchReader {
 
 // Targets from - to of one batch, searched as one job.
 struct Chunk {
-  std::shared_ptr<ReadBatch> Batch;
+  std::shared_ptr<BatchInFlight> Batch;
   std::size_t From = 0;
   std::size_t To = 0;
   std::future<bool> Searched;
 };
 
-class Run {
+// The form's settings, derived once for the run, with its rules.
+SearchSettings RunSettings(const AnnotationRequest& request) {
+  SearchSettings settings = DeriveSearchSettings(request.Form);
+  settings.Rules = request.Rules;
+  return settings;
+}
+
+// One Annotate: its batches read, searched on the pool in chunks and
+// handed to the sinks in order.
+class AnnotationPipeline {
  public:
-  Run(const AnnotationRequest& request, TargetSource& source, const std::vector<ResultSink*>& sinks,
-      SearchProgress& progress)
+  AnnotationPipeline(const AnnotationRequest& request, TargetSource& source,
+                     const std::vector<ResultSink*>& sinks, SearchProgress& progress,
+                     const RunTuning& tuning)
       : m_request(request),
         m_source(source),
         m_sinks(sinks),
         m_progress(progress),
-        m_searcher(request.Form, request.TargetTolerance, request.Ions, request.Rules),
-        m_pool(request.Threads),
+        m_settings(RunSettings(request)),
+        m_searcher(request.Form, m_settings, request.TargetTolerance, request.Ions),
+        m_pool(tuning.Threads),
         m_givenBack(m_pool.Concurrency()),
         m_workerProgress(m_stop),
         // With one thread a batch is searched and handed over before the
@@ -283,14 +248,14 @@ class Run {
         // chunk than threads left threads idle for a tenth of the run.
         m_chunksAhead(m_pool.Concurrency() == 1 ? 1 : 2 * m_pool.Concurrency()) {
     if (request.Isotopes) {
-      m_scorer.emplace(*request.Isotopes, request.TargetTolerance, !request.Ions.empty(),
-                       DeriveSearchSettings(request.Form), request.Ions.size(),
-                       m_pool.Concurrency());
+      m_scorer.emplace(*request.Isotopes, request.TargetTolerance,
+                       request.Ions.empty() ? IonMz::OfFormCharge : IonMz::OfIonType, m_settings,
+                       request.Ions.size(), m_pool.Concurrency());
     }
     if (m_pool.Concurrency() > 1 && source.ReadsApart()) m_reader.emplace(source, progress);
   }
 
-  ~Run() {
+  ~AnnotationPipeline() {
     // A failure leaves chunks running: they are told to stop and waited
     // for, since they refer to this run; so is a read under way.
     m_reader.reset();
@@ -328,9 +293,9 @@ class Run {
       m_stop = true;
       return false;
     }
-    std::shared_ptr<kestrin::ReadBatch> read;
+    std::shared_ptr<BatchInFlight> read;
     bool anyLeft = false;
-    // The error ends the run: what the batches read so far showed comes
+    // The error ends the run: what the batches read so far counted comes
     // before it, as with one thread.
     const auto replayBefore = [&] {
       for (const Chunk& chunk : m_chunks) chunk.Batch->Shown.Replay();
@@ -345,7 +310,7 @@ class Run {
         std::rethrow_exception(next.Error);
       }
     } else {
-      read = std::make_shared<kestrin::ReadBatch>(m_progress);
+      read = std::make_shared<BatchInFlight>(m_progress);
       // With one thread every batch is handed over before the next is read,
       // so the source may show its progress as it reads.
       SearchProgress& shown = m_pool.Concurrency() == 1 ? m_progress : read->Shown;
@@ -393,7 +358,7 @@ class Run {
     return true;
   }
 
-  bool SearchChunk(kestrin::ReadBatch& batch, std::size_t from, std::size_t to,
+  bool SearchChunk(BatchInFlight& batch, std::size_t from, std::size_t to,
                    SearchProgress& progress) const {
     // (With one thread a chunk runs on the run's own, whatever pool that
     // may belong to.)
@@ -424,27 +389,33 @@ class Run {
       // Scoring looks at the whole batch, so it waits for its last chunk.
       if (lastSearched) {
         batch.Scored = m_scorer->Score(batch.Batch, std::move(batch.Searches), thread);
-        for (std::size_t i = 0; i < batch.Scored.size(); ++i) {
-          batch.ScoredText.Add(m_sinks, [&](const ResultSink& sink, std::string& text) {
-            sink.PrepareScoredText(batch.Batch.Targets[i], batch.Scored[i], text);
-          });
-        }
+        batch.ScoredPrepared = PrepareSinks(batch.ScoredPart());
       }
       return true;
     }
-    // What the sinks write of each search is made here too, beside the
+    // What the sinks take of the chunk is made here too, beside the
     // searches of the other chunks, rather than on the run's thread.
-    PreparedChunk& prepared = batch.Prepared[from / ChunkTargets()];
-    prepared.Parts.reserve((to - from) * searchesPerTarget * m_sinks.size());
-    for (std::size_t i = from; i < to; ++i) {
-      const Target& target = batch.Batch.Targets[i];
-      for (const TargetResult& result : batch.Searches[i]) {
-        prepared.Add(m_sinks, [&](const ResultSink& sink, std::string& text) {
-          sink.PrepareText(target, result, text);
-        });
-      }
-    }
+    batch.Prepared[from / ChunkTargets()] = PrepareSinks(batch.SearchedPart(from, to));
     return true;
+  }
+
+  std::vector<std::unique_ptr<PreparedPart>> PrepareSinks(const ResultPart& part) const {
+    std::vector<std::unique_ptr<PreparedPart>> prepared;
+    prepared.reserve(m_sinks.size());
+    for (const ResultSink* sink : m_sinks) prepared.push_back(sink->Prepare(part));
+    return prepared;
+  }
+
+  // Hands the part to every sink, with what each prepared of it.
+  void AddToSinks(const ResultPart& part,
+                  const std::vector<std::unique_ptr<PreparedPart>>& prepared) {
+    for (std::size_t k = 0; k < m_sinks.size(); ++k) m_sinks[k]->Add(part, prepared[k].get());
+  }
+
+  void NoteCapacity(const std::vector<TargetResult>& searches) {
+    for (const TargetResult& search : searches) {
+      if (search.Outcome == SearchOutcome::StoppedAtCapacity) m_anyAtCapacity = true;
+    }
   }
 
   // Waits for the first chunk, asking the progress whether to stop
@@ -459,56 +430,40 @@ class Run {
     }
     const bool searched = chunk.Searched.get();
     if (!searched || m_stop) return false;
-    std::shared_ptr<kestrin::ReadBatch> read = chunk.Batch;
+    std::shared_ptr<BatchInFlight> read = chunk.Batch;
     const std::size_t from = chunk.From;
     const std::size_t to = chunk.To;
     m_chunks.pop_front();
-    std::optional<PreparedParts> prepared;
-    if (!m_scorer) prepared.emplace(read->Prepared[from / ChunkTargets()]);
-    for (std::size_t i = from; i < to; ++i) {
-      const Target& target = read->Batch.Targets[i];
-      // One progress line per target, however many searches it has.
-      if (!target.Status.empty()) {
-        m_progress.ShowStatus(target.Status);
-        m_progress.Repaint();
-      }
-      if (m_scorer) continue;
-      for (TargetResult& result : read->Searches[i]) {
-        if (result.Outcome == SearchOutcome::StoppedAtCapacity) m_anyAtCapacity = true;
-        for (std::size_t k = 0; k < m_sinks.size(); ++k) {
-          m_sinks[k]->AddPrepared(target, result, prepared->Next(k));
-        }
+    // One count per target, however many searches it has.
+    if (const std::size_t counted = read->Batch.CountedTargets) {
+      for (std::size_t i = from; i < to; ++i) {
+        m_progress.ShowCount({ProgressUnit::Targets, i + 1, counted});
       }
     }
+    if (!m_scorer) {
+      for (std::size_t i = from; i < to; ++i) NoteCapacity(read->Searches[i]);
+      AddToSinks(read->SearchedPart(from, to), read->Prepared[from / ChunkTargets()]);
+    }
     if (--read->ChunksLeft > 0) return true;
-    if (m_scorer) HandOverScored(*read);
+    if (m_scorer) {
+      for (const ScoredTarget& scored : read->Scored) NoteCapacity(scored.Searches);
+      AddToSinks(read->ScoredPart(), read->ScoredPrepared);
+    }
     for (ResultSink* sink : m_sinks) sink->EndBatch();
-    // The batch's searches and texts were made on the pool's threads, and
-    // are given back there, sparing this thread, which reads and writes for
-    // all of them.
+    // The batch's searches and what the sinks made of them were made on the
+    // pool's threads, and are given back there, sparing this thread, which
+    // reads and writes for all of them.
     if (const std::optional<unsigned> thread = read->SearchedOn) {
       m_givenBack.Hand(*thread, std::move(read));
     }
     return true;
   }
 
-  void HandOverScored(kestrin::ReadBatch& read) {
-    const std::vector<ScoredTarget>& scored = read.Scored;
-    PreparedParts prepared(read.ScoredText);
-    for (std::size_t i = 0; i < scored.size(); ++i) {
-      for (const TargetResult& search : scored[i].Searches) {
-        if (search.Outcome == SearchOutcome::StoppedAtCapacity) m_anyAtCapacity = true;
-      }
-      for (std::size_t k = 0; k < m_sinks.size(); ++k) {
-        m_sinks[k]->AddPreparedScored(read.Batch.Targets[i], scored[i], prepared.Next(k));
-      }
-    }
-  }
-
   const AnnotationRequest& m_request;
   TargetSource& m_source;
   const std::vector<ResultSink*>& m_sinks;
   SearchProgress& m_progress;
+  SearchSettings m_settings;
   TargetSearcher m_searcher;
   // One for the run, which scores batches on many threads at once and keeps
   // the envelopes met once for all of them.
@@ -520,7 +475,7 @@ class Run {
   std::size_t m_chunksAhead;
   // The batch read last while chunks of it are left to submit, and its
   // first target not yet submitted.
-  std::shared_ptr<kestrin::ReadBatch> m_reading;
+  std::shared_ptr<BatchInFlight> m_reading;
   std::size_t m_nextTarget = 0;
   // What the source showed in the read that found no batch left.
   std::optional<ProgressReplay> m_lastShown;
@@ -533,9 +488,10 @@ class Run {
 }  // namespace
 
 AnnotationOutcome Annotate(const AnnotationRequest& request, TargetSource& source,
-                           const std::vector<ResultSink*>& sinks, SearchProgress& progress) {
-  Run run(request, source, sinks, progress);
-  return run.Annotate();
+                           const std::vector<ResultSink*>& sinks, SearchProgress& progress,
+                           const RunTuning& tuning) {
+  AnnotationPipeline pipeline(request, source, sinks, progress, tuning);
+  return pipeline.Annotate();
 }
 
 }  // namespace kestrin

@@ -10,6 +10,7 @@
 #include "core/CountRules.h"
 #include "core/FormState.h"
 #include "core/IonType.h"
+#include "core/RunTuning.h"
 #include "core/Tolerance.h"
 
 namespace kestrin {
@@ -26,13 +27,10 @@ struct AnnotationRequest {
   Tolerance TargetTolerance;
   std::vector<IonType> Ions;
   // With isotopes, each target's compositions are ranked by isotope fit
-  // (IsotopeScorer) and handed over with AddScored.
+  // (IsotopeScorer) and handed over scored.
   std::optional<IsotopeRequest> Isotopes = std::nullopt;
   // The rules every hit keeps; none when empty.
   std::shared_ptr<const CountRules> Rules = nullptr;
-  // How many threads search (WorkerPool): 1 searches on the calling
-  // thread. The outputs are the same with any number.
-  unsigned Threads = 1;
 };
 
 enum class AnnotationOutcome {
@@ -42,22 +40,28 @@ enum class AnnotationOutcome {
 };
 
 // Searches every target of `source`, batch by batch, with one
-// TargetSearcher for the run, and hands each result to every sink in
-// order. With isotopes, each target is searched again as its k-th isotope
-// peak for k = 1 to IsotopeErrors, and its searches reach the sinks
-// together, scored, once its batch is searched. With several threads the
-// batches are read in order on the calling thread and searched on the
-// pool's, chunk by chunk, a few chunks ahead of the results handed over,
-// and a batch is scored on the thread that finishes its searches; the
-// sinks and `progress` are only ever called from the calling thread, in the
-// same order as with one thread, so every output is the same. Progress: the source shows which part
-// it reads, and a target with a status text shows it when its results are handed over; the status
-// is cleared at the end. Asks `progress` whether to stop before each batch
-// and, while searches run, every few milliseconds (with one thread, before
-// each block of the searches). Does not commit the sinks. The request's
-// form must be within SearchLimitsProblem. Throws FileError from the source
-// and the sinks.
+// TargetSearcher for the run and the form's settings derived once, and
+// hands the results to every sink in order, as parts (ResultPart), each
+// Prepared on the thread that searched it and then Added. With isotopes,
+// each target is searched again as its k-th isotope peak for k = 1 to
+// IsotopeErrors, and its batch reaches the sinks as one part of scored
+// targets once it is searched. With several threads (tuning.Threads; 1
+// searches on the calling thread) the batches are read in order on a
+// thread of their own or the calling one and searched on the pool's,
+// chunk by chunk, a few chunks ahead of the results handed over, and a
+// batch is scored on the thread that finishes its searches; the sinks'
+// Add and `progress` are only ever called from the calling thread, in the
+// same order as with one thread, so every output is the same. Progress:
+// what the source counts (its spectra) shows when the run waits for that
+// batch's results, and a batch's counted targets (TargetBatch::
+// CountedTargets) are counted as their results are handed over; the
+// status is cleared at the end. Asks `progress` whether to stop before
+// each batch and, while searches run, every few milliseconds (with one
+// thread, before each block of the searches). Does not commit the sinks.
+// The request's form must be within SearchLimitsProblem. Throws FileError
+// from the source and the sinks.
 AnnotationOutcome Annotate(const AnnotationRequest& request, TargetSource& source,
-                           const std::vector<ResultSink*>& sinks, SearchProgress& progress);
+                           const std::vector<ResultSink*>& sinks, SearchProgress& progress,
+                           const RunTuning& tuning = {});
 
 }  // namespace kestrin

@@ -37,32 +37,50 @@ void AppendField(std::string& row, std::string_view field) {
   row += ',';
 }
 
+// A part's rows in pieces of about PieceBytes, so that a long list's text
+// is neither copied as it grows nor held in fresh pages.
+struct PreparedRows : PreparedPart {
+  static constexpr std::size_t PieceBytes = 1 << 16;
+
+  // The piece to append the next rows to.
+  std::string& Piece() {
+    if (Pieces.empty() || Pieces.back().size() >= PieceBytes) {
+      Pieces.emplace_back().reserve(PieceBytes);
+    }
+    return Pieces.back();
+  }
+
+  std::vector<std::string> Pieces;
+};
+
 }  // namespace
 
-CsvResults::CsvResults(const std::string& path, std::ostream& standardOutput, const FormState& form,
-                       const std::string& originColumn, const std::string& detailColumn,
-                       bool ionColumns, bool isotopeColumns)
+CsvLayout LayoutOf(const TargetSource& source, IonColumns ions, IsotopeColumns isotopes) {
+  return {source.OriginColumn(), source.DetailColumn(), source.TargetTimes(), ions, isotopes};
+}
+
+CsvResults::CsvResults(const std::string& path, std::ostream& standardOutput,
+                       std::vector<std::string> groupNames, const CsvLayout& layout)
     : m_standardOutput(standardOutput),
       m_toStandardOutput(path == "-"),
-      m_ionColumns(ionColumns),
-      m_isotopeColumns(isotopeColumns),
-      m_groupCount(DeriveSearchSettings(form).GroupCount) {
+      m_layout(layout),
+      m_groupCount(static_cast<int>(groupNames.size())),
+      m_groupNames(std::move(groupNames)) {
   if (!m_toStandardOutput) {
     m_file = std::make_unique<ReplacingFile>(path);
     m_pending.reserve(BlockBytes);
   }
-  std::vector<std::string> header = {originColumn, "target_mz"};
-  if (ionColumns) header.insert(header.end(), {"ion", "charge"});
-  header.insert(header.end(), {detailColumn, "mz", "error_da", "error_ppm"});
-  for (int k = 0; k < m_groupCount; ++k) {
-    header.push_back(form.Rows[k].Name);
-    m_groupNames.push_back(form.Rows[k].Name);
-  }
+  std::vector<std::string> header = {layout.OriginColumn};
+  if (layout.Times == RetentionTimes::Given) header.push_back("rt");
+  header.push_back("target_mz");
+  if (layout.Ions == IonColumns::IonAndCharge) header.insert(header.end(), {"ion", "charge"});
+  header.insert(header.end(), {layout.DetailColumn, "mz", "error_da", "error_ppm"});
+  header.insert(header.end(), m_groupNames.begin(), m_groupNames.end());
   header.push_back("status");
   for (const std::string& name : m_groupNames) {
     m_namesNeedQuotes = m_namesNeedQuotes || CsvField(name) != name;
   }
-  if (isotopeColumns) {
+  if (layout.Isotopes == IsotopeColumns::Scores) {
     header.insert(header.end(), {"rank", "formula", "isotope_score", "isotope_error", "composition",
                                  "same_formula"});
   }
@@ -86,11 +104,6 @@ void CsvResults::WritePending() {
   m_pending.clear();
 }
 
-void CsvResults::WriteRows(std::string_view rows) {
-  WriteHeaderOnce();
-  WriteText(rows);
-}
-
 void CsvResults::WriteHeaderOnce() {
   if (m_headerWritten) return;
   m_headerWritten = true;
@@ -98,23 +111,31 @@ void CsvResults::WriteHeaderOnce() {
 }
 
 void CsvResults::AppendRowPrefix(std::string& row, const Target& target,
-                                 const TargetResult& result) const {
+                                 const TargetResult* result) const {
   AppendField(row, target.Origin);
+  if (m_layout.Times == RetentionTimes::Given) {
+    if (target.RetentionTime) AppendRetentionMinutes(row, *target.RetentionTime);
+    row += ',';
+  }
   AppendUnpadded(row, target.Mz);
   row += ',';
-  if (m_ionColumns && result.Ion != nullptr) {
-    AppendField(row, result.Ion->Text);
-    AppendInteger(row, result.Ion->Charge);
-    row += ',';
+  if (m_layout.Ions == IonColumns::IonAndCharge) {
+    if (result != nullptr && result->Ion != nullptr) {
+      AppendField(row, result->Ion->Text);
+      AppendInteger(row, result->Ion->Charge);
+      row += ',';
+    } else {
+      row += ",,";
+    }
   }
   AppendField(row, target.Detail);
 }
 
-double HitErrorDa(const Hit& hit, double searchedMz) { return hit.Ratio - searchedMz; }
+double HitErrorDa(const Hit& hit, double searchedMz) { return searchedMz - hit.Ratio; }
 
 std::optional<double> HitErrorPpm(const Hit& hit, double searchedMz) {
-  if (searchedMz == 0) return std::nullopt;
-  return HitErrorDa(hit, searchedMz) / std::fabs(searchedMz) * 1e6;
+  if (hit.Ratio == 0) return std::nullopt;
+  return HitErrorDa(hit, searchedMz) / std::fabs(hit.Ratio) * 1e6;
 }
 
 void CsvResults::AppendHit(std::string& row, const Hit& hit, double searchedMz) const {
@@ -135,11 +156,11 @@ void CsvResults::AppendHit(std::string& row, const Hit& hit, double searchedMz) 
   row += "complete";
 }
 
-void CsvResults::PrepareText(const Target& target, const TargetResult& result,
-                             std::string& rows) const {
+void CsvResults::AppendSearchRows(std::string& rows, const Target& target,
+                                  const TargetResult& result) const {
   // The prefix is written once, then copied to the start of each row.
   const std::size_t prefixStart = rows.size();
-  AppendRowPrefix(rows, target, result);
+  AppendRowPrefix(rows, target, &result);
   const std::size_t prefixLength = rows.size() - prefixStart;
   if (result.Outcome == SearchOutcome::StoppedAtCapacity) {
     rows.append(static_cast<std::size_t>(3 + m_groupCount), ',');
@@ -160,25 +181,11 @@ void CsvResults::PrepareText(const Target& target, const TargetResult& result,
   if (!prefixUsed) rows.resize(prefixStart);
 }
 
-void CsvResults::AddPrepared(const Target&, const TargetResult&, std::string_view rows) {
-  WriteRows(rows);
-}
-
-void CsvResults::Add(const Target& target, const TargetResult& result) {
-  std::string rows;
-  PrepareText(target, result, rows);
-  AddPrepared(target, result, rows);
-}
-
-void CsvResults::PrepareScoredText(const Target& target, const ScoredTarget& scored,
-                                   std::string& rows) const {
+void CsvResults::AppendScoredRows(std::string& rows, const Target& target,
+                                  const ScoredTarget& scored) const {
   constexpr std::string_view IsotopeGap = ",,,,,,";
   if (scored.IsotopeOf) {
-    AppendField(rows, target.Origin);
-    AppendUnpadded(rows, target.Mz);
-    rows += ',';
-    if (m_ionColumns) rows += ",,";
-    AppendField(rows, target.Detail);
+    AppendRowPrefix(rows, target, nullptr);
     rows.append(static_cast<std::size_t>(3 + m_groupCount), ',');
     rows += "isotope ";
     AppendInteger(rows, scored.IsotopeOf->Isotope);
@@ -201,7 +208,7 @@ void CsvResults::PrepareScoredText(const Target& target, const ScoredTarget& sco
       return;
     }
     start = rows.size();
-    AppendRowPrefix(rows, target, scored.Searches[s]);
+    AppendRowPrefix(rows, target, &scored.Searches[s]);
     length = rows.size() - start;
   };
   std::string quoted;
@@ -242,14 +249,25 @@ void CsvResults::PrepareScoredText(const Target& target, const ScoredTarget& sco
   }
 }
 
-void CsvResults::AddPreparedScored(const Target&, const ScoredTarget&, std::string_view rows) {
-  WriteRows(rows);
+std::unique_ptr<PreparedPart> CsvResults::Prepare(const ResultPart& part) const {
+  auto prepared = std::make_unique<PreparedRows>();
+  ForEachResult(
+      part,
+      [&](const Target& target, const TargetResult& search) {
+        AppendSearchRows(prepared->Piece(), target, search);
+      },
+      [&](const Target& target, const ScoredTarget& scored) {
+        AppendScoredRows(prepared->Piece(), target, scored);
+      });
+  return prepared;
 }
 
-void CsvResults::AddScored(const Target& target, const ScoredTarget& scored) {
-  std::string rows;
-  PrepareScoredText(target, scored, rows);
-  AddPreparedScored(target, scored, rows);
+void CsvResults::Add(const ResultPart& part, const PreparedPart* prepared) {
+  if (part.Targets.empty()) return;
+  WriteHeaderOnce();
+  // Made by Prepare, so of its kind.
+  for (const std::string& piece : static_cast<const PreparedRows&>(*prepared).Pieces)
+    WriteText(piece);
 }
 
 void CsvResults::Discard() {

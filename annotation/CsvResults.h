@@ -10,30 +10,62 @@
 #include <vector>
 
 #include "annotation/ResultSink.h"
+#include "annotation/TargetSource.h"
 
 namespace kestrin {
 
-struct FormState;
 struct Hit;
 class ReplacingFile;
 
-// A hit's errors from the m/z searched, as the table's error_da and
-// error_ppm columns give them and as every view of the same results must:
-// the hit's m/z less `searchedMz`, and that over |searchedMz| in ppm
-// (nothing for a searched m/z of 0).
+// A hit's errors as the table's error_da and error_ppm columns give them
+// and as every view of the same results must: observed less theoretical,
+// the observed m/z being `searchedMz` (the target's, or for an isotope
+// error k where the target's monoisotopic peak would lie) and the
+// theoretical one the composition's ion's, hit.Ratio; in ppm of the
+// theoretical m/z (nothing for a theoretical m/z of 0, which no listed hit
+// has).
 double HitErrorDa(const Hit& hit, double searchedMz);
 std::optional<double> HitErrorPpm(const Hit& hit, double searchedMz);
+
+// Whether a table has the ion types' columns.
+enum class IonColumns {
+  None,          // the form's own charge
+  IonAndCharge,  // the run's searches are of ion types
+};
+
+// Whether a table has the isotope scores' columns.
+enum class IsotopeColumns {
+  None,
+  Scores,  // the run ranks candidates by isotope fit (parts of scored targets)
+};
+
+// What a table shows besides its hits and counted groups.
+struct CsvLayout {
+  std::string OriginColumn;  // the source's: "line", "spectrum"
+  std::string DetailColumn;  // the source's: "label", "intensity"
+  RetentionTimes Times = RetentionTimes::None;
+  IonColumns Ions = IonColumns::None;
+  IsotopeColumns Isotopes = IsotopeColumns::None;
+};
+
+// The layout of a table of `source`'s targets.
+CsvLayout LayoutOf(const TargetSource& source, IonColumns ions, IsotopeColumns isotopes);
 
 // The CSV table of a run: a header row, then one row per listed hit
 // (IsListedHit, in the sorted order) of each target's search in turn, or
 // one row for a search that stopped at 500 hits:
 //   <origin>, target_mz, <detail>, mz, error_da, error_ppm, <counted group names>, status
 // where <origin> and <detail> are the source's columns (`line` and `label`
-// for peak lists, `spectrum` and `intensity` for spectra). A table of ion
-// types has `ion` and `charge` (the ion as typed and its signed charge,
-// "2", "-1") right after target_mz. RFC 4180 fields, CR LF line ends.
+// for peak lists, `spectrum` and `intensity` for spectra). A table of
+// spectra with retention times (RetentionTimes::Given) has `rt` right
+// after the spectrum: the spectrum's time in minutes with four decimals
+// (AppendRetentionMinutes), empty for a spectrum without one. A table of
+// ion types has `ion` and `charge` (the ion as typed and its signed charge,
+// "2", "-1") right after target_mz. The errors are HitErrorDa and
+// HitErrorPpm, with six and three decimals. RFC 4180 fields, CR LF line
+// ends.
 //
-// A table of isotopes (AddScored) has six more columns after status:
+// A table of isotopes (parts of scored targets) has six more columns after status:
 //   rank, formula, isotope_score, isotope_error, composition, same_formula
 // and lists a target's candidates in rank order, then a row for each of
 // its searches that stopped at 500 hits. The rank is the candidate's; the
@@ -41,38 +73,30 @@ std::optional<double> HitErrorPpm(const Hit& hit, double searchedMz);
 // decimals; formula, score and same_formula (Candidate::SameFormula) are
 // empty for a composition with a group that has no formula. A candidate of isotope error k is the
 // composition whose k-th isotope peak is the target: its mz is the composition's own (monoisotopic)
-// m/z and its errors are measured from where that lies, target - k * IsotopeSpacing / |z|. An
-// isotope peak has one row, with the status "isotope K of MZ" (MZ the lower target's target_mz) and
-// empty ion, charge, mz, error, count and isotope fields.
+// m/z and its errors are measured from where the target's monoisotopic peak would lie,
+// target - k * IsotopeSpacing / |z|. An isotope peak has one row, with the status "isotope K of MZ"
+// (MZ the lower target's target_mz) and empty ion, charge, mz, error, count and isotope fields.
 //
-// Rows are written as they come, so memory does not grow with the table:
+// The rows of a part are made by Prepare, on the thread that searched it.
+// They are written as they come, so memory does not grow with the table:
 // into a temporary file beside `path` that replaces it on Commit (see
 // ReplacingFile), or, for "-", to standard output, whose first byte waits
-// for the first result (or for Commit, for a table without rows) so that a
+// for the first target (or for Commit, for a table without rows) so that a
 // run that fails before it writes nothing. A table destroyed without
 // Commit leaves no file and an existing one as it was.
 class CsvResults : public ResultSink {
  public:
-  // The group columns are the form's counted groups. Creates the temporary
-  // file at once, so that a table that cannot be written is refused before
-  // any search. Throws FileError naming `path`.
-  CsvResults(const std::string& path, std::ostream& standardOutput, const FormState& form,
-             const std::string& originColumn, const std::string& detailColumn, bool ionColumns,
-             bool isotopeColumns = false);
+  // `groupNames`: the form's counted groups (CountedGroupNames), whose
+  // columns the table has. Creates the temporary file at once, so that a
+  // table that cannot be written is refused before any search. Throws
+  // FileError naming `path`.
+  CsvResults(const std::string& path, std::ostream& standardOutput,
+             std::vector<std::string> groupNames, const CsvLayout& layout);
   ~CsvResults() override;
 
-  void Add(const Target& target, const TargetResult& result) override;
-  // The rows of one search, each with its line end.
-  void PrepareText(const Target& target, const TargetResult& result,
-                   std::string& rows) const override;
-  void AddPrepared(const Target& target, const TargetResult& result,
-                   std::string_view rows) override;
-  void AddScored(const Target& target, const ScoredTarget& scored) override;
-  // The rows of one scored target, each with its line end.
-  void PrepareScoredText(const Target& target, const ScoredTarget& scored,
-                         std::string& rows) const override;
-  void AddPreparedScored(const Target& target, const ScoredTarget& scored,
-                         std::string_view rows) override;
+  // The part's rows, each with its line end.
+  std::unique_ptr<PreparedPart> Prepare(const ResultPart& part) const override;
+  void Add(const ResultPart& part, const PreparedPart* prepared) override;
   void Commit() override;
   void Discard() override;
 
@@ -88,10 +112,12 @@ class CsvResults : public ResultSink {
   void WriteText(std::string_view text);
   void WritePending();
   void WriteHeaderOnce();
-  // The header first, if it is not written yet, then the rows.
-  void WriteRows(std::string_view rows);
-  // Appends the fields that begin every row of one search of the target.
-  void AppendRowPrefix(std::string& row, const Target& target, const TargetResult& result) const;
+  // The rows of one search, or of one scored target, appended to `rows`.
+  void AppendSearchRows(std::string& rows, const Target& target, const TargetResult& result) const;
+  void AppendScoredRows(std::string& rows, const Target& target, const ScoredTarget& scored) const;
+  // Appends the fields that begin every row of one search of the target
+  // (nullptr for an isotope peak, which has no search).
+  void AppendRowPrefix(std::string& row, const Target& target, const TargetResult* result) const;
   // mz, errors, counts and status of a listed hit, measured from `searchedMz`.
   void AppendHit(std::string& row, const Hit& hit, double searchedMz) const;
 
@@ -99,8 +125,7 @@ class CsvResults : public ResultSink {
   std::string m_pending;                  // bytes not yet given to m_file
   std::ostream& m_standardOutput;
   bool m_toStandardOutput;
-  bool m_ionColumns;
-  bool m_isotopeColumns;
+  CsvLayout m_layout;
   int m_groupCount;
   std::vector<std::string> m_groupNames;
   bool m_namesNeedQuotes = false;  // whether a composition can need quotes

@@ -77,4 +77,6 @@ void AppendFixed(std::string& row, double number, int decimals) {
   row += text;
 }
 
+void AppendRetentionMinutes(std::string& row, double seconds) { AppendFixed(row, seconds / 60, 4); }
+
 }  // namespace kestrin

@@ -198,9 +198,9 @@ void IsotopeScorer::PlaceComposition(Shard& shard, std::size_t index, std::uint6
   shard.Slots[free] = static_cast<std::uint32_t>(index + 1);
 }
 
-IsotopeScorer::IsotopeScorer(IsotopeRequest request, Tolerance tolerance, bool ionTypes,
+IsotopeScorer::IsotopeScorer(IsotopeRequest request, Tolerance tolerance, IonMz ionMz,
                              const SearchSettings& form, std::size_t ionCount, unsigned threads)
-    : m_request(std::move(request)), m_tolerance(tolerance), m_envelopes(ionTypes) {
+    : m_request(std::move(request)), m_tolerance(tolerance), m_envelopes(ionMz) {
   // The places: the counts of the counted rows as the digits of a number,
   // row 0 the lowest, each of its maximum plus 1 values.
   const std::size_t ions = std::max<std::size_t>(ionCount, 1);

@@ -48,13 +48,13 @@ std::optional<ElementFormula> CompositionFormula(
 // Scores the batches of one run, computing each ion's envelope once.
 class IsotopeScorer {
  public:
-  // `ionTypes`: whether the run's searches are of ion types (whose formulas
-  // hold their adducts' atoms and whose charges have lost or gained
-  // electrons) or of the form's own charge (see EnvelopeCache). `form`:
+  // `ionMz`: OfIonType when the run's searches are of ion types (whose
+  // formulas hold their adducts' atoms and whose charges have lost or
+  // gained electrons), OfFormCharge for the form's own charge. `form`:
   // the settings the run searches with, of `ionCount` ion types (1 for the
   // form's own charge), whose counted groups' maxima bound the compositions
   // met. `threads`: how many of a pool's threads score (see Score).
-  IsotopeScorer(IsotopeRequest request, Tolerance tolerance, bool ionTypes,
+  IsotopeScorer(IsotopeRequest request, Tolerance tolerance, IonMz ionMz,
                 const SearchSettings& form, std::size_t ionCount, unsigned threads);
 
   // Takes each target's searches (searches[i] for batch.Targets[i], as

@@ -48,19 +48,23 @@ void ReportDirectory::Discard() {
   m_written.clear();
 }
 
-void ReportDirectory::Add(const Target& target, const TargetResult& result) {
+void ReportDirectory::Add(const ResultPart& part, const PreparedPart*) {
+  ForEachResult(
+      part, [&](const Target& target, const TargetResult& search) { AddSearch(target, search); },
+      [&](const Target& target, const ScoredTarget& scored) {
+        for (const TargetResult& search : scored.Searches) {
+          if (search.IsotopeError == 0) AddSearch(target, search);
+        }
+      });
+}
+
+void ReportDirectory::AddSearch(const Target& target, const TargetResult& result) {
   const std::string path =
       (std::filesystem::path(m_folder) / ReportName(target.LineNumber, result)).string();
   ReportFile report(path);
   m_written.push_back(path);
   report.Write(result.SearchedForm(), result.SearchedSettings(), result.Outcome, result.Hits,
                result.Ion);
-}
-
-void ReportDirectory::AddScored(const Target& target, const ScoredTarget& scored) {
-  for (const TargetResult& search : scored.Searches) {
-    if (search.IsotopeError == 0) Add(target, search);
-  }
 }
 
 }  // namespace kestrin

@@ -20,12 +20,13 @@ class ReportDirectory : public ResultSink {
   // Makes the folder; throws FileError naming it when that fails.
   explicit ReportDirectory(std::string folder);
 
-  void Add(const Target& target, const TargetResult& result) override;
-  void AddScored(const Target& target, const ScoredTarget& scored) override;
+  void Add(const ResultPart& part, const PreparedPart* prepared) override;
   void Commit() override {}
   void Discard() override;
 
  private:
+  void AddSearch(const Target& target, const TargetResult& result);
+
   std::string m_folder;
   std::vector<std::string> m_written;
 };

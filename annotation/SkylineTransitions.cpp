@@ -64,13 +64,12 @@ std::string SkylineAdduct(const IonType& ion) {
 }
 
 SkylineTransitions::SkylineTransitions(
-    const std::string& path, const std::string& listName, const FormState& form,
+    const std::string& path, const std::string& listName, std::vector<std::string> groupNames,
     const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas)
     : m_file(std::make_unique<ReplacingFile>(path)),
       m_listField(CsvField(listName)),
+      m_groupNames(std::move(groupNames)),
       m_groupFormulas(groupFormulas) {
-  const int groupCount = DeriveSearchSettings(form).GroupCount;
-  for (int k = 0; k < groupCount; ++k) m_groupNames.push_back(form.Rows[k].Name);
   m_file->Write(Header);
 }
 
@@ -107,13 +106,19 @@ void SkylineTransitions::WriteCandidate(const Target& target, const IonType& ion
   m_row += ',';
   m_row += std::to_string(ion.Charge);
   m_row += ',';
-  if (target.RetentionTime) AppendFixed(m_row, *target.RetentionTime / 60, 4);
+  if (target.RetentionTime) AppendRetentionMinutes(m_row, *target.RetentionTime);
   if (!m_written.insert(m_row).second) return;
   m_file->Write(m_row);
   m_file->Write("\r\n");
 }
 
-void SkylineTransitions::Add(const Target& target, const TargetResult& result) {
+void SkylineTransitions::Add(const ResultPart& part, const PreparedPart*) {
+  ForEachResult(
+      part, [&](const Target& target, const TargetResult& search) { AddSearch(target, search); },
+      [&](const Target& target, const ScoredTarget& scored) { AddScored(target, scored); });
+}
+
+void SkylineTransitions::AddSearch(const Target& target, const TargetResult& result) {
   if (result.Outcome != SearchOutcome::Completed || result.Ion == nullptr) return;
   const HitList& hits = result.Hits;
   for (int i = 1; i <= hits.StoredCount(); ++i) {

@@ -45,8 +45,8 @@ std::string SkylineAdduct(const IonType& ion);
 // fields, CR LF line ends.
 //
 // The rows are the listed hits (IsListedHit, in the sorted order) of each
-// completed search handed to Add, and, for AddScored, the candidates of
-// rank 1 of each target that is not an isotope peak. A search that stopped
+// completed search of a part's targets, and, for a part of scored targets,
+// the candidates of rank 1 of each target that is not an isotope peak. A search that stopped
 // at 500 hits gives none. A candidate whose composition Skyline cannot take
 // as a molecule is left out and counted (LeftOut): one with a counted group
 // that has no formula, or whose formula is empty, has a negative count, or
@@ -62,19 +62,20 @@ class SkylineTransitions : public ResultSink {
  public:
   // `listName` is every row's Molecule List Name: the name of the spectra
   // file or peak list searched. The compositions are of the form's counted
-  // groups, whose formulas by row are `groupFormulas` (nothing for a group
-  // without one); the formulas of AddScored's candidates are their own.
+  // groups (`groupNames`, CountedGroupNames), whose formulas by row are
+  // `groupFormulas` (nothing for a group without one); the formulas of
+  // scored candidates are their own.
   // Skyline needs an adduct for every precursor, so the run's searches must
   // be of ion types: a result without one (TargetResult::Ion null) gives no
   // row. Creates the temporary file at once and writes the header, so that
   // a list that cannot be written is refused before any search. Throws
   // FileError naming `path`.
-  SkylineTransitions(const std::string& path, const std::string& listName, const FormState& form,
+  SkylineTransitions(const std::string& path, const std::string& listName,
+                     std::vector<std::string> groupNames,
                      const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas);
   ~SkylineTransitions() override;
 
-  void Add(const Target& target, const TargetResult& result) override;
-  void AddScored(const Target& target, const ScoredTarget& scored) override;
+  void Add(const ResultPart& part, const PreparedPart* prepared) override;
   void Commit() override;
   void Discard() override;
 
@@ -83,6 +84,8 @@ class SkylineTransitions : public ResultSink {
   std::size_t LeftOut() const { return m_leftOut; }
 
  private:
+  void AddSearch(const Target& target, const TargetResult& result);
+  void AddScored(const Target& target, const ScoredTarget& scored);
   void WriteCandidate(const Target& target, const IonType& ion, const Hit& hit,
                       const std::optional<ElementFormula>& formula);
 

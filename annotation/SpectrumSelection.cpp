@@ -34,26 +34,24 @@ std::optional<std::vector<PositionRange>> ParsePositionList(std::string_view tex
   }
 }
 
-void SortByMz(std::vector<SpectrumPeak>& peaks) {
-  const auto byMz = [](const SpectrumPeak& a, const SpectrumPeak& b) { return a.Mz < b.Mz; };
+void SortByMz(std::vector<Peak>& peaks) {
+  const auto byMz = [](const Peak& a, const Peak& b) { return a.Mz < b.Mz; };
   // Files hold their peaks in m/z order, which a stable sort would keep.
   if (!std::is_sorted(peaks.begin(), peaks.end(), byMz)) {
     std::stable_sort(peaks.begin(), peaks.end(), byMz);
   }
 }
 
-std::vector<SpectrumPeak> KeptPeaks(std::vector<SpectrumPeak> peaks,
-                                    const SpectrumSelection& selection) {
+std::vector<Peak> KeptPeaks(std::vector<Peak> peaks, const SpectrumSelection& selection) {
   if (selection.MinIntensity) {
-    std::erase_if(
-        peaks, [&](const SpectrumPeak& peak) { return peak.Intensity < *selection.MinIntensity; });
+    std::erase_if(peaks,
+                  [&](const Peak& peak) { return peak.Intensity < *selection.MinIntensity; });
   }
   SortByMz(peaks);
   if (selection.Top && peaks.size() > static_cast<std::size_t>(*selection.Top)) {
     // Stable on the m/z order: of peaks tied in intensity the lower m/z wins.
-    std::stable_sort(peaks.begin(), peaks.end(), [](const SpectrumPeak& a, const SpectrumPeak& b) {
-      return a.Intensity > b.Intensity;
-    });
+    std::stable_sort(peaks.begin(), peaks.end(),
+                     [](const Peak& a, const Peak& b) { return a.Intensity > b.Intensity; });
     peaks.resize(static_cast<std::size_t>(*selection.Top));
     SortByMz(peaks);
   }

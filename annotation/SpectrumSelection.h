@@ -33,13 +33,12 @@ struct SpectrumSelection {
 std::vector<std::size_t> ChosenPositions(const SpectrumSelection& selection, std::size_t count);
 
 // Sorts the peaks by m/z, stably: peaks of equal m/z keep their order.
-void SortByMz(std::vector<SpectrumPeak>& peaks);
+void SortByMz(std::vector<Peak>& peaks);
 
 // The peaks of one spectrum that become targets, in increasing m/z: those
 // of at least the minimum intensity, then the `Top` most intense of them
 // (of peaks tied in intensity, those of lower m/z first). Peaks of equal
 // m/z keep their order.
-std::vector<SpectrumPeak> KeptPeaks(std::vector<SpectrumPeak> peaks,
-                                    const SpectrumSelection& selection);
+std::vector<Peak> KeptPeaks(std::vector<Peak> peaks, const SpectrumSelection& selection);
 
 }  // namespace kestrin

@@ -6,15 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Peak.h"
+
 namespace kestrin {
-
-// One peak as its source stores it: a 32-bit value is widened exactly.
-struct SpectrumPeak {
-  double Mz;
-  double Intensity;
-
-  bool operator==(const SpectrumPeak&) const = default;
-};
 
 // What identifies a spectrum, without its peaks.
 struct SpectrumHeader {
@@ -29,8 +23,8 @@ struct SpectrumHeader {
 
 // A spectrum's points as its source stores them, for drawing it.
 struct SpectrumSignal {
-  std::vector<SpectrumPeak> Points;  // in the source's order
-  bool Profile = false;              // profile data, before peak picking: drawn as a line
+  std::vector<Peak> Points;  // in the source's order
+  bool Profile = false;      // profile data, before peak picking: drawn as a line
 };
 
 // The spectra of one file, read one at a time so that a large file is never
@@ -49,7 +43,7 @@ class SpectrumSource {
   // order: centroided when the source declares the spectrum profile data,
   // as stored otherwise. Throws FileError naming the source and the
   // spectrum when its peaks cannot be read.
-  virtual std::vector<SpectrumPeak> Peaks(std::size_t position) = 0;
+  virtual std::vector<Peak> Peaks(std::size_t position) = 0;
   // The points of the spectrum at `position` as stored: the profile data a
   // profile spectrum's Peaks are picked from, the peaks of any other.
   // Throws as Peaks does.

@@ -12,9 +12,9 @@
 namespace kestrin {
 namespace {
 
-void CheckFinite(const std::vector<SpectrumPeak>& peaks, const SpectrumSource& spectra,
+void CheckFinite(const std::vector<Peak>& peaks, const SpectrumSource& spectra,
                  const std::string& nativeId) {
-  for (const SpectrumPeak& peak : peaks) {
+  for (const Peak& peak : peaks) {
     if (!std::isfinite(peak.Mz) || !std::isfinite(peak.Intensity)) {
       throw FileError(
           FileError::Kind::Layout, spectra.Name(),
@@ -34,35 +34,40 @@ std::string IntensityText(double intensity) {
 SpectrumTargets::SpectrumTargets(SpectrumSource& spectra, SpectrumSelection selection)
     : m_spectra(spectra),
       m_selection(std::move(selection)),
-      m_positions(ChosenPositions(m_selection, spectra.Count())) {}
+      m_positions(ChosenPositions(m_selection, spectra.Count())) {
+  for (const std::size_t position : m_positions) {
+    const SpectrumHeader header = m_spectra.Header(position);
+    if (header.MsLevel != m_selection.MsLevel) continue;
+    if (header.RetentionTime) m_times = RetentionTimes::Given;
+    break;
+  }
+}
 
 bool SpectrumTargets::NextBatch(TargetBatch& batch, SearchProgress& progress) {
-  const std::string count = std::to_string(m_spectra.Count());
   while (m_next < m_positions.size()) {
     const std::size_t position = m_positions[m_next++];
     const SpectrumHeader header = m_spectra.Header(position);
     if (header.MsLevel != m_selection.MsLevel) continue;
     m_anySpectrum = true;
-    progress.ShowStatus("spectrum " + std::to_string(position) + " of " + count);
-    progress.Repaint();
+    progress.ShowCount({ProgressUnit::Spectra, position, m_spectra.Count()});
 
-    std::vector<SpectrumPeak> read = m_spectra.Peaks(position);
+    std::vector<Peak> read = m_spectra.Peaks(position);
     CheckFinite(read, m_spectra, header.NativeId);
     m_anyPeakRead = m_anyPeakRead || !read.empty();
     SortByMz(read);
-    const std::vector<SpectrumPeak> kept = KeptPeaks(read, m_selection);
+    const std::vector<Peak> kept = KeptPeaks(read, m_selection);
     m_anyPeakKept = m_anyPeakKept || !kept.empty();
     batch.Targets.clear();
     batch.Targets.reserve(kept.size());
     batch.Peaks.clear();
     batch.Peaks.reserve(read.size());
-    for (const SpectrumPeak& peak : read) batch.Peaks.push_back({peak.Mz, peak.Intensity});
+    for (const Peak& peak : read) batch.Peaks.push_back({peak.Mz, peak.Intensity});
     // Each kept peak's place among the peaks: the first unused one equal to
     // it (--top may reorder peaks of equal m/z). Both lists are in m/z
     // order, so the first peak of its m/z only moves on.
     std::vector<bool> used(read.size(), false);
     auto ofItsMz = read.begin();
-    for (const SpectrumPeak& peak : kept) {
+    for (const Peak& peak : kept) {
       while (ofItsMz->Mz < peak.Mz) ++ofItsMz;
       auto place = ofItsMz;
       while (*place != peak || used[static_cast<std::size_t>(place - read.begin())]) ++place;
@@ -71,7 +76,7 @@ bool SpectrumTargets::NextBatch(TargetBatch& batch, SearchProgress& progress) {
       // Its detail, the intensity's text, is left to CompleteTargets: the
       // shortest text of a number was a fourth of reading a spectrum.
       batch.Targets.push_back(
-          {peak.Mz, header.NativeId, "", 0, "", peak.Intensity, index, header.RetentionTime});
+          {peak.Mz, header.NativeId, "", 0, peak.Intensity, index, header.RetentionTime});
     }
     return true;
   }

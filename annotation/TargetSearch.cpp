@@ -22,6 +22,13 @@ std::optional<std::string> SearchLimitsProblem(const FormState& form,
   return CheckSearchLimits(searched, DeriveSearchSettings(searched));
 }
 
+SearchSettings ChargedAs(const SearchSettings& settings, const IonType& ion) {
+  SearchSettings charged = settings;
+  charged.ChargeValue = ion.Charge;
+  charged.AdductMass = ion.AdductMass;
+  return charged;
+}
+
 FormState TargetResult::SearchedForm() const {
   FormState state = *Form;
   if (RangeTolerance) SetTargetRange(state, SearchedMz, *RangeTolerance);
@@ -56,19 +63,17 @@ struct TargetSearcher::IonSearch {
   std::optional<RatioIndex> Index;
 };
 
-TargetSearcher::TargetSearcher(const FormState& form, const Tolerance& tolerance,
-                               const std::vector<IonType>& ions,
-                               std::shared_ptr<const CountRules> rules, TargetPlan plan)
+TargetSearcher::TargetSearcher(const FormState& form, const SearchSettings& settings,
+                               const Tolerance& tolerance, const std::vector<IonType>& ions,
+                               TargetPlan plan)
     : m_tolerance(tolerance), m_ions(ions), m_plan(plan) {
-  // The form and settings of each ion type, derived once; a target changes
-  // only the range, which is read back from its texts.
+  // The settings of each ion type; a target changes only the range. The
+  // form of each is kept for the reports, which show its texts.
   const std::size_t ionCount = std::max<std::size_t>(ions.size(), 1);
   for (std::size_t ion = 0; ion < ionCount; ++ion) {
     auto search = std::make_unique<IonSearch>();
     search->Form = ions.empty() ? form : ChargedAs(form, ions[ion]);
-    search->Settings = DeriveSearchSettings(search->Form);
-    if (!ions.empty()) search->Settings.AdductMass = ions[ion].AdductMass;
-    search->Settings.Rules = rules;
+    search->Settings = ions.empty() ? settings : ChargedAs(settings, ions[ion]);
     search->Combinations = RatioIndex::CountedCombinations(search->Settings);
     m_searches.push_back(std::move(search));
   }

@@ -34,6 +34,11 @@ FormState ChargedAs(const FormState& form, const IonType& ion);
 std::optional<std::string> SearchLimitsProblem(const FormState& form,
                                                const std::vector<IonType>& ions);
 
+// The form's settings as searched for one ion type: `settings` with the
+// ion's charge and adduct mass, as DeriveSearchSettings of ChargedAs the
+// ion gives them.
+SearchSettings ChargedAs(const SearchSettings& settings, const IonType& ion);
+
 // One target's search, exactly as a single search of the form with its
 // range set around the target (SetTargetRange) makes it.
 struct TargetResult {
@@ -90,12 +95,13 @@ class TargetSearcher {
   // The most counted combinations indexed: 16 MB of index per ion type.
   static constexpr std::uint64_t MaxIndexedCombinations = std::uint64_t{1} << 20;
 
-  // Every hit keeps `rules` (none when it is empty). `ions` must outlive
-  // the searcher, and the searcher every result it gives: they point into
-  // both. The form must be within SearchLimitsProblem.
-  TargetSearcher(const FormState& form, const Tolerance& tolerance,
-                 const std::vector<IonType>& ions, std::shared_ptr<const CountRules> rules,
-                 TargetPlan plan = TargetPlan::Cheapest);
+  // `settings`: the form's, derived once for the run (its rules those every
+  // hit keeps); each ion type's are those with the ion's charge and adduct
+  // mass. `ions` must outlive the searcher, and the searcher every result
+  // it gives: they point into both. The form must be within
+  // SearchLimitsProblem.
+  TargetSearcher(const FormState& form, const SearchSettings& settings, const Tolerance& tolerance,
+                 const std::vector<IonType>& ions, TargetPlan plan = TargetPlan::Cheapest);
   ~TargetSearcher();
   TargetSearcher(const TargetSearcher&) = delete;
   TargetSearcher& operator=(const TargetSearcher&) = delete;

@@ -20,22 +20,21 @@ bool ListedTargets::NextBatch(TargetBatch& batch, SearchProgress&) {
   return true;
 }
 
-ListedTargets PeakListTargets(const std::vector<Peak>& peaks) {
+ListedTargets PeakListTargets(const std::vector<ListedPeak>& peaks) {
   TargetBatch batch;
   batch.Targets.reserve(peaks.size());
-  const std::string count = std::to_string(peaks.size());
-  for (std::size_t i = 0; i < peaks.size(); ++i) {
-    const Peak& peak = peaks[i];
-    batch.Targets.push_back({peak.Mz, std::to_string(peak.LineNumber), peak.Label, peak.LineNumber,
-                             "target " + std::to_string(i + 1) + " of " + count, peak.Intensity});
+  for (const ListedPeak& peak : peaks) {
+    batch.Targets.push_back(
+        {peak.Mz, std::to_string(peak.LineNumber), peak.Label, peak.LineNumber, peak.Intensity});
   }
+  batch.CountedTargets = peaks.size();
   IndexPeaks(batch);
   return ListedTargets(std::move(batch), "line", "label");
 }
 
 ListedTargets SingleTarget(double mz) {
   TargetBatch batch;
-  batch.Targets.push_back({mz, "", "", 0, ""});
+  batch.Targets.push_back({mz, "", "", 0});
   return ListedTargets(std::move(batch), "line", "label");
 }
 

@@ -12,7 +12,7 @@
 namespace kestrin {
 
 class SearchProgress;
-struct Peak;
+struct ListedPeak;
 
 // One m/z to search around, and what the outputs say of it.
 struct Target {
@@ -24,9 +24,6 @@ struct Target {
   std::string Detail;
   // The peak's line in its list, for the names of its reports; 0 otherwise.
   int LineNumber = 0;
-  // Shown as the progress when the target's first result comes; empty for
-  // none.
-  std::string Status;
   // The peak's intensity, when its source gives one.
   std::optional<double> Intensity = std::nullopt;
   // The target's own peak among its batch's Peaks; NoPeak when the batch
@@ -44,7 +41,18 @@ struct TargetBatch {
   // target or not, in increasing m/z (peaks of equal m/z in their order):
   // what isotope envelopes are fitted to. Empty when the peaks have no
   // intensities.
-  std::vector<ObservedPeak> Peaks;
+  std::vector<Peak> Peaks;
+  // Each target is counted as the run's progress when its results are
+  // handed over, target K of CountedTargets (K its place in the batch,
+  // from 1); 0 when the targets are not counted (a source that reads its
+  // batches one by one counts those instead).
+  std::size_t CountedTargets = 0;
+};
+
+// Whether a source's targets carry the retention times of their spectra.
+enum class RetentionTimes {
+  None,   // a peak list, a single m/z, spectra whose file gives no times
+  Given,  // spectra whose file gives a time: Target::RetentionTime
 };
 
 // Hands out its targets batch by batch, in the order the outputs list them.
@@ -55,12 +63,14 @@ class TargetSource {
   // The names of the table's first and third columns.
   virtual std::string OriginColumn() const = 0;
   virtual std::string DetailColumn() const = 0;
+  // Whether its targets carry retention times, known before any batch.
+  virtual RetentionTimes TargetTimes() const { return RetentionTimes::None; }
   // Fills `batch` with the next targets, which are searched together (one
   // pass over the combinations serves them), and their peaks; false when
   // none are left. A
-  // source that reads its batches one by one shows on `progress` which it
-  // reads, before reading it. Throws FileError naming the source when it
-  // cannot be read.
+  // source that reads its batches one by one counts on `progress`
+  // (ShowCount) the one it reads, before reading it. Throws FileError
+  // naming the source when it cannot be read.
   virtual bool NextBatch(TargetBatch& batch, SearchProgress& progress) = 0;
   // After the last batch: throws FileError when the source, as selected,
   // held nothing to search (a source that cannot be empty does nothing).
@@ -91,10 +101,10 @@ class ListedTargets : public TargetSource {
   bool m_handedOut = false;
 };
 
-// The peaks of a peak list, in its order, each shown as "target K of N"
-// when its results come; their origin is the line number, their detail the
+// The peaks of a peak list, in its order, each counted as a target when
+// its results come; their origin is the line number, their detail the
 // label. The batch's peaks are those with an intensity.
-ListedTargets PeakListTargets(const std::vector<Peak>& peaks);
+ListedTargets PeakListTargets(const std::vector<ListedPeak>& peaks);
 
 // One m/z, with no origin, no detail and no progress.
 ListedTargets SingleTarget(double mz);

@@ -36,7 +36,7 @@ struct Peak {
 int main() {
   using namespace kestrin;
   std::mt19937_64 random(20261217);
-  EnvelopeCache envelopes(true);
+  EnvelopeCache envelopes(IonMz::OfIonType);
   std::map<int, std::vector<Peak>> spectra;
   std::string line;
   while (std::getline(std::cin, line)) {

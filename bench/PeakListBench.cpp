@@ -20,6 +20,7 @@
 #include "annotation/TargetSource.h"
 #include "core/FormState.h"
 #include "core/SearchProgress.h"
+#include "core/SearchSettings.h"
 #include "files/FormFile.h"
 #include "files/PeakList.h"
 
@@ -27,9 +28,9 @@ namespace kestrin::bench {
 namespace {
 
 // `count` peaks from `from` to `to`; one peak lies halfway.
-std::vector<Peak> EvenPeaks(double from, double to, int count) {
+std::vector<ListedPeak> EvenPeaks(double from, double to, int count) {
   if (count == 1) return {{1, (from + to) / 2, ""}};
-  std::vector<Peak> peaks;
+  std::vector<ListedPeak> peaks;
   for (int i = 0; i < count; ++i) {
     peaks.push_back({i + 1, from + (to - from) * i / (count - 1), ""});
   }
@@ -39,7 +40,7 @@ std::vector<Peak> EvenPeaks(double from, double to, int count) {
 void SearchPeakList(benchmark::State& run, const char* form, double from, double to, int count) {
   FormState state;
   (void)ReadForm(std::string(KESTRIN_BENCH_FORMS) + "/" + form, state, [](int) {});
-  const std::vector<Peak> peaks = EvenPeaks(from, to, count);
+  const std::vector<ListedPeak> peaks = EvenPeaks(from, to, count);
   const Tolerance tolerance{.Ppm = 10};
   size_t rows = 0;
   bool stopped = false;
@@ -47,7 +48,8 @@ void SearchPeakList(benchmark::State& run, const char* form, double from, double
     std::ostringstream out;
     SilentProgress quiet;
     ListedTargets source = PeakListTargets(peaks);
-    CsvResults csv("-", out, state, source.OriginColumn(), source.DetailColumn(), false);
+    CsvResults csv("-", out, CountedGroupNames(state, DeriveSearchSettings(state)),
+                   LayoutOf(source, IonColumns::None, IsotopeColumns::None));
     stopped = Annotate({state, tolerance, {}}, source, {&csv}, quiet) ==
               AnnotationOutcome::SomeAtCapacity;
     csv.Commit();

@@ -24,9 +24,6 @@ class CalculationHost : public SearchProgress {
   virtual void Beep() = 0;
   // Opens the finished report in a text editor without waiting for it.
   virtual void OpenReport(const std::string& fileName) = 0;
-  // The threads the search may build its tables on, the calling one among
-  // them; the report is the same with any number.
-  virtual unsigned SearchThreads() const { return 1; }
 };
 
 // A host that shows nothing and wants no progress repaints. Hosts that need

@@ -27,7 +27,7 @@ CalculationResult NotRun(CalculationHost& host, const std::string& message) {
 
 // The steps from the output drive on, with the busy pointer on.
 CalculationResult CalculateWhileBusy(const FormState& state, const SearchSettings& settings,
-                                     CalculationHost& host) {
+                                     CalculationHost& host, const RunTuning& runTuning) {
   host.SelectOutputDrive();
   std::optional<ReportFile> report;
   try {
@@ -38,7 +38,7 @@ CalculationResult CalculateWhileBusy(const FormState& state, const SearchSetting
 
   HitList hits;
   CombinationSearch::SearchTuning tuning;
-  tuning.Threads = host.SearchThreads();
+  tuning.Threads = runTuning.Threads;
   const SearchOutcome outcome = CombinationSearch::Run(settings, hits, host, tuning);
   if (outcome == SearchOutcome::Stopped) {
     report->Discard();
@@ -76,17 +76,18 @@ CalculationResult CalculateWhileBusy(const FormState& state, const SearchSetting
 
 }  // namespace
 
-CalculationResult RunCalculation(const FormState& state, CalculationHost& host) {
+CalculationResult RunCalculation(const FormState& state, CalculationHost& host,
+                                 const RunTuning& tuning) {
   host.SetBusy(true);
   const SearchSettings settings = DeriveSearchSettings(state);
   if (const auto problem = CheckSearchLimits(state, settings)) return NotRun(host, *problem);
-  return CalculateWhileBusy(state, settings, host);
+  return CalculateWhileBusy(state, settings, host, tuning);
 }
 
 CalculationResult RunCheckedCalculation(const FormState& state, const SearchSettings& settings,
-                                        CalculationHost& host) {
+                                        CalculationHost& host, const RunTuning& tuning) {
   host.SetBusy(true);
-  return CalculateWhileBusy(state, settings, host);
+  return CalculateWhileBusy(state, settings, host, tuning);
 }
 
 }  // namespace kestrin

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/HitList.h"
+#include "core/RunTuning.h"
 
 namespace kestrin {
 
@@ -39,12 +40,13 @@ struct CalculationResult {
 //
 // A search the host asks to stop (SearchProgress::StopRequested) ends the
 // calculation with no message and no report: the file it had begun is
-// removed.
-CalculationResult RunCalculation(const FormState& state, CalculationHost& host);
+// removed. `tuning` changes how fast, never what is written.
+CalculationResult RunCalculation(const FormState& state, CalculationHost& host,
+                                 const RunTuning& tuning = {});
 
 // RunCalculation for settings derived from the state and already within
 // CheckSearchLimits: the steps from the output drive on.
 CalculationResult RunCheckedCalculation(const FormState& state, const SearchSettings& settings,
-                                        CalculationHost& host);
+                                        CalculationHost& host, const RunTuning& tuning = {});
 
 }  // namespace kestrin

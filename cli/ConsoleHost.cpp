@@ -4,25 +4,32 @@
 
 namespace kestrin {
 
-ConsoleHost::ConsoleHost(std::ostream& out, std::ostream& err, bool terminal, bool quiet,
-                         Clock clock, const std::atomic<int>* stopSignal)
-    : m_out(out),
-      m_err(err),
-      m_terminal(terminal),
-      m_quiet(quiet),
-      m_clock(std::move(clock)),
-      m_stopSignal(stopSignal) {}
+ConsoleHost::ConsoleHost(std::ostream& out, std::ostream& err, ProgressLines lines, Clock clock,
+                         const std::atomic<int>* stopSignal)
+    : m_out(out), m_err(err), m_lines(lines), m_clock(std::move(clock)), m_stopSignal(stopSignal) {}
 
 ProgressRepaints ConsoleHost::ProgressPace() const {
-  if (m_quiet) return ProgressRepaints::None;
-  return m_terminal ? ProgressRepaints::Paced : ProgressRepaints::Every;
+  switch (m_lines) {
+    case ProgressLines::Rewritten:
+      return ProgressRepaints::Paced;
+    case ProgressLines::Logged:
+      return ProgressRepaints::Every;
+    case ProgressLines::None:
+      break;
+  }
+  return ProgressRepaints::None;
 }
 
 bool ConsoleHost::RepaintDue() { return m_clock() - m_lastRepaint >= TerminalPace; }
 
+void ConsoleHost::ShowCount(const ProgressCount& count) {
+  ShowStatus(ProgressCountText(count));
+  Repaint();
+}
+
 void ConsoleHost::Repaint() {
-  if (m_quiet) return;
-  if (!m_terminal) {
+  if (m_lines == ProgressLines::None) return;
+  if (m_lines == ProgressLines::Logged) {
     if (!m_status.empty()) m_err << m_status << '\n' << std::flush;
     return;
   }

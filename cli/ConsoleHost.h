@@ -15,6 +15,18 @@ namespace kestrin {
 // The program's name, which starts every line it prints that is not progress.
 inline constexpr const char* CommandName = "kestrin-report";
 
+// How progress shows on standard error.
+enum class ProgressLines {
+  // Standard error is a terminal: one line rewritten in place, at most once
+  // per TerminalPace while a search runs.
+  Rewritten,
+  // Each repaint with a status prints a line, every one of the search's
+  // repaints included: for logs and scripts.
+  Logged,
+  // No progress lines (--quiet); messages and the report's name still print.
+  None,
+};
+
 class ConsoleHost : public CalculationHost {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -22,14 +34,10 @@ class ConsoleHost : public CalculationHost {
   // How often a terminal's progress line is rewritten while a search runs.
   static constexpr std::chrono::milliseconds TerminalPace{100};
 
-  // `terminal`: standard error is a terminal, so progress is one line
-  // rewritten in place, at most once per TerminalPace of `clock` while a
-  // search runs; otherwise each repaint with a status prints a line, every
-  // one of the search's repaints included, for logs and scripts.
-  // `quiet`: no progress lines; messages and the report's name still print.
+  // `lines`: how progress shows, paced by `clock` when Rewritten.
   // `stopSignal`: while it holds 0 the work goes on; a signal's number
   // there (SIGINT, SIGTERM) asks it to stop.
-  ConsoleHost(std::ostream& out, std::ostream& err, bool terminal, bool quiet,
+  ConsoleHost(std::ostream& out, std::ostream& err, ProgressLines lines,
               Clock clock = std::chrono::steady_clock::now,
               const std::atomic<int>* stopSignal = nullptr);
   // However the work ends, an error thrown through it included, no progress
@@ -42,6 +50,8 @@ class ConsoleHost : public CalculationHost {
   void SelectOutputDrive() override {}
   void ShowStatus(const std::string& text) override { m_status = text; }
   void Repaint() override;
+  // ProgressCountText of the count, repainted at once.
+  void ShowCount(const ProgressCount& count) override;
   ProgressRepaints ProgressPace() const override;
   bool RepaintDue() override;
   bool StopRequested() override {
@@ -52,9 +62,6 @@ class ConsoleHost : public CalculationHost {
   void Beep() override {}
   void OpenReport(const std::string& fileName) override;
 
-  unsigned SearchThreads() const override { return m_searchThreads; }
-  void SetSearchThreads(unsigned threads) { m_searchThreads = threads; }
-
   // Clears a progress line still standing on the terminal.
   void Finish() { ClearProgressLine(); }
 
@@ -63,14 +70,12 @@ class ConsoleHost : public CalculationHost {
 
   std::ostream& m_out;
   std::ostream& m_err;
-  bool m_terminal;
-  bool m_quiet;
+  ProgressLines m_lines;
   Clock m_clock;
   const std::atomic<int>* m_stopSignal;
   std::chrono::steady_clock::time_point m_lastRepaint{};
   std::string m_status;
   size_t m_shownLength = 0;  // length of the progress line on the terminal
-  unsigned m_searchThreads = 1;
 };
 
 }  // namespace kestrin

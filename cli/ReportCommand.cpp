@@ -159,9 +159,9 @@ Targets OpenTargets(const Options& options, const FormState& state) {
     targets.Spectra = OpenSpectrumFile(*options.SpectrumPath);
     targets.Source = std::make_unique<SpectrumTargets>(*targets.Spectra, options.Spectra);
   } else if (options.TargetsPath) {
-    const std::vector<Peak> peaks = ReadPeakList(*options.TargetsPath);
+    const std::vector<ListedPeak> peaks = ReadPeakList(*options.TargetsPath);
     if (options.Isotopes) {
-      for (const Peak& peak : peaks) {
+      for (const ListedPeak& peak : peaks) {
         if (peak.Intensity) continue;
         throw PeakListWithoutIntensity{*options.TargetsPath + ": line " +
                                        std::to_string(peak.LineNumber) +
@@ -184,9 +184,13 @@ Targets OpenTargets(const Options& options, const FormState& state) {
 struct Outputs {
   Outputs(const Options& options, const FormState& state, const TargetSource& source,
           const GroupFormulas& formulas, std::ostream& out) {
+    const std::vector<std::string> groupNames =
+        CountedGroupNames(state, DeriveSearchSettings(state));
     if (options.CsvPath) {
-      Csv.emplace(*options.CsvPath, out, state, source.OriginColumn(), source.DetailColumn(),
-                  !options.Ions.empty(), options.Isotopes);
+      Csv.emplace(
+          *options.CsvPath, out, groupNames,
+          LayoutOf(source, options.Ions.empty() ? IonColumns::None : IonColumns::IonAndCharge,
+                   options.Isotopes ? IsotopeColumns::Scores : IsotopeColumns::None));
       Sinks.push_back(&*Csv);
     }
     if (options.ReportDir) {
@@ -198,7 +202,7 @@ struct Outputs {
       const std::string searched =
           options.SpectrumPath.value_or(options.TargetsPath.value_or(options.FormPath));
       Skyline.emplace(*options.SkylinePath, std::filesystem::path(searched).filename().string(),
-                      state, formulas.Rows);
+                      groupNames, formulas.Rows);
       Sinks.push_back(&*Skyline);
     }
   }
@@ -236,7 +240,8 @@ RunOutcome Calculate(const Options& options, const FormState& form,
   SearchSettings settings = DeriveSearchSettings(state);
   settings.Rules = rules;
 
-  CalculationResult calculated = RunCheckedCalculation(state, settings, host);
+  CalculationResult calculated =
+      RunCheckedCalculation(state, settings, host, RunTuning{options.Threads});
   switch (calculated.Outcome) {
     case CalculationOutcome::NotRun:
       return RunOutcome::Failed;
@@ -246,7 +251,8 @@ RunOutcome Calculate(const Options& options, const FormState& form,
     case CalculationOutcome::StoppedAtCapacity:
       break;
   }
-  TargetResult result;
+  std::vector<TargetResult> searches(1);
+  TargetResult& result = searches.front();
   result.Form = &state;
   result.SearchedMz = target.Mz;
   result.Settings = &settings;
@@ -256,7 +262,7 @@ RunOutcome Calculate(const Options& options, const FormState& form,
                        ? SearchOutcome::Completed
                        : SearchOutcome::StoppedAtCapacity;
   result.Hits = std::move(calculated.Hits);
-  for (ResultSink* sink : outputs.Sinks) sink->Add(target, result);
+  HandOver(outputs.Sinks, {std::span(&target, 1), std::span(&searches, 1), {}});
   return result.Outcome == SearchOutcome::Completed ? RunOutcome::Complete
                                                     : RunOutcome::SomeAtCapacity;
 }
@@ -266,9 +272,9 @@ RunOutcome Search(const Options& options, const FormState& state,
                   const std::shared_ptr<const CountRules>& rules, Targets& targets,
                   Outputs& outputs, ConsoleHost& host) {
   if (targets.Calculate) return Calculate(options, state, rules, *targets.Source, outputs, host);
-  const AnnotationRequest request{
-      state, *options.GivenTolerance(), options.Ions, std::move(isotopes), rules, options.Threads};
-  switch (Annotate(request, *targets.Source, outputs.Sinks, host)) {
+  const AnnotationRequest request{state, *options.GivenTolerance(), options.Ions,
+                                  std::move(isotopes), rules};
+  switch (Annotate(request, *targets.Source, outputs.Sinks, host, RunTuning{options.Threads})) {
     case AnnotationOutcome::Complete:
       return RunOutcome::Complete;
     case AnnotationOutcome::SomeAtCapacity:
@@ -524,9 +530,11 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       Outputs outputs(options, state, *targets.Source, formulas, out);
       // With the table on standard output, the report's name stays off it.
       std::ostringstream reportName;
-      ConsoleHost host(options.CsvPath == "-" ? reportName : out, err, stderrIsTerminal,
-                       options.Quiet, std::chrono::steady_clock::now, stopSignal);
-      host.SetSearchThreads(options.Threads);
+      const ProgressLines lines = options.Quiet      ? ProgressLines::None
+                                  : stderrIsTerminal ? ProgressLines::Rewritten
+                                                     : ProgressLines::Logged;
+      ConsoleHost host(options.CsvPath == "-" ? reportName : out, err, lines,
+                       std::chrono::steady_clock::now, stopSignal);
       const RunOutcome outcome =
           Search(options, state, std::move(isotopeRequest), rules, targets, outputs, host);
       switch (outcome) {

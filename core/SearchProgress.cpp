@@ -11,4 +11,9 @@ std::string ProgressText(double visits, double totalCombinations) {
   return "Combinations" + NumberText(percent) + "% Completed";
 }
 
+std::string ProgressCountText(const ProgressCount& count) {
+  const char* unit = count.Unit == ProgressUnit::Spectra ? "spectrum " : "target ";
+  return unit + std::to_string(count.Current) + " of " + std::to_string(count.Total);
+}
+
 }  // namespace kestrin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 namespace kestrin {
@@ -20,6 +21,23 @@ enum class ProgressRepaints {
   None,
 };
 
+// What a run of many searches counts as its progress.
+enum class ProgressUnit {
+  Spectra,  // the spectra of a file, by their position in it
+  Targets,  // the targets of a peak list, by their place in it
+};
+
+// Where a run of many searches stands: the Current-th of Total things
+// counted (1 to Total) is under way. A front end makes its text
+// (ProgressCountText).
+struct ProgressCount {
+  ProgressUnit Unit = ProgressUnit::Targets;
+  std::size_t Current = 0;
+  std::size_t Total = 0;
+
+  bool operator==(const ProgressCount&) const = default;
+};
+
 // What a search tells the world while it runs, and asks of it. The search
 // calls it only from the thread that started the search.
 class SearchProgress {
@@ -31,6 +49,9 @@ class SearchProgress {
   virtual void ShowStatus(const std::string& text) = 0;
   // Shows the status as it now stands, at once; handles no user input.
   virtual void Repaint() = 0;
+  // Shows, at once, where a run of many searches stands. By default
+  // nothing: a host that shows only one search's progress ignores it.
+  virtual void ShowCount(const ProgressCount&) {}
   // Which of the search's progress repaints the host wants; asked once per
   // search. Only the search's progress repaints depend on it: every other
   // Repaint() of a command is made whatever the answer.
@@ -58,6 +79,10 @@ class SilentProgress : public SearchProgress {
 // floor((visits / totalCombinations) * 100): the quotient first, then the
 // product, then the floor, in double precision (visit 29 of 100 shows 28).
 std::string ProgressText(double visits, double totalCombinations);
+
+// "spectrum K of N" or "target K of N": how the console and the window
+// word a count.
+std::string ProgressCountText(const ProgressCount& count);
 
 // The repaint cadence for T = totalCombinations: a tick counter that counts
 // visits returns to 0 when it reaches ResetAt, and a visit repaints when the

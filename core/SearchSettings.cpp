@@ -47,6 +47,12 @@ SearchSettings DeriveSearchSettings(const FormState& state) {
   return settings;
 }
 
+std::vector<std::string> CountedGroupNames(const FormState& state, const SearchSettings& settings) {
+  std::vector<std::string> names;
+  for (int k = 0; k < settings.GroupCount; ++k) names.push_back(state.Rows[k].Name);
+  return names;
+}
+
 bool IsListedHit(const Hit& hit, const SearchSettings& settings) {
   if (hit.Ratio == 0) return false;
   for (int k = 0; k < settings.GroupCount; ++k) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/CountRules.h"
 #include "core/FormState.h"
@@ -50,6 +51,10 @@ double MaxCountFloor(const std::string& maxCountText);
 // Derives the settings of a calculation from the form. Checks nothing; see
 // CheckSearchLimits.
 SearchSettings DeriveSearchSettings(const FormState& state);
+
+// The names of the form's counted groups (rows below settings.GroupCount),
+// in row order: what every output calls them.
+std::vector<std::string> CountedGroupNames(const FormState& state, const SearchSettings& settings);
 
 // Whether a hit is listed, in the report and every other output: its ratio
 // is not 0 and it holds at least the minimum count of every counted group

@@ -59,8 +59,8 @@ std::string LabelText(std::string_view rest) {
 
 }  // namespace
 
-std::vector<Peak> ParsePeakList(std::istream& in, const std::string& sourceName) {
-  std::vector<Peak> peaks;
+std::vector<ListedPeak> ParsePeakList(std::istream& in, const std::string& sourceName) {
+  std::vector<ListedPeak> peaks;
   bool headerAllowed = true;
   const std::vector<std::string> lines = SplitLines(in);
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -92,7 +92,7 @@ std::vector<Peak> ParsePeakList(std::istream& in, const std::string& sourceName)
   return peaks;
 }
 
-std::vector<Peak> ReadPeakList(const std::string& path) {
+std::vector<ListedPeak> ReadPeakList(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
     throw FileError(FileError::Kind::Open, path,

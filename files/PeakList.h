@@ -8,7 +8,8 @@
 
 namespace kestrin {
 
-struct Peak {
+// One line of a peak list: more than a peak, its place and its label.
+struct ListedPeak {
   int LineNumber;                                  // 1-based line of the peak list
   double Mz;                                       // the peak's m/z
   std::string Label;                               // empty when the line has none
@@ -22,7 +23,7 @@ struct Peak {
 // intensity is recognised as a number in second place; the label is the rest of the line, without
 // the double quotes around it. Throws FileError naming the file, and the line and reason for a line
 // that cannot be read, or when the list holds no peak.
-std::vector<Peak> ReadPeakList(const std::string& path);
-std::vector<Peak> ParsePeakList(std::istream& in, const std::string& sourceName);
+std::vector<ListedPeak> ReadPeakList(const std::string& path);
+std::vector<ListedPeak> ParsePeakList(std::istream& in, const std::string& sourceName);
 
 }  // namespace kestrin

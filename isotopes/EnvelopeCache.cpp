@@ -14,11 +14,11 @@ double IonTypeMz(double formulaMass, double charge) {
   return (formulaMass - charge * ElectronMass) / std::fabs(charge);
 }
 
-Envelope IonMzEnvelope(const ElementFormula& ion, double charge, bool electronsFromCharge) {
+Envelope IonMzEnvelope(const ElementFormula& ion, double charge, IonMz ionMz) {
   if (ion.IsEmpty() || ion.HasNegativeCount()) return {};
   Envelope envelope = MassEnvelope(ion);
   for (IsotopePeak& peak : envelope.Peaks) {
-    peak.Mz = electronsFromCharge ? IonTypeMz(peak.Mz, charge) : peak.Mz / std::fabs(charge);
+    peak.Mz = ionMz == IonMz::OfIonType ? IonTypeMz(peak.Mz, charge) : peak.Mz / std::fabs(charge);
   }
   return envelope;
 }
@@ -51,7 +51,7 @@ const Envelope* EnvelopeCache::IonEnvelope(const ElementFormula& ion, double cha
     const auto found = shard.Envelopes.find(key);
     if (found != shard.Envelopes.end()) return shown(found->second);
   }
-  Envelope envelope = IonMzEnvelope(ion, charge, m_electronsFromCharge);
+  Envelope envelope = IonMzEnvelope(ion, charge, m_ionMz);
   const std::unique_lock lock(shard.Guard);
   // Another thread's envelope of the same ion, if it came first, is kept.
   return shown(shard.Envelopes.emplace(std::move(key), std::move(envelope)).first->second);

@@ -18,19 +18,26 @@ namespace kestrin {
 // |z|. `charge` is not 0.
 double IonTypeMz(double formulaMass, double charge);
 
-// The envelope of an ion in m/z, computed afresh, as an
-// EnvelopeCache(electronsFromCharge) gives it: no peak when the formula is
-// empty, has a negative count or is beyond MassEnvelope. `charge` is not 0.
-Envelope IonMzEnvelope(const ElementFormula& ion, double charge, bool electronsFromCharge);
+// How an ion's m/z comes from the mass M of its formula and its charge z.
+enum class IonMz {
+  // An ion type's: its formula (whose adduct atoms are neutral) less z
+  // electrons, IonTypeMz.
+  OfIonType,
+  // The form's own: M / |z|, as the form's ratio divides the sum of its
+  // groups, whose masses carry any charge.
+  OfFormCharge,
+};
 
-// Envelopes in m/z by ion formula and charge. With `electronsFromCharge`,
-// an ion of charge z is its formula less z electrons (an ion type's
-// formula, whose adduct atoms are neutral): IonTypeMz of each peak's mass.
-// Without, m/z = M / |z|, as the form's own ratio divides the sum of its
-// groups, whose masses carry any charge.
+// The envelope of an ion in m/z, computed afresh, as an EnvelopeCache(ionMz)
+// gives it: no peak when the formula is empty, has a negative count or is
+// beyond MassEnvelope. `charge` is not 0.
+Envelope IonMzEnvelope(const ElementFormula& ion, double charge, IonMz ionMz);
+
+// Envelopes in m/z by ion formula and charge, each peak's mass made an m/z
+// as `ionMz` says.
 class EnvelopeCache {
  public:
-  explicit EnvelopeCache(bool electronsFromCharge) : m_electronsFromCharge(electronsFromCharge) {}
+  explicit EnvelopeCache(IonMz ionMz) : m_ionMz(ionMz) {}
 
   // The envelope of the ion, computed on first use (MassEnvelope); nullptr
   // when the formula is empty, has a negative count, or gives no peak.
@@ -61,7 +68,7 @@ class EnvelopeCache {
   };
   static constexpr std::size_t ShardCount = 64;
 
-  bool m_electronsFromCharge;
+  IonMz m_ionMz;
   std::array<Shard, ShardCount> m_shards;
 };
 

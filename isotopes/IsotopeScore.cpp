@@ -16,10 +16,10 @@ double TailProbability(double deviation) {
 }
 
 // The index of the observed peak nearest `mz` within `halfWidth`, or NoPeak.
-std::size_t NearestPeak(std::span<const ObservedPeak> observed, double mz, double halfWidth) {
+std::size_t NearestPeak(std::span<const Peak> observed, double mz, double halfWidth) {
   const auto first =
       std::lower_bound(observed.begin(), observed.end(), mz - halfWidth,
-                       [](const ObservedPeak& peak, double value) { return peak.Mz < value; });
+                       [](const Peak& peak, double value) { return peak.Mz < value; });
   std::size_t nearest = NoPeak;
   double nearestDistance = 0;
   for (auto it = first; it != observed.end() && it->Mz <= mz + halfWidth; ++it) {
@@ -34,17 +34,16 @@ std::size_t NearestPeak(std::span<const ObservedPeak> observed, double mz, doubl
 
 }  // namespace
 
-IsotopeFit FitEnvelope(const Envelope& envelope, std::size_t anchor,
-                       std::span<const ObservedPeak> observed, std::size_t targetPeak,
-                       const Tolerance& tolerance) {
+IsotopeFit FitEnvelope(const Envelope& envelope, std::size_t anchor, std::span<const Peak> observed,
+                       std::size_t targetPeak, const Tolerance& tolerance) {
   IsotopeFit fit;
   fit.Score = FitEnvelope(envelope, anchor, observed, targetPeak, tolerance, fit.Matched);
   return fit;
 }
 
-double FitEnvelope(const Envelope& envelope, std::size_t anchor,
-                   std::span<const ObservedPeak> observed, std::size_t targetPeak,
-                   const Tolerance& tolerance, std::vector<std::size_t>& matched) {
+double FitEnvelope(const Envelope& envelope, std::size_t anchor, std::span<const Peak> observed,
+                   std::size_t targetPeak, const Tolerance& tolerance,
+                   std::vector<std::size_t>& matched) {
   const std::vector<IsotopePeak>& isotopes = envelope.Peaks;
   matched.assign(isotopes.size(), NoPeak);
   matched[anchor] = targetPeak;

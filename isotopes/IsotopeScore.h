@@ -6,18 +6,12 @@
 #include <span>
 #include <vector>
 
+#include "core/Peak.h"
+
 namespace kestrin {
 
 struct Envelope;
 struct Tolerance;
-
-// A peak as observed: its m/z and its intensity (any unit).
-struct ObservedPeak {
-  double Mz;
-  double Intensity;
-
-  bool operator==(const ObservedPeak&) const = default;
-};
 
 // A predicted isotope that counts as missing when it is not observed: at
 // least this share of the anchor isotope's height.
@@ -53,14 +47,13 @@ struct IsotopeFit {
 // least MissingIsotopeShare (each end widened by the tolerance) that lies
 // within the tolerance of no isotope falls between them, and d is its
 // relative intensity: such peaks are the signature of a higher charge.
-IsotopeFit FitEnvelope(const Envelope& envelope, std::size_t anchor,
-                       std::span<const ObservedPeak> observed, std::size_t targetPeak,
-                       const Tolerance& tolerance);
+IsotopeFit FitEnvelope(const Envelope& envelope, std::size_t anchor, std::span<const Peak> observed,
+                       std::size_t targetPeak, const Tolerance& tolerance);
 
 // The same fit, its matches written into `matched` (whose memory a caller
 // fitting many candidates reuses); returns the score.
-double FitEnvelope(const Envelope& envelope, std::size_t anchor,
-                   std::span<const ObservedPeak> observed, std::size_t targetPeak,
-                   const Tolerance& tolerance, std::vector<std::size_t>& matched);
+double FitEnvelope(const Envelope& envelope, std::size_t anchor, std::span<const Peak> observed,
+                   std::size_t targetPeak, const Tolerance& tolerance,
+                   std::vector<std::size_t>& matched);
 
 }  // namespace kestrin

@@ -199,7 +199,7 @@ class ProteoWizardSpectra : public SpectrumSource {
     }
   }
 
-  std::vector<SpectrumPeak> Peaks(std::size_t position) override {
+  std::vector<Peak> Peaks(std::size_t position) override {
     std::vector<double> mz;
     std::vector<double> intensity;
     if (ReadArrays(position, mz, intensity)) return Picked(position - 1, mz, intensity);
@@ -266,8 +266,8 @@ class ProteoWizardSpectra : public SpectrumSource {
   // where m/z fall back it reads past them too. Those cases are settled
   // here. m/z that repeat, as a 32-bit array of fine spacing holds, are
   // picked as msconvert picks them.
-  std::vector<SpectrumPeak> Picked(std::size_t index, const std::vector<double>& mz,
-                                   const std::vector<double>& intensity) const {
+  std::vector<Peak> Picked(std::size_t index, const std::vector<double>& mz,
+                           const std::vector<double>& intensity) const {
     if (mz.size() < 2) {
       // The picker would pad a lone point with zeros: it is a peak when it
       // stands above them.
@@ -289,9 +289,9 @@ class ProteoWizardSpectra : public SpectrumSource {
     return Zip(pickedMz, pickedIntensity);
   }
 
-  static std::vector<SpectrumPeak> Zip(const std::vector<double>& mz,
-                                       const std::vector<double>& intensity) {
-    std::vector<SpectrumPeak> peaks;
+  static std::vector<Peak> Zip(const std::vector<double>& mz,
+                               const std::vector<double>& intensity) {
+    std::vector<Peak> peaks;
     peaks.reserve(mz.size());
     for (std::size_t i = 0; i < mz.size(); ++i) peaks.push_back({mz[i], intensity[i]});
     return peaks;

@@ -16,13 +16,13 @@
 namespace kestrin {
 
 AnnotatedPeakSink::AnnotatedPeakSink(
-    const FormState& form,
+    std::vector<std::string> groupNames,
     const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas, TargetOrigin origin,
     CandidatesKept kept)
-    : m_groupFormulas(groupFormulas), m_origin(origin), m_kept(kept) {
-  const int groupCount = DeriveSearchSettings(form).GroupCount;
-  for (int k = 0; k < groupCount; ++k) m_groupNames.push_back(form.Rows[k].Name);
-}
+    : m_groupNames(std::move(groupNames)),
+      m_groupFormulas(groupFormulas),
+      m_origin(origin),
+      m_kept(kept) {}
 
 void AnnotatedPeakSink::BeginSpectrum(std::size_t position) {
   FinishPending();
@@ -65,7 +65,10 @@ AnnotatedCandidate AnnotatedPeakSink::NewCandidate(
     ElementFormula ion = *formula;
     try {
       if (search.Ion != nullptr) ion.Add(search.Ion->AdductFormula);
-      candidate.Envelope = IonMzEnvelope(ion, candidate.Charge, search.Ion != nullptr).Peaks;
+      candidate.Envelope =
+          IonMzEnvelope(ion, candidate.Charge,
+                        search.Ion != nullptr ? IonMz::OfIonType : IonMz::OfFormCharge)
+              .Peaks;
     } catch (const std::overflow_error&) {
       // More atoms than any envelope is computed for: no envelope to draw.
     }
@@ -73,7 +76,13 @@ AnnotatedCandidate AnnotatedPeakSink::NewCandidate(
   return candidate;
 }
 
-void AnnotatedPeakSink::Add(const Target& target, const TargetResult& result) {
+void AnnotatedPeakSink::Add(const ResultPart& part, const PreparedPart*) {
+  ForEachResult(
+      part, [&](const Target& target, const TargetResult& search) { AddSearch(target, search); },
+      [&](const Target& target, const ScoredTarget& scored) { AddScored(target, scored); });
+}
+
+void AnnotatedPeakSink::AddSearch(const Target& target, const TargetResult& result) {
   if (m_pending && m_pendingTarget != &target) FinishPending();
   if (!m_pending) {
     m_pending = NewPeak(target);
@@ -86,7 +95,7 @@ void AnnotatedPeakSink::Add(const Target& target, const TargetResult& result) {
   for (int i = 1; i <= result.Hits.StoredCount(); ++i) {
     const Hit& hit = result.Hits.Slot(i);
     if (!IsListedHit(hit, *result.Settings)) continue;
-    // As CsvResults::Add measures it: from the target itself.
+    // As the CSV measures it: from the target itself.
     m_pending->Candidates.push_back(
         NewCandidate(hit, result, target.Mz,
                      CompositionFormula(hit, result.Settings->GroupCount, m_groupFormulas)));
@@ -134,7 +143,7 @@ void AnnotatedPeakSink::AddScored(const Target& target, const ScoredTarget& scor
     // In rank order: the first is the best.
     if (m_kept == CandidatesKept::Best && !peak.Candidates.empty()) break;
     const TargetResult& search = scored.Searches[scoredCandidate.SearchIndex];
-    // As CsvResults::AddScored measures it: from where the search lay.
+    // As the CSV measures it: from where the search lay.
     AnnotatedCandidate candidate = NewCandidate(search.Hits.Slot(scoredCandidate.HitSlot), search,
                                                 search.SearchedMz, scoredCandidate.Formula);
     candidate.Score = scoredCandidate.Score;

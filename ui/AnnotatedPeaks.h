@@ -94,10 +94,10 @@ enum class TargetOrigin {
 // until taken. Commit and Discard keep nothing of their own.
 class AnnotatedPeakSink : public ResultSink {
  public:
-  // `form`: the form searched (its counted groups name the compositions);
-  // `groupFormulas`: each counted group's formula, which gives candidates
-  // their formulas in a run without isotopes too.
-  AnnotatedPeakSink(const FormState& form,
+  // `groupNames`: the form's counted groups (CountedGroupNames), which
+  // name the compositions; `groupFormulas`: each counted group's formula,
+  // which gives candidates their formulas in a run without isotopes too.
+  AnnotatedPeakSink(std::vector<std::string> groupNames,
                     const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas,
                     TargetOrigin origin, CandidatesKept kept);
 
@@ -105,8 +105,7 @@ class AnnotatedPeakSink : public ResultSink {
   // over a target's searches one after another within its batch.
   void BeginSpectrum(std::size_t position);
 
-  void Add(const Target& target, const TargetResult& result) override;
-  void AddScored(const Target& target, const ScoredTarget& scored) override;
+  void Add(const ResultPart& part, const PreparedPart* prepared) override;
   void Commit() override {}
   void Discard() override;
 
@@ -114,6 +113,8 @@ class AnnotatedPeakSink : public ResultSink {
   std::vector<AnnotatedPeak> TakePeaks();
 
  private:
+  void AddSearch(const Target& target, const TargetResult& result);
+  void AddScored(const Target& target, const ScoredTarget& scored);
   AnnotatedPeak NewPeak(const Target& target) const;
   AnnotatedCandidate NewCandidate(const Hit& hit, const TargetResult& search, double searchedMz,
                                   const std::optional<ElementFormula>& formula) const;

@@ -19,6 +19,7 @@
 #include "annotation/TargetSource.h"
 #include "annotation/WorkerPool.h"
 #include "core/SearchProgress.h"
+#include "core/SearchSettings.h"
 #include "files/FileError.h"
 #include "files/PeakList.h"
 #include "spectra/SpectrumFile.h"
@@ -42,7 +43,7 @@ class TrackedSpectra : public SpectrumSource {
     m_headerPosition = position;
     return m_header;
   }
-  std::vector<SpectrumPeak> Peaks(std::size_t position) override {
+  std::vector<Peak> Peaks(std::size_t position) override {
     m_position = position;
     return m_file.Peaks(position);
   }
@@ -93,8 +94,7 @@ class HandedOverTargets : public TargetSource, public ResultSink {
     return true;
   }
 
-  void Add(const Target&, const TargetResult&) override {}
-  void AddScored(const Target&, const ScoredTarget&) override {}
+  void Add(const ResultPart&, const PreparedPart*) override {}
   void EndBatch() override {
     m_read.front().Annotated = m_sink.TakePeaks();
     m_handOver(std::move(m_read.front()));
@@ -112,28 +112,29 @@ class HandedOverTargets : public TargetSource, public ResultSink {
   std::deque<AnnotatedBatch> m_read;  // read, not yet handed over
 };
 
-// The engine's progress on the worker's thread: its status texts go to
-// `show`, and it stops when the window's flag says so.
+// The engine's progress on the worker's thread: its counts go to `show`,
+// and it stops when the window's flag says so.
 class WorkerProgress : public SearchProgress {
  public:
   WorkerProgress(const std::atomic<bool>& stopRequested,
-                 std::function<void(const std::string&)> show)
+                 std::function<void(const ProgressCount&)> show)
       : m_stopRequested(stopRequested), m_show(std::move(show)) {}
 
-  void ShowStatus(const std::string& text) override {
-    if (text == m_shown) return;
-    m_shown = text;
-    m_show(text);
-  }
+  void ShowStatus(const std::string&) override {}
   void Repaint() override {}
+  void ShowCount(const ProgressCount& count) override {
+    if (count == m_shown) return;
+    m_shown = count;
+    m_show(count);
+  }
   // The status line shows the spectrum or target, not the combinations.
   ProgressRepaints ProgressPace() const override { return ProgressRepaints::None; }
   bool StopRequested() override { return m_stopRequested.load(std::memory_order_relaxed); }
 
  private:
   const std::atomic<bool>& m_stopRequested;
-  std::function<void(const std::string&)> m_show;
-  std::string m_shown;
+  std::function<void(const ProgressCount&)> m_show;
+  ProgressCount m_shown;
 };
 
 SpectrumRunResult Failure(QString message) {
@@ -152,9 +153,9 @@ struct RunTargets {
 std::optional<QString> OpenTargets(const SpectrumRunRequest& request, RunTargets& targets) {
   if (const std::optional<QString> problem = RequestProblem(request)) return problem;
   if (request.PeakList) {
-    const std::vector<Peak> peaks = ReadPeakList(request.Path);
+    const std::vector<ListedPeak> peaks = ReadPeakList(request.Path);
     if (request.Isotopes) {
-      for (const Peak& peak : peaks) {
+      for (const ListedPeak& peak : peaks) {
         if (peak.Intensity) continue;
         return FileNameText(request.Path) +
                QStringLiteral(
@@ -176,14 +177,21 @@ AnnotationRequest EngineRequest(const SpectrumRunRequest& request) {
   const std::vector<IonType> ions = request.Ions.empty() && !request.IonsText.empty()
                                         ? ParseIonTypes(request.IonsText)
                                         : request.Ions;
-  AnnotationRequest annotation{request.Form,  Tolerance{request.Ppm, request.Da},
-                               ions,          std::nullopt,
-                               request.Rules, WorkerPool::HardwareThreads()};
+  AnnotationRequest annotation{request.Form, Tolerance{request.Ppm, request.Da}, ions, std::nullopt,
+                               request.Rules};
   if (request.Isotopes) {
     annotation.Isotopes = IsotopeRequest{request.GroupFormulas, request.IsotopeErrors};
   }
   return annotation;
 }
+
+// The counted groups' names, which name the compositions.
+std::vector<std::string> GroupNames(const SpectrumRunRequest& request) {
+  return CountedGroupNames(request.Form, DeriveSearchSettings(request.Form));
+}
+
+// The run's tuning: every core.
+RunTuning WindowTuning() { return RunTuning{WorkerPool::HardwareThreads()}; }
 
 SpectrumRunOutcome OutcomeOf(AnnotationOutcome outcome) {
   switch (outcome) {
@@ -203,13 +211,13 @@ SpectrumRunResult ShowRun(const SpectrumRunRequest& request, SearchProgress& pro
                           const HandOver& handOver) {
   RunTargets opened;
   if (const std::optional<QString> problem = OpenTargets(request, opened)) return Failure(*problem);
-  AnnotatedPeakSink peaks(request.Form, request.GroupFormulas,
+  AnnotatedPeakSink peaks(GroupNames(request), request.GroupFormulas,
                           request.PeakList ? TargetOrigin::PeakList : TargetOrigin::Spectra,
                           CandidatesKept::Best);
   HandedOverTargets targets(*opened.Source, opened.Spectra ? &*opened.Spectra : nullptr, peaks,
                             handOver);
   const AnnotationOutcome outcome =
-      Annotate(EngineRequest(request), targets, {&peaks, &targets}, progress);
+      Annotate(EngineRequest(request), targets, {&peaks, &targets}, progress, WindowTuning());
   if (outcome == AnnotationOutcome::Stopped) peaks.Discard();
   return {OutcomeOf(outcome), {}};
 }
@@ -222,9 +230,12 @@ SpectrumRunResult ExportRun(const SpectrumRunRequest& request, const std::string
   if (const std::optional<QString> problem = OpenTargets(request, opened)) return Failure(*problem);
   const AnnotationRequest annotation = EngineRequest(request);
   std::ostringstream unused;
-  CsvResults csv(csvPath, unused, request.Form, opened.Source->OriginColumn(),
-                 opened.Source->DetailColumn(), !annotation.Ions.empty(), request.Isotopes);
-  const AnnotationOutcome outcome = Annotate(annotation, *opened.Source, {&csv}, progress);
+  CsvResults csv(csvPath, unused, GroupNames(request),
+                 LayoutOf(*opened.Source,
+                          annotation.Ions.empty() ? IonColumns::None : IonColumns::IonAndCharge,
+                          request.Isotopes ? IsotopeColumns::Scores : IsotopeColumns::None));
+  const AnnotationOutcome outcome =
+      Annotate(annotation, *opened.Source, {&csv}, progress, WindowTuning());
   if (outcome == AnnotationOutcome::Stopped) {
     csv.Discard();
   } else {
@@ -263,11 +274,12 @@ SpectrumRunResult CandidatesRun(SpectrumRunRequest request, std::size_t position
   RunTargets opened;
   if (const std::optional<QString> problem = OpenTargets(request, opened)) return Failure(*problem);
   TargetsAt targets(*opened.Source, mz);
-  AnnotatedPeakSink peaks(request.Form, request.GroupFormulas,
+  AnnotatedPeakSink peaks(GroupNames(request), request.GroupFormulas,
                           request.PeakList ? TargetOrigin::PeakList : TargetOrigin::Spectra,
                           CandidatesKept::All);
   peaks.BeginSpectrum(position);
-  const AnnotationOutcome outcome = Annotate(EngineRequest(request), targets, {&peaks}, progress);
+  const AnnotationOutcome outcome =
+      Annotate(EngineRequest(request), targets, {&peaks}, progress, WindowTuning());
   if (outcome != AnnotationOutcome::Stopped) {
     std::vector<AnnotatedPeak> taken = peaks.TakePeaks();
     if (!taken.empty()) found(std::move(taken.front()));
@@ -294,6 +306,7 @@ SpectrumRunResult RunCaught(const std::function<SpectrumRunResult()>& run) {
 AnnotationWorker::AnnotationWorker(QObject* parent) : QObject(parent), m_onThread(new QObject) {
   qRegisterMetaType<AnnotatedBatch>();
   qRegisterMetaType<AnnotatedPeak>();
+  qRegisterMetaType<ProgressCount>();
   qRegisterMetaType<SpectrumRunResult>();
   m_thread.setObjectName(QStringLiteral("annotation"));
   m_onThread->moveToThread(&m_thread);
@@ -344,10 +357,9 @@ bool AnnotationWorker::Launch(std::function<SpectrumRunResult(SearchProgress&)> 
   QMetaObject::invokeMethod(
       m_onThread,
       [this, run = std::move(run)] {
-        WorkerProgress progress(m_stopRequested, [this](const std::string& text) {
+        WorkerProgress progress(m_stopRequested, [this](const ProgressCount& count) {
           QMetaObject::invokeMethod(
-              this, [this, shown = Latin1Text(text)] { emit Progress(shown); },
-              Qt::QueuedConnection);
+              this, [this, count] { emit Progress(count); }, Qt::QueuedConnection);
         });
         SpectrumRunResult result = RunCaught([&] { return run(progress); });
         QMetaObject::invokeMethod(

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "core/SearchProgress.h"
 #include "ui/AnnotatedPeaks.h"
 #include "ui/SpectrumRun.h"
 
@@ -52,9 +53,9 @@ class AnnotationWorker : public QObject {
   bool IsRunning() const { return m_running; }
 
  signals:
-  // The run's status: "spectrum K of N" before each spectrum is read,
-  // "target K of N" as each peak of a list is searched; "" at the end.
-  void Progress(const QString& text);
+  // Where the run stands: spectrum K of N before each spectrum is read,
+  // target K of N as each peak of a list is searched.
+  void Progress(const kestrin::ProgressCount& count);
   // Each batch once it is searched (one spectrum, or the peak list), in
   // the file's order, even one without annotated peaks. A stopped run hands
   // over none of the batch it stopped in.
@@ -75,3 +76,5 @@ class AnnotationWorker : public QObject {
 };
 
 }  // namespace kestrin
+
+Q_DECLARE_METATYPE(kestrin::ProgressCount)

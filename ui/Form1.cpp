@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "annotation/WorkerPool.h"
 #include "calculation/RunCalculation.h"
 #include "core/Version.h"
 #include "files/FileError.h"
@@ -308,7 +309,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::Calculate() {
   const FormState snapshot = m_state;
   WindowHost host(*this, *m_controls.Label10, *m_controls.Drive1, m_platform);
-  RunCalculation(snapshot, host);
+  RunCalculation(snapshot, host, RunTuning{WorkerPool::HardwareThreads()});
 }
 
 void Form1::Exit() { m_platform.EndProgram(); }

@@ -19,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
@@ -123,15 +122,11 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
             if (m_pendingCandidates) WorkOutCandidates();
           });
   m_spectrumList = new SpectrumListModel(this);
-  connect(m_worker, &AnnotationWorker::Progress, this, [this](const QString& text) {
+  connect(m_worker, &AnnotationWorker::Progress, this, [this](const ProgressCount& count) {
     if (m_dropRun) return;
-    static const QRegularExpression counted(QStringLiteral("(\\d+) of (\\d+)"));
-    const QRegularExpressionMatch match = counted.match(text);
-    if (match.hasMatch()) {
-      m_controls.Progress->setRange(0, match.captured(2).toInt());
-      m_controls.Progress->setValue(match.captured(1).toInt());
-    }
-    m_controls.Progress->setFormat(text);
+    m_controls.Progress->setRange(0, static_cast<int>(count.Total));
+    m_controls.Progress->setValue(static_cast<int>(count.Current));
+    m_controls.Progress->setFormat(QString::fromStdString(ProgressCountText(count)));
   });
 
   CreateMenus();
@@ -357,10 +352,10 @@ bool SpectrumWindow::Open(const QString& path) {
   const std::string bytes = FileNameBytes(path);
   const bool peakList = IsPeakListPath(bytes);
   std::unique_ptr<SpectrumSource> spectra;
-  std::vector<ObservedPeak> listPeaks;
+  std::vector<Peak> listPeaks;
   try {
     if (peakList) {
-      for (const Peak& peak : ReadPeakList(bytes)) {
+      for (const ListedPeak& peak : ReadPeakList(bytes)) {
         // A list without intensities is drawn with sticks of one height.
         listPeaks.push_back({peak.Mz, peak.Intensity.value_or(1)});
       }
@@ -639,14 +634,14 @@ void SpectrumWindow::ShowSpectrum(std::size_t position) {
   std::vector<PlotPeak> peaks;
   bool profile = false;
   if (m_peakList) {
-    for (const ObservedPeak& peak : m_listPeaks) peaks.push_back({peak.Mz, peak.Intensity});
+    for (const Peak& peak : m_listPeaks) peaks.push_back({peak.Mz, peak.Intensity});
   } else {
     try {
       // Profile data is drawn as stored, a line, under the labels of the
       // peaks picked from it that the annotation searched.
       SpectrumSignal signal = m_spectra->Signal(position);
       profile = signal.Profile;
-      for (const SpectrumPeak& point : signal.Points) peaks.push_back({point.Mz, point.Intensity});
+      for (const Peak& point : signal.Points) peaks.push_back({point.Mz, point.Intensity});
     } catch (const FileError& error) {
       ShowMessage(FileErrorText(error));
       return;

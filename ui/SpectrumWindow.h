@@ -165,7 +165,7 @@ class SpectrumWindow : public QMainWindow {
   std::string m_path;  // the open file, bytes; empty when none
   bool m_peakList = false;
   std::unique_ptr<SpectrumSource> m_spectra;  // the open spectra file, for the plot
-  std::vector<ObservedPeak> m_listPeaks;      // the open peak list's peaks
+  std::vector<Peak> m_listPeaks;              // the open peak list's peaks
   SpectrumListModel* m_spectrumList = nullptr;
   // The run whose peaks are shown, from its start; and whether it completed.
   std::optional<SpectrumRunRequest> m_shownRun;

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "annotation/WorkerPool.h"
 #include "ui/Platform.h"
 #include "ui/TextBytes.h"
 
@@ -47,8 +46,6 @@ void WindowHost::ShowMessage(const std::string& text) {
 }
 
 void WindowHost::Beep() { m_platform.Beep(); }
-
-unsigned WindowHost::SearchThreads() const { return WorkerPool::HardwareThreads(); }
 
 void WindowHost::OpenReport(const std::string& fileName) {
   const QString editor = TextEditorProgram();

@@ -41,8 +41,6 @@ class WindowHost : public CalculationHost {
   // Starts the text editor with the file name as its one argument; when it
   // cannot be started, a message names the editor and the file.
   void OpenReport(const std::string& fileName) override;
-  // One for each core.
-  unsigned SearchThreads() const override;
 
  private:
   QWidget& m_window;

@@ -17,6 +17,7 @@
 #include "annotation/SpectrumTargets.h"
 #include "annotation/TargetSearch.h"
 #include "annotation/TargetSource.h"
+#include "core/SearchSettings.h"
 #include "files/FileError.h"
 #include "files/PeakList.h"
 #include "support/MemorySpectra.h"
@@ -40,13 +41,17 @@ FormState TwoGroupForm() {
 // position and the number of hits.
 class RecordingSink : public ResultSink {
  public:
-  void Add(const Target& target, const TargetResult& result) override {
-    Added.push_back(target.Origin + "@" + std::to_string(static_cast<int>(target.Mz)) + "/" +
-                    std::to_string(result.IonPosition) + ":" +
-                    std::to_string(result.Hits.StoredCount()));
-  }
-  void AddScored(const Target& target, const ScoredTarget& scored) override {
-    Scored.push_back({target, scored});
+  void Add(const ResultPart& part, const PreparedPart*) override {
+    ForEachResult(
+        part,
+        [&](const Target& target, const TargetResult& result) {
+          Added.push_back(target.Origin + "@" + std::to_string(static_cast<int>(target.Mz)) + "/" +
+                          std::to_string(result.IonPosition) + ":" +
+                          std::to_string(result.Hits.StoredCount()));
+        },
+        [&](const Target& target, const ScoredTarget& scored) {
+          Scored.push_back({target, scored});
+        });
   }
   void Commit() override { Committed = true; }
   void Discard() override {}
@@ -68,7 +73,8 @@ TEST(Annotate, HandsEveryTargetToEverySinkAndShowsEachTargetOnce) {
   EXPECT_THAT(first.Added, ElementsAre("2@250/0:1", "2@250/1:2", "5@333/0:1", "5@333/1:2"));
   EXPECT_EQ(second.Added, first.Added);
   EXPECT_FALSE(first.Committed);
-  EXPECT_THAT(progress.RepaintedStatuses(), ElementsAre("target 1 of 2", "target 2 of 2"));
+  EXPECT_THAT(progress.Counts, ElementsAre(ProgressCount{ProgressUnit::Targets, 1, 2},
+                                           ProgressCount{ProgressUnit::Targets, 2, 2}));
   EXPECT_EQ(progress.Status, "");
 }
 
@@ -123,13 +129,13 @@ HandedOver AnnotateOn(unsigned threads, TargetSource& source, const FormState& f
   std::ostringstream csvBytes;
   HandedOver handed;
   {
-    CsvResults csv("-", csvBytes, form, source.OriginColumn(), source.DetailColumn(), !ions.empty(),
-                   isotopes.has_value());
+    CsvResults csv("-", csvBytes, CountedGroupNames(form, DeriveSearchSettings(form)),
+                   LayoutOf(source, ions.empty() ? IonColumns::None : IonColumns::IonAndCharge,
+                            isotopes ? IsotopeColumns::Scores : IsotopeColumns::None));
     BatchEnds results;
     testing::RecordingHost progress;
-    AnnotationRequest request{form, tolerance, ions, isotopes};
-    request.Threads = threads;
-    handed.Outcome = Annotate(request, source, {&csv, &results}, progress);
+    const AnnotationRequest request{form, tolerance, ions, isotopes};
+    handed.Outcome = Annotate(request, source, {&csv, &results}, progress, RunTuning{threads});
     csv.Commit();
     handed.Results = results.Added;
     handed.Shown = progress.Events;
@@ -158,7 +164,7 @@ TEST(AnnotateOnThreads, HandsOverWhatOneThreadDoes) {
     const Tolerance tolerance = round % 2 == 0 ? Tolerance{.Da = 4} : Tolerance{.Ppm = 50};
     const std::optional<IsotopeRequest> isotopes =
         round < 2 ? std::nullopt : std::optional(formulas);
-    std::vector<Peak> peaks;
+    std::vector<ListedPeak> peaks;
     for (int line = 1; line <= 800; ++line) {
       peaks.push_back({line, 50 + static_cast<double>(random() % 200000) / 100, "p"});
     }
@@ -208,10 +214,9 @@ TEST(AnnotateOnThreads, AnUnreadableSpectrumEndsTheRunAfterTheSameProgress) {
     SpectrumTargets source(spectra, {});
     RecordingSink sink;
     testing::RecordingHost progress;
-    AnnotationRequest request{TwoGroupForm(), {.Da = 0.5}, {}};
-    request.Threads = threads;
+    const AnnotationRequest request{TwoGroupForm(), {.Da = 0.5}, {}};
     try {
-      Annotate(request, source, {&sink}, progress);
+      Annotate(request, source, {&sink}, progress, RunTuning{threads});
       ADD_FAILURE() << "the run went on past the unreadable spectrum";
     } catch (const FileError& error) {
       EXPECT_STREQ(error.what(),
@@ -220,7 +225,7 @@ TEST(AnnotateOnThreads, AnUnreadableSpectrumEndsTheRunAfterTheSameProgress) {
     if (!oneThread) {
       oneThread = progress.Events;
       ASSERT_FALSE(oneThread->empty());
-      EXPECT_EQ(oneThread->back().Status, "spectrum 9 of 12");
+      EXPECT_EQ(oneThread->back().Text, "9/12 spectra");
     } else {
       EXPECT_EQ(progress.Events, *oneThread);
     }

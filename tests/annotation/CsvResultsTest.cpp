@@ -22,6 +22,9 @@
 namespace kestrin {
 namespace {
 
+using testing::AddScored;
+using testing::AddSearch;
+using testing::GroupNames;
 using testing::ReadBytes;
 using testing::ResultOf;
 using testing::TempDir;
@@ -34,6 +37,10 @@ TEST(CsvField, QuotesCommasQuotesAndLineEnds) {
   EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
   EXPECT_EQ(CsvField("two\r\nlines"), "\"two\r\nlines\"");
 }
+
+const CsvLayout PeakListLayout{"line", "label"};
+const CsvLayout SpectraLayout{"spectrum", "intensity", RetentionTimes::None,
+                              IonColumns::IonAndCharge};
 
 // Rows "A,x" (100, minimum 1) and B (1); row C is not counted.
 FormState TwoGroupForm() {
@@ -90,34 +97,66 @@ TEST(AppendFixed, WritesTheDecimalsTheLibraryPrints) {
 TEST(CsvResults, WritesARowPerListedHitAndOneForAStoppedSearch) {
   const FormState form = TwoGroupForm();
   std::ostringstream out;
-  CsvResults csv("-", out, form, "line", "label", false);
+  CsvResults csv("-", out, GroupNames(form), PeakListLayout);
   // (0, 5) misses the minimum of A; a ratio of 0 is never listed.
-  csv.Add({200.5, "3", "a \"peak\"", 3, ""},
-          ResultOf(form, SearchOutcome::Completed,
-                   {{0, {}}, {5, {0, 5}}, {200, {2, 0}}, {201.125, {2, 1}}}));
-  csv.Add({1000, "7", "", 7, ""}, ResultOf(form, SearchOutcome::StoppedAtCapacity, {}));
-  csv.Add({0, "9", "zero", 9, ""}, ResultOf(form, SearchOutcome::Completed, {{0.25, {1, 2}}}));
+  AddSearch(csv, {200.5, "3", "a \"peak\"", 3},
+            ResultOf(form, SearchOutcome::Completed,
+                     {{0, {}}, {5, {0, 5}}, {200, {2, 0}}, {201.125, {2, 1}}}));
+  AddSearch(csv, {1000, "7", "", 7}, ResultOf(form, SearchOutcome::StoppedAtCapacity, {}));
+  AddSearch(csv, {0, "9", "zero", 9}, ResultOf(form, SearchOutcome::Completed, {{0.25, {1, 2}}}));
   csv.Commit();
+  // Observed (the target) less theoretical (the hit), in ppm of the
+  // theoretical: 0.5 / 200, -0.625 / 201.125, -0.25 / 0.25.
   EXPECT_EQ(out.str(),
             "line,target_mz,label,mz,error_da,error_ppm,\"A,x\",B,status\r\n"
-            "3,200.5,\"a \"\"peak\"\"\",200,-0.500000,-2493.766,2,0,complete\r\n"
-            "3,200.5,\"a \"\"peak\"\"\",201.125,0.625000,3117.207,2,1,complete\r\n"
+            "3,200.5,\"a \"\"peak\"\"\",200,0.500000,2500.000,2,0,complete\r\n"
+            "3,200.5,\"a \"\"peak\"\"\",201.125,-0.625000,-3107.520,2,1,complete\r\n"
             "7,1000,,,,,,,stopped at 500\r\n"
-            // No ppm error against a target of 0.
-            "9,0,zero,0.25,0.250000,,1,2,complete\r\n");
+            "9,0,zero,0.25,-0.250000,-1000000.000,1,2,complete\r\n");
 }
 
 TEST(CsvResults, IonColumnsFollowTheTarget) {
   const FormState form = TwoGroupForm();
   const std::vector<IonType> ions = ParseIonTypes("[M-2H]2-");
   std::ostringstream out;
-  CsvResults csv("-", out, form, "spectrum", "intensity", true);
-  csv.Add({100, "scan=1", "1e+05", 0, ""},
-          ResultOf(form, SearchOutcome::Completed, {{100, {2, 0}}}, &ions.front()));
+  CsvResults csv("-", out, GroupNames(form), SpectraLayout);
+  AddSearch(csv, {100, "scan=1", "1e+05", 0},
+            ResultOf(form, SearchOutcome::Completed, {{100, {2, 0}}}, &ions.front()));
   csv.Commit();
   EXPECT_EQ(out.str(),
             "spectrum,target_mz,ion,charge,intensity,mz,error_da,error_ppm,\"A,x\",B,status\r\n"
             "scan=1,100,[M-2H]2-,-2,1e+05,100,0.000000,0.000,2,0,complete\r\n");
+}
+
+// Times in seconds shown in minutes, with four decimals, in every row of
+// the spectrum: its hits', its stopped search's, an isotope peak's; empty
+// for a spectrum without a time.
+TEST(CsvResults, RetentionTimesFollowTheSpectrum) {
+  const FormState form = TwoGroupForm();
+  std::ostringstream out;
+  CsvResults csv(
+      "-", out, GroupNames(form),
+      {"spectrum", "intensity", RetentionTimes::Given, IonColumns::None, IsotopeColumns::Scores});
+  ScoredTarget scored;
+  scored.Searches.push_back(ResultOf(form, SearchOutcome::Completed, {{200, {2, 0}}}));
+  scored.Searches[0].SearchedMz = 200;
+  scored.Searches.push_back(ResultOf(form, SearchOutcome::StoppedAtCapacity, {}));
+  scored.Candidates = {{0, 1, std::nullopt, std::nullopt, "", 1}};
+  AddScored(csv, {200, "scan=1", "10", 0, 10, 0, 754.2}, scored);
+  ScoredTarget isotope;
+  isotope.IsotopeOf = IsotopePeakOf{1, 200};
+  AddScored(csv, {201.003, "scan=1", "2", 0, 2, 1, 754.2}, isotope);
+  AddScored(csv, {201.003, "scan=2", "2", 0, 2, 0, 61.23456}, isotope);
+  AddScored(csv, {201.003, "scan=3", "2", 0, 2, 0}, isotope);
+  csv.Commit();
+  EXPECT_EQ(out.str(),
+            "spectrum,rt,target_mz,intensity,mz,error_da,error_ppm,\"A,x\",B,status,"
+            "rank,formula,isotope_score,isotope_error,composition,same_formula\r\n"
+            "scan=1,12.5700,200,10,200,0.000000,0.000,2,0,complete,1,,,0,\"A,x2\",\r\n"
+            "scan=1,12.5700,200,10,,,,,,stopped at 500,,,,,,\r\n"
+            "scan=1,12.5700,201.003,2,,,,,,isotope 1 of 200,,,,,,\r\n"
+            "scan=2,1.0206,201.003,2,,,,,,isotope 1 of 200,,,,,,\r\n"
+            "scan=3,,201.003,2,,,,,,isotope 1 of 200,,,,,,\r\n");
 }
 
 // A target scored with isotopes, by hand: two ion searches, the second at
@@ -126,7 +165,9 @@ TEST(CsvResults, IsotopeColumnsListCandidatesInRankOrderThenStoppedSearchesThenI
   const FormState form = TwoGroupForm();
   const std::vector<IonType> ions = ParseIonTypes("[M-H]-,[M-2H]2-");
   std::ostringstream out;
-  CsvResults csv("-", out, form, "spectrum", "intensity", true, true);
+  CsvResults csv("-", out, GroupNames(form),
+                 {"spectrum", "intensity", RetentionTimes::None, IonColumns::IonAndCharge,
+                  IsotopeColumns::Scores});
 
   ScoredTarget scored;
   scored.Searches.push_back(
@@ -143,21 +184,23 @@ TEST(CsvResults, IsotopeColumnsListCandidatesInRankOrderThenStoppedSearchesThenI
   const Candidate first{0, 1, c3, 0.91249, "0.912", 1};             // (3, 0)
   const Candidate alike{1, 1, ParseFormula("C2H4NO"), 0.9125, "0.912", 1, 1};
   scored.Candidates = {first, alike, second};
-  csv.AddScored({300.75, "scan=4", "5000", 0, "", 5000, 0}, scored);
+  AddScored(csv, {300.75, "scan=4", "5000", 0, 5000, 0}, scored);
 
   ScoredTarget isotope;
   isotope.IsotopeOf = IsotopePeakOf{2, 300.75};
-  csv.AddScored({301.7567, "scan=4", "900", 0, "", 900, 2}, isotope);
+  AddScored(csv, {301.7567, "scan=4", "900", 0, 900, 2}, isotope);
   csv.Commit();
   EXPECT_EQ(
       out.str(),
       "spectrum,target_mz,ion,charge,intensity,mz,error_da,error_ppm,\"A,x\",B,status,"
       "rank,formula,isotope_score,isotope_error,composition,same_formula\r\n"
-      "scan=4,300.75,[M-H]-,-1,5000,300.5,-0.250000,-831.255,3,0,complete,"
+      "scan=4,300.75,[M-H]-,-1,5000,300.5,0.250000,831.947,3,0,complete,"
       "1,C3,0.912,0,\"A,x3\",0\r\n"
-      "scan=4,300.75,[M-2H]2-,-2,5000,299.75,0.001677,5.596,1,200,complete,"
+      // Measured from where the monoisotopic peak would lie: 299.7483226 -
+      // 299.75 over 299.75.
+      "scan=4,300.75,[M-2H]2-,-2,5000,299.75,-0.001677,-5.596,1,200,complete,"
       "1,C2H4NO,0.912,1,\"A,x1B200\",1\r\n"
-      "scan=4,300.75,[M-H]-,-1,5000,301,0.250000,831.255,2,101,complete,3,,,0,\"A,x2B101\",\r\n"
+      "scan=4,300.75,[M-H]-,-1,5000,301,-0.250000,-830.565,2,101,complete,3,,,0,\"A,x2B101\",\r\n"
       "scan=4,300.75,[M-2H]2-,-2,5000,,,,,,stopped at 500,,,,,,\r\n"
       "scan=4,301.7567,,,900,,,,,,isotope 2 of 300.75,,,,,,\r\n");
 }
@@ -174,11 +217,11 @@ TEST(CsvResults, StandardOutputGetsNothingBeforeTheFirstResult) {
   const FormState form = TwoGroupForm();
   std::ostringstream out;
   {
-    CsvResults csv("-", out, form, "line", "label", false);
+    CsvResults csv("-", out, GroupNames(form), PeakListLayout);
     EXPECT_FALSE(csv.WroteToStandardOutput());
   }
   EXPECT_EQ(out.str(), "");
-  CsvResults empty("-", out, form, "line", "label", false);
+  CsvResults empty("-", out, GroupNames(form), PeakListLayout);
   empty.Commit();
   EXPECT_EQ(out.str(), "line,target_mz,label,mz,error_da,error_ppm,\"A,x\",B,status\r\n");
 }
@@ -190,8 +233,8 @@ TEST(CsvResults, AFileIsReplacedOnlyOnCommitAndLeftAsItWasOtherwise) {
   const FormState form = TwoGroupForm();
   std::ostringstream out;
   {
-    CsvResults csv(path, out, form, "line", "label", false);
-    csv.Add({200, "1", "", 1, ""}, ResultOf(form, SearchOutcome::Completed, {{200, {2, 0}}}));
+    CsvResults csv(path, out, GroupNames(form), PeakListLayout);
+    AddSearch(csv, {200, "1", "", 1}, ResultOf(form, SearchOutcome::Completed, {{200, {2, 0}}}));
     EXPECT_EQ(ReadBytes(path), "old table\r\n");
   }
   // Destroyed without Commit: the run failed or stopped.
@@ -200,8 +243,8 @@ TEST(CsvResults, AFileIsReplacedOnlyOnCommitAndLeftAsItWasOtherwise) {
                           std::filesystem::directory_iterator()),
             1);
 
-  CsvResults csv(path, out, form, "line", "label", false);
-  csv.Add({200, "1", "", 1, ""}, ResultOf(form, SearchOutcome::Completed, {{200, {2, 0}}}));
+  CsvResults csv(path, out, GroupNames(form), PeakListLayout);
+  AddSearch(csv, {200, "1", "", 1}, ResultOf(form, SearchOutcome::Completed, {{200, {2, 0}}}));
   csv.Commit();
   EXPECT_EQ(ReadBytes(path),
             "line,target_mz,label,mz,error_da,error_ppm,\"A,x\",B,status\r\n"
@@ -212,9 +255,9 @@ TEST(CsvResults, AFileIsReplacedOnlyOnCommitAndLeftAsItWasOtherwise) {
 TEST(CsvResults, ATableThatCannotBeMadeIsRefusedAtOnce) {
   TempDir dir;
   std::ostringstream out;
-  EXPECT_THROW(
-      CsvResults(dir.File("no-such-folder/hits.csv"), out, TwoGroupForm(), "line", "label", false),
-      FileError);
+  EXPECT_THROW(CsvResults(dir.File("no-such-folder/hits.csv"), out, GroupNames(TwoGroupForm()),
+                          PeakListLayout),
+               FileError);
 }
 
 }  // namespace

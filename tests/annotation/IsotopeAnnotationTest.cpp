@@ -36,10 +36,13 @@ using testing::MemorySpectra;
 // or what it is an isotope peak of ("isotope 2 of 1639.58").
 class ScoredSink : public ResultSink {
  public:
-  void Add(const Target&, const TargetResult&) override { ADD_FAILURE() << "not scored"; }
-  void AddScored(const Target& target, const ScoredTarget& scored) override {
-    Targets.push_back(target);
-    Scored.push_back(scored);
+  void Add(const ResultPart& part, const PreparedPart*) override {
+    ForEachResult(
+        part, [](const Target&, const TargetResult&) { ADD_FAILURE() << "not scored"; },
+        [&](const Target& target, const ScoredTarget& scored) {
+          Targets.push_back(target);
+          Scored.push_back(scored);
+        });
   }
   void Commit() override {}
   void Discard() override {}
@@ -80,16 +83,16 @@ class ScoredSink : public ResultSink {
 // The envelope of a neutral formula as an ion type, its tallest peak at
 // `height`, the peaks below 1 % of it left out, as a peak picker would
 // (Hex5HexNAc4's M+5 is 1.02 % of its M).
-std::vector<SpectrumPeak> EnvelopePeaks(const std::string& formula, const std::string& ionText,
-                                        double height) {
+std::vector<Peak> EnvelopePeaks(const std::string& formula, const std::string& ionText,
+                                double height) {
   const IonType ion = ParseIonType(ionText);
   ElementFormula ionFormula = ParseFormula(formula);
   ionFormula.Add(ion.AdductFormula);
-  EnvelopeCache envelopes(true);
+  EnvelopeCache envelopes(IonMz::OfIonType);
   const Envelope& envelope = *envelopes.IonEnvelope(ionFormula, ion.Charge);
   double tallest = 0;
   for (const IsotopePeak& peak : envelope.Peaks) tallest = std::max(tallest, peak.Abundance);
-  std::vector<SpectrumPeak> peaks;
+  std::vector<Peak> peaks;
   for (const IsotopePeak& peak : envelope.Peaks) {
     if (peak.Abundance >= 0.01 * tallest)
       peaks.push_back({peak.Mz, height * peak.Abundance / tallest});
@@ -105,7 +108,7 @@ struct GlycanRun {
   GlycanRun(FormState form, IsotopeRequest formulas, const std::string& ions)
       : Request{std::move(form), {.Ppm = 10}, ParseIonTypes(ions), std::move(formulas)} {}
 
-  void Annotated(std::vector<SpectrumPeak> peaks) {
+  void Annotated(std::vector<Peak> peaks) {
     MemorySpectra spectra({{{"scan=1", 1}, std::move(peaks)}});
     SpectrumTargets source(spectra, {});
     testing::RecordingHost progress;
@@ -155,7 +158,7 @@ TEST(AnnotateWithIsotopes, FormsOfFewAndOfMillionsOfCombinationsRecogniseTheSame
 }
 
 TEST(AnnotateWithIsotopes, AnEnvelopeWhoseMonoisotopicPeakIsLostIsFoundThroughAnIsotopeError) {
-  std::vector<SpectrumPeak> peaks = EnvelopePeaks(G2, "[M-H]-", 80000);
+  std::vector<Peak> peaks = EnvelopePeaks(G2, "[M-H]-", 80000);
   peaks.erase(peaks.begin());
   {
     // Without isotope errors, the M+1 peak is no composition of these groups.
@@ -261,11 +264,11 @@ TEST(AnnotateWithIsotopes, AGroupWithoutAFormulaLeavesItsCompositionsUnscoredAnd
 }
 
 TEST(AnnotateWithIsotopes, APeakListIsReadInIncreasingMzWhateverItsOrder) {
-  const std::vector<SpectrumPeak> envelope = EnvelopePeaks(G2, "[M-H]-", 80000);
+  const std::vector<Peak> envelope = EnvelopePeaks(G2, "[M-H]-", 80000);
   // M+2, then M, then M+1, on lines 1 to 3.
-  std::vector<Peak> peaks = {{1, envelope[2].Mz, "", envelope[2].Intensity},
-                             {2, envelope[0].Mz, "", envelope[0].Intensity},
-                             {3, envelope[1].Mz, "", envelope[1].Intensity}};
+  std::vector<ListedPeak> peaks = {{1, envelope[2].Mz, "", envelope[2].Intensity},
+                                   {2, envelope[0].Mz, "", envelope[0].Intensity},
+                                   {3, envelope[1].Mz, "", envelope[1].Intensity}};
   ListedTargets source = PeakListTargets(peaks);
   ScoredSink sink;
   testing::RecordingHost progress;
@@ -275,8 +278,9 @@ TEST(AnnotateWithIsotopes, APeakListIsReadInIncreasingMzWhateverItsOrder) {
   EXPECT_THAT(sink.Described(GlycanForm()),
               ElementsAre("1641.59: isotope 2 of 1639.58", "1639.58: Hex5HexNAc4H2O1 [M-H]- k0 #1",
                           "1640.59: isotope 1 of 1639.58"));
-  EXPECT_THAT(progress.RepaintedStatuses(),
-              ElementsAre("target 1 of 3", "target 2 of 3", "target 3 of 3"));
+  EXPECT_THAT(progress.Counts, ElementsAre(ProgressCount{ProgressUnit::Targets, 1, 3},
+                                           ProgressCount{ProgressUnit::Targets, 2, 3},
+                                           ProgressCount{ProgressUnit::Targets, 3, 3}));
 }
 
 // A composition's formula: each counted group's times its count. A loss

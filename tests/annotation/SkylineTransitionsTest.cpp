@@ -19,8 +19,11 @@
 namespace kestrin {
 namespace {
 
+using testing::AddScored;
+using testing::AddSearch;
 using testing::GlycanForm;
 using testing::GlycanFormulas;
+using testing::GroupNames;
 using testing::ReadBytes;
 using testing::ResultOf;
 using testing::TempDir;
@@ -84,7 +87,8 @@ TEST(SkylineTransitions, WithIsotopesListsEachTargetsCandidatesOfRankOne) {
   const std::string path = dir.File("list.csv");
   const FormState form = FormWithX();
   const std::vector<IonType> ions = ParseIonTypes("[M-H]-,[M-2H]2-");
-  SkylineTransitions list(path, "glycans, run 2.txt", form, GlycanFormulas().GroupFormulas);
+  SkylineTransitions list(path, "glycans, run 2.txt", GroupNames(form),
+                          GlycanFormulas().GroupFormulas);
 
   // Peaks of a peak list, which have no retention time.
   ScoredTarget scored;
@@ -96,18 +100,18 @@ TEST(SkylineTransitions, WithIsotopesListsEachTargetsCandidatesOfRankOne) {
   scored.Candidates = {{0, 1, ParseFormula("C62H104N4O46"), 0.95, "0.950", 1},
                        {1, 1, ParseFormula("C84H138N6O62"), 0.95, "0.950", 1},
                        {0, 2, ParseFormula("C56H94N4O41"), 0.5, "0.500", 3}};
-  list.AddScored({1639.58, "1", "", 1, "", 5000, 0}, scored);
+  AddScored(list, {1639.58, "1", "", 1, 5000, 0}, scored);
 
   ScoredTarget isotope;
   isotope.IsotopeOf = IsotopePeakOf{1, 1639.58};
-  list.AddScored({1640.59, "2", "", 2, "", 4000, 1}, isotope);
+  AddScored(list, {1640.59, "2", "", 2, 4000, 1}, isotope);
 
   // With no intensity nothing is scored, and a composition of X is first.
   ScoredTarget unscored;
   unscored.Searches.push_back(
       ResultOf(form, SearchOutcome::Completed, {{1639.5835, G2WithX}}, &ions[0]));
   unscored.Candidates = {{0, 1, std::nullopt, std::nullopt, "", 1}};
-  list.AddScored({1639.58, "3", "", 3, ""}, unscored);
+  AddScored(list, {1639.58, "3", "", 3}, unscored);
 
   list.Commit();
   EXPECT_EQ(ReadBytes(path),
@@ -123,24 +127,24 @@ TEST(SkylineTransitions, WithoutIsotopesListsEveryListedHitOfCompletedSearchesOn
   const std::string path = dir.File("list.csv");
   const FormState form = FormWithX();
   const std::vector<IonType> ions = ParseIonTypes("[M-H]-,[M+Na]+");
-  SkylineTransitions list(path, "run.mzML", form, GlycanFormulas().GroupFormulas);
+  SkylineTransitions list(path, "run.mzML", GroupNames(form), GlycanFormulas().GroupFormulas);
 
   // Scan 3 was taken at 754.2 s, 12.57 minutes; scan 8 at 1234.5 s.
-  const Target first{1639.58, "scan=3", "5000", 0, "", 5000, 0, 754.2};
+  const Target first{1639.58, "scan=3", "5000", 0, 5000, 0, 754.2};
   // Without its water, Hex5HexNAc4 holds less than the minimum; a ratio of
   // 0 is never listed.
-  list.Add(first,
-           ResultOf(form, SearchOutcome::Completed,
-                    {{1621.5728, G2WithoutWater}, {1639.5834, G2}, {0, G1}, {1639.5835, G2WithX}},
-                    &ions[0]));
-  list.Add(first, ResultOf(form, SearchOutcome::Completed, {{1663.5816, G2}}, &ions[1]));
-  list.Add({1477.53, "scan=3", "700", 0, "", 700, 1, 754.2},
-           ResultOf(form, SearchOutcome::StoppedAtCapacity, {{1477.5306, G1}}, &ions[0]));
+  AddSearch(list, first,
+            ResultOf(form, SearchOutcome::Completed,
+                     {{1621.5728, G2WithoutWater}, {1639.5834, G2}, {0, G1}, {1639.5835, G2WithX}},
+                     &ions[0]));
+  AddSearch(list, first, ResultOf(form, SearchOutcome::Completed, {{1663.5816, G2}}, &ions[1]));
+  AddSearch(list, {1477.53, "scan=3", "700", 0, 700, 1, 754.2},
+            ResultOf(form, SearchOutcome::StoppedAtCapacity, {{1477.5306, G1}}, &ions[0]));
   // The same precursor at another peak of the spectrum, and in a later one.
-  list.Add({1639.59, "scan=3", "800", 0, "", 800, 2, 754.2},
-           ResultOf(form, SearchOutcome::Completed, {{1639.5834, G2}}, &ions[0]));
-  list.Add({1639.58, "scan=8", "3000", 0, "", 3000, 0, 1234.5},
-           ResultOf(form, SearchOutcome::Completed, {{1639.5834, G2}}, &ions[0]));
+  AddSearch(list, {1639.59, "scan=3", "800", 0, 800, 2, 754.2},
+            ResultOf(form, SearchOutcome::Completed, {{1639.5834, G2}}, &ions[0]));
+  AddSearch(list, {1639.58, "scan=8", "3000", 0, 3000, 0, 1234.5},
+            ResultOf(form, SearchOutcome::Completed, {{1639.5834, G2}}, &ions[0]));
 
   list.Commit();
   EXPECT_EQ(ReadBytes(path),
@@ -158,17 +162,17 @@ TEST(SkylineTransitions, AFileIsReplacedOnlyOnCommitAndLeftAsItWasOtherwise) {
   const FormState form = GlycanForm();
   const std::vector<IonType> ions = ParseIonTypes("[M-H]-");
   const auto addOne = [&](SkylineTransitions& list) {
-    list.Add({1639.58, "1", "", 1, ""},
-             ResultOf(form, SearchOutcome::Completed, {{1639.5834, G2}}, &ions[0]));
+    AddSearch(list, {1639.58, "1", "", 1},
+              ResultOf(form, SearchOutcome::Completed, {{1639.5834, G2}}, &ions[0]));
   };
   {
-    SkylineTransitions list(path, "run.mzML", form, GlycanFormulas().GroupFormulas);
+    SkylineTransitions list(path, "run.mzML", GroupNames(form), GlycanFormulas().GroupFormulas);
     addOne(list);
     list.Discard();
   }
   {
     // Destroyed without Commit: the run failed.
-    SkylineTransitions list(path, "run.mzML", form, GlycanFormulas().GroupFormulas);
+    SkylineTransitions list(path, "run.mzML", GroupNames(form), GlycanFormulas().GroupFormulas);
     addOne(list);
   }
   EXPECT_EQ(ReadBytes(path), "old list\r\n");
@@ -176,7 +180,7 @@ TEST(SkylineTransitions, AFileIsReplacedOnlyOnCommitAndLeftAsItWasOtherwise) {
                           std::filesystem::directory_iterator()),
             1);
 
-  SkylineTransitions list(path, "run.mzML", form, GlycanFormulas().GroupFormulas);
+  SkylineTransitions list(path, "run.mzML", GroupNames(form), GlycanFormulas().GroupFormulas);
   addOne(list);
   EXPECT_EQ(ReadBytes(path), "old list\r\n");
   list.Commit();
@@ -188,7 +192,8 @@ TEST(SkylineTransitions, AListThatCannotBeMadeIsRefusedAtOnce) {
   TempDir dir;
   const std::string path = dir.File("no-such-folder/list.csv");
   try {
-    SkylineTransitions list(path, "run.mzML", GlycanForm(), GlycanFormulas().GroupFormulas);
+    SkylineTransitions list(path, "run.mzML", GroupNames(GlycanForm()),
+                            GlycanFormulas().GroupFormulas);
     FAIL() << "no error";
   } catch (const FileError& error) {
     EXPECT_EQ(error.Path(), path);

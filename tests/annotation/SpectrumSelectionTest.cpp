@@ -50,7 +50,7 @@ struct KeepCase {
   const char* What;
   std::optional<double> MinIntensity;
   std::optional<int> Top;
-  std::vector<SpectrumPeak> Kept;
+  std::vector<Peak> Kept;
   friend void PrintTo(const KeepCase& c, std::ostream* out) { *out << c.What; }
 };
 
@@ -58,7 +58,7 @@ class KeptPeaksOf : public ::testing::TestWithParam<KeepCase> {};
 
 // Out of m/z order, with 300 and 500 of intensity 20 tied, and two peaks at
 // m/z 400.
-const std::vector<SpectrumPeak> Unsorted = {
+const std::vector<Peak> Unsorted = {
     {500, 20}, {100, 5}, {400, 7}, {300, 20}, {200, 50}, {400, 9},
 };
 

@@ -13,6 +13,7 @@
 #include "files/FileError.h"
 #include "support/MemorySpectra.h"
 #include "support/RecordingHost.h"
+#include "support/ResultFixtures.h"
 
 namespace kestrin {
 namespace {
@@ -45,20 +46,21 @@ const Tolerance HalfDa{.Da = 0.5};
 
 struct SearchRun {
   std::string Csv;
-  std::vector<std::string> Progress;  // the status at each repaint
+  std::vector<ProgressCount> Progress;
 };
 
 SearchRun Search(MemorySpectra& spectra, const SpectrumSelection& selection) {
   const FormState form = TwoGroupForm();
   SpectrumTargets source(spectra, selection);
   std::ostringstream out;
-  CsvResults csv("-", out, form, source.OriginColumn(), source.DetailColumn(), false);
+  CsvResults csv("-", out, testing::GroupNames(form),
+                 LayoutOf(source, IonColumns::None, IsotopeColumns::None));
   testing::RecordingHost progress;
   const AnnotationOutcome outcome = Annotate({form, HalfDa, {}}, source, {&csv}, progress);
   EXPECT_EQ(outcome, AnnotationOutcome::Complete);
   csv.Commit();
   EXPECT_EQ(progress.Status, "");
-  return {out.str(), progress.RepaintedStatuses()};
+  return {out.str(), progress.Counts};
 }
 
 TEST(SpectrumTargets, ReadsThePeaksOfTheChosenSpectraOnlyInFileOrder) {
@@ -70,10 +72,11 @@ TEST(SpectrumTargets, ReadsThePeaksOfTheChosenSpectraOnlyInFileOrder) {
   selection.Scans = std::vector<PositionRange>{{4, 9}, {1, 2}, {2, 2}};
   const SearchRun run = Search(spectra, selection);
   EXPECT_THAT(spectra.PeaksRead, ElementsAre(2, 4));
-  EXPECT_THAT(run.Progress, ElementsAre("spectrum 2 of 4", "spectrum 4 of 4"));
+  EXPECT_THAT(run.Progress, ElementsAre(ProgressCount{ProgressUnit::Spectra, 2, 4},
+                                        ProgressCount{ProgressUnit::Spectra, 4, 4}));
   EXPECT_EQ(run.Csv,
             "spectrum,target_mz,intensity,mz,error_da,error_ppm,A,B,status\r\n"
-            "s2,250.25,3,250,-0.250000,-999.001,2,50,complete\r\n"
+            "s2,250.25,3,250,0.250000,1000.000,2,50,complete\r\n"
             "s4,430,5,430,0.000000,0.000,4,30,complete\r\n");
 }
 

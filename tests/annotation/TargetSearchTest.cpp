@@ -75,7 +75,9 @@ std::size_t ExpectEachTargetAsItsOwnSearch(const FormState& form,
   }
   for (const NamedPlan& plan : Plans) {
     SCOPED_TRACE(plan.Name);
-    const TargetSearcher searcher(form, tolerance, ions, rules, plan.Plan);
+    SearchSettings settings = DeriveSearchSettings(form);
+    settings.Rules = rules;
+    const TargetSearcher searcher(form, settings, tolerance, ions, plan.Plan);
     testing::RecordingHost progress;
     // The same targets twice: the second batch finds an index built.
     for (int batch = 0; batch < 2; ++batch) {
@@ -187,7 +189,7 @@ TEST(TargetSearcher, EachIonTypeIsSearchedWithItsChargeAndAdduct) {
   const Tolerance tolerance{.Da = 0.01};
   testing::RecordingHost progress;
   std::vector<std::pair<std::size_t, std::size_t>> order;
-  const TargetSearcher searcher(form, tolerance, ions, nullptr);
+  const TargetSearcher searcher(form, DeriveSearchSettings(form), tolerance, ions);
   searcher.SearchAround({300, 200}, progress, [&](std::size_t i, TargetResult& result) {
     order.emplace_back(i, result.IonPosition);
     EXPECT_EQ(result.Ion, &ions[result.IonPosition]);
@@ -206,7 +208,7 @@ TEST(TargetSearcher, AskedToStopHandsOverNoMoreResults) {
     testing::RecordingHost progress;
     progress.StopAfter = 0;
     int handed = 0;
-    const TargetSearcher searcher(form, {.Da = 1}, none, nullptr, plan.Plan);
+    const TargetSearcher searcher(form, DeriveSearchSettings(form), {.Da = 1}, none, plan.Plan);
     const bool searched =
         searcher.SearchAround({300, 400}, progress, [&](std::size_t, TargetResult&) { ++handed; });
     EXPECT_FALSE(searched) << plan.Name;

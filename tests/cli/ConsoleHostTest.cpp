@@ -9,7 +9,7 @@ namespace {
 
 TEST(ConsoleHost, PrintsAStatusLineAtEachRepaintThatHasOne) {
   std::ostringstream out, err;
-  ConsoleHost host(out, err, /*terminal=*/false, /*quiet=*/false);
+  ConsoleHost host(out, err, ProgressLines::Logged);
   host.ShowStatus("one");
   host.ShowStatus("two");
   host.Repaint();
@@ -25,7 +25,7 @@ TEST(ConsoleHost, PrintsAStatusLineAtEachRepaintThatHasOne) {
 
 TEST(ConsoleHost, OnATerminalRewritesOneLineAndClearsItBeforeAMessage) {
   std::ostringstream out, err;
-  ConsoleHost host(out, err, /*terminal=*/true, /*quiet=*/false);
+  ConsoleHost host(out, err, ProgressLines::Rewritten);
   host.ShowStatus("long status");
   host.Repaint();
   host.ShowStatus("short");
@@ -38,9 +38,19 @@ TEST(ConsoleHost, OnATerminalRewritesOneLineAndClearsItBeforeAMessage) {
             "kestrin-report: stop\n");
 }
 
+// A count is a line of its own at once, in the words the console has
+// always printed.
+TEST(ConsoleHost, PrintsEachCountAsItsLine) {
+  std::ostringstream out, err;
+  ConsoleHost host(out, err, ProgressLines::Logged);
+  host.ShowCount({ProgressUnit::Spectra, 3, 12});
+  host.ShowCount({ProgressUnit::Targets, 1, 2});
+  EXPECT_EQ(err.str(), "spectrum 3 of 12\ntarget 1 of 2\n");
+}
+
 TEST(ConsoleHost, QuietPrintsNoProgressButMessages) {
   std::ostringstream out, err;
-  ConsoleHost host(out, err, /*terminal=*/true, /*quiet=*/true);
+  ConsoleHost host(out, err, ProgressLines::None);
   host.ShowStatus("progress");
   host.Repaint();
   host.ShowMessage("stop");

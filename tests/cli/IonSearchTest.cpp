@@ -47,10 +47,10 @@ TEST_F(ThreePeaksCommand, PeakListRowsComeByTargetThenByIon) {
   EXPECT_EQ(ran.Err, "");
   EXPECT_EQ(ran.Out,
             "line,target_mz,ion,charge,label,mz,error_da,error_ppm,Hex,HexNAc,status\r\n"
-            "2,893.3245,[M+H]+,1,a,893.324476451989,-0.000024,-0.026,3,2,complete\r\n"
-            "2,893.3245,[M+2H]2+,2,a,893.324476451989,-0.000024,-0.026,6,4,complete\r\n"
-            "3,447.1659,[M+2H]2+,2,b,447.165876451989,-0.000024,-0.053,3,2,complete\r\n"
-            "4,891.3099,[M-H]-,-1,c,891.309923548011,0.000024,0.026,3,2,complete\r\n");
+            "2,893.3245,[M+H]+,1,a,893.324476451989,0.000024,0.026,3,2,complete\r\n"
+            "2,893.3245,[M+2H]2+,2,a,893.324476451989,0.000024,0.026,6,4,complete\r\n"
+            "3,447.1659,[M+2H]2+,2,b,447.165876451989,0.000024,0.053,3,2,complete\r\n"
+            "4,891.3099,[M-H]-,-1,c,891.309923548011,-0.000024,-0.026,3,2,complete\r\n");
 }
 
 TEST_F(ThreePeaksCommand, ProgressIsOneLinePerTargetWhateverTheIons) {
@@ -66,8 +66,8 @@ TEST_F(IonSearchCommand, OneTargetGivesTheCsvOfEachIon) {
   EXPECT_EQ(ran.Status, ExitComplete);
   EXPECT_EQ(ran.Out,
             "line,target_mz,ion,charge,label,mz,error_da,error_ppm,Hex,HexNAc,status\r\n"
-            ",893.3245,[M+2H]2+,2,,893.324476451989,-0.000024,-0.026,6,4,complete\r\n"
-            ",893.3245,[M+H]+,1,,893.324476451989,-0.000024,-0.026,3,2,complete\r\n");
+            ",893.3245,[M+2H]2+,2,,893.324476451989,0.000024,0.026,6,4,complete\r\n"
+            ",893.3245,[M+H]+,1,,893.324476451989,0.000024,0.026,3,2,complete\r\n");
   EXPECT_FALSE(Exists("Masses.txt"));
 }
 
@@ -111,10 +111,10 @@ TEST_F(IonSearchCommand, PublishedGlycanIonsAreFoundAsTheirIons) {
   EXPECT_EQ(ran.Status, ExitComplete);
   EXPECT_EQ(ran.Out,
             "line,target_mz,ion,charge,label,mz,error_da,error_ppm,Hex,HexNAc,water,status\r\n"
-            "1,911.34,[M+H]+,1,,911.335076451989,-0.004924,-5.403,3,2,1,complete\r\n"
-            "2,456.17,[M+2H]2+,2,,456.171176451989,0.001176,2.579,3,2,1,complete\r\n"
-            "3,933.32,[M+Na]+,1,,933.317020702041,-0.002979,-3.192,3,2,1,complete\r\n"
-            "4,945.3,[M+Cl]-,-1,,945.297201273909,-0.002799,-2.961,3,2,1,complete\r\n");
+            "1,911.34,[M+H]+,1,,911.335076451989,0.004924,5.403,3,2,1,complete\r\n"
+            "2,456.17,[M+2H]2+,2,,456.171176451989,-0.001176,-2.579,3,2,1,complete\r\n"
+            "3,933.32,[M+Na]+,1,,933.317020702041,0.002979,3.192,3,2,1,complete\r\n"
+            "4,945.3,[M+Cl]-,-1,,945.297201273909,0.002799,2.961,3,2,1,complete\r\n");
 }
 
 // The shortest text that reads back as the double.

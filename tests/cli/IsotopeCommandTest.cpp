@@ -40,7 +40,7 @@ TEST_F(IsotopeCommand, RanksTheEnvelopesMonoisotopicPeakAndNamesItsIsotopePeaks)
   EXPECT_EQ(ran.Out,
             "line,target_mz,ion,charge,label,mz,error_da,error_ppm,Hex,HexNAc,H2O,status,"
             "rank,formula,isotope_score,isotope_error,composition,same_formula\r\n"
-            "1,1639.58492,[M-H]-,-1,,1639.58492354801,0.000004,0.002,5,4,1,complete,"
+            "1,1639.58492,[M-H]-,-1,,1639.58492354801,-0.000004,-0.002,5,4,1,complete,"
             "1,C62H104N4O46,0.999,0,Hex5HexNAc4H2O1,0\r\n"
             "2,1640.58819,,,,,,,,,,isotope 1 of 1639.58492,,,,,,\r\n"
             "3,1641.59085,,,,,,,,,,isotope 2 of 1639.58492,,,,,,\r\n"
@@ -57,7 +57,7 @@ TEST_F(IsotopeCommand, WithoutTheIsotopesTheSameRunIsAsBefore) {
   EXPECT_EQ(ran.Status, ExitComplete);
   EXPECT_EQ(ran.Out,
             "line,target_mz,ion,charge,label,mz,error_da,error_ppm,Hex,HexNAc,H2O,status\r\n"
-            "1,1639.58492,[M-H]-,-1,,1639.58492354801,0.000004,0.002,5,4,1,complete\r\n");
+            "1,1639.58492,[M-H]-,-1,,1639.58492354801,-0.000004,-0.002,5,4,1,complete\r\n");
 }
 
 TEST_F(IsotopeCommand, ALostMonoisotopicPeakIsFoundAsTheFirstIsotopeError) {
@@ -72,7 +72,7 @@ TEST_F(IsotopeCommand, ALostMonoisotopicPeakIsFoundAsTheFirstIsotopeError) {
   EXPECT_EQ(ran.Out,
             "line,target_mz,ion,charge,label,mz,error_da,error_ppm,Hex,HexNAc,H2O,status,"
             "rank,formula,isotope_score,isotope_error,composition,same_formula\r\n"
-            "1,1640.58819,[M-H]-,-1,,1639.58492354801,0.000088,0.054,5,4,1,complete,"
+            "1,1640.58819,[M-H]-,-1,,1639.58492354801,-0.000088,-0.054,5,4,1,complete,"
             "1,C62H104N4O46,1.000,1,Hex5HexNAc4H2O1,0\r\n"
             "2,1641.59085,,,,,,,,,,isotope 2 of 1640.58819,,,,,,\r\n"
             "3,1642.59353,,,,,,,,,,isotope 3 of 1640.58819,,,,,,\r\n"
@@ -92,7 +92,7 @@ TEST_F(IsotopeCommand, GroupsWithoutAFormulaAreNamedAndTheirCompositionsLeftUnsc
   EXPECT_EQ(ran.Out,
             "line,target_mz,ion,charge,label,mz,error_da,error_ppm,Hex,HexNAc,H2O,status,"
             "rank,formula,isotope_score,isotope_error,composition,same_formula\r\n"
-            "1,1639.58492,[M-H]-,-1,,1639.58492354801,0.000004,0.002,5,4,1,complete,"
+            "1,1639.58492,[M-H]-,-1,,1639.58492354801,-0.000004,-0.002,5,4,1,complete,"
             "1,,,0,Hex5HexNAc4H2O1,\r\n");
 }
 

@@ -36,16 +36,16 @@ TEST_F(SpectrumCommand, WritesEachKeptPeaksCombinationsSpectrumBySpectrum) {
   EXPECT_EQ(ran.Err, "spectrum 1 of 4\nspectrum 3 of 4\nspectrum 4 of 4\n");
   EXPECT_EQ(ReadBytes(File("out.csv")),
             "spectrum,target_mz,intensity,mz,error_da,error_ppm,A,B,status\r\n"
-            "scan=1,201.25,1500,201,-0.250000,-1242.236,2,1,complete\r\n"
-            "scan=1,305.5,250.75,305,-0.500000,-1636.661,3,5,complete\r\n"
-            "scan=1,305.5,250.75,306,0.500000,1636.661,3,6,complete\r\n"
-            "scan=1,404.125,80,404,-0.125000,-309.310,4,4,complete\r\n"
-            "scan=3,199.875,1000,200,0.125000,625.391,2,0,complete\r\n"
-            "scan=3,512.0625,3000,512,-0.062500,-122.055,5,12,complete\r\n"
-            "scan=3,512.5,3000,512,-0.500000,-975.610,5,12,complete\r\n"
-            "scan=3,512.5,3000,513,0.500000,975.610,5,13,complete\r\n"
-            "scan=3,640.25,5,640,-0.250000,-390.472,6,40,complete\r\n"
-            "scan=4,333.3,700.1,333,-0.300000,-900.090,3,33,complete\r\n");
+            "scan=1,201.25,1500,201,0.250000,1243.781,2,1,complete\r\n"
+            "scan=1,305.5,250.75,305,0.500000,1639.344,3,5,complete\r\n"
+            "scan=1,305.5,250.75,306,-0.500000,-1633.987,3,6,complete\r\n"
+            "scan=1,404.125,80,404,0.125000,309.406,4,4,complete\r\n"
+            "scan=3,199.875,1000,200,-0.125000,-625.000,2,0,complete\r\n"
+            "scan=3,512.0625,3000,512,0.062500,122.070,5,12,complete\r\n"
+            "scan=3,512.5,3000,512,0.500000,976.562,5,12,complete\r\n"
+            "scan=3,512.5,3000,513,-0.500000,-974.659,5,13,complete\r\n"
+            "scan=3,640.25,5,640,0.250000,390.625,6,40,complete\r\n"
+            "scan=4,333.3,700.1,333,0.300000,900.901,3,33,complete\r\n");
 }
 
 // A profile spectrum without points among others (written by hand, as no
@@ -60,11 +60,11 @@ TEST_F(SpectrumCommand, AnEmptyProfileSpectrumHasNoPeaksAndTheOthersAreSearched)
   // point of 820.5 above nothing.
   EXPECT_EQ(ran.Out,
             "spectrum,target_mz,intensity,mz,error_da,error_ppm,A,B,status\r\n"
-            "scan=1,600.5,90,600,-0.500000,-832.639,6,0,complete\r\n"
-            "scan=1,600.5,90,601,0.500000,832.639,6,1,complete\r\n"
-            "scan=1,601.25,20,601,-0.250000,-415.800,6,1,complete\r\n"
-            "scan=4,820.5,15,820,-0.500000,-609.385,8,20,complete\r\n"
-            "scan=4,820.5,15,821,0.500000,609.385,8,21,complete\r\n");
+            "scan=1,600.5,90,600,0.500000,833.333,6,0,complete\r\n"
+            "scan=1,600.5,90,601,-0.500000,-831.947,6,1,complete\r\n"
+            "scan=1,601.25,20,601,0.250000,415.973,6,1,complete\r\n"
+            "scan=4,820.5,15,820,0.500000,609.756,8,20,complete\r\n"
+            "scan=4,820.5,15,821,-0.500000,-609.013,8,21,complete\r\n");
 }
 
 TEST_F(SpectrumCommand, ThirtyTwoBitValuesAreWidenedExactly) {
@@ -74,7 +74,7 @@ TEST_F(SpectrumCommand, ThirtyTwoBitValuesAreWidenedExactly) {
                  "-", "form.dat"})
                 .Out,
             "spectrum,target_mz,intensity,mz,error_da,error_ppm,A,B,status\r\n"
-            "scan=4,333.299987792969,700.0999755859375,333,-0.299988,-900.053,3,33,complete\r\n");
+            "scan=4,333.299987792969,700.0999755859375,333,0.299988,900.864,3,33,complete\r\n");
 }
 
 TEST_F(SpectrumCommand, IonTypesGetTheirColumnsAfterTheTarget) {
@@ -85,8 +85,8 @@ TEST_F(SpectrumCommand, IonTypesGetTheirColumnsAfterTheTarget) {
   EXPECT_EQ(ran.Status, ExitComplete);
   EXPECT_EQ(ran.Out,
             "spectrum,target_mz,ion,charge,intensity,mz,error_da,error_ppm,A,B,status\r\n"
-            "scan=4,333.3,[M+H]+,1,700.1,333.007276451989,-0.292724,-878.258,3,32,complete\r\n"
-            "scan=4,333.3,[M-H]-,-1,700.1,332.992723548011,-0.307276,-921.922,3,34,complete\r\n");
+            "scan=4,333.3,[M+H]+,1,700.1,333.007276451989,0.292724,879.030,3,32,complete\r\n"
+            "scan=4,333.3,[M-H]-,-1,700.1,332.992723548011,0.307276,922.772,3,34,complete\r\n");
 }
 
 TEST_F(SpectrumCommand, PeaksStoppedAtFiveHundredHitsGetOneRowAndExitThree) {
@@ -115,19 +115,19 @@ TEST_F(SpectrumCommand, TheReadmeExample) {
   EXPECT_EQ(ran.Out,
             "spectrum,target_mz,intensity,mz,error_da,error_ppm,pmHex,pmHexNAc,pmdHex,pmNeuAc,"
             "pmEnd+Na,status\r\n"
-            "scan=1,1579.7795,9000,1579.7827,0.003200,2.026,5,2,0,0,1,complete\r\n"
-            "scan=1,1835.9281,12000,1835.9249,-0.003200,-1.743,3,4,1,0,1,complete\r\n"
-            "scan=1,2070.0391,15000,2070.0353,-0.003800,-1.836,5,4,0,0,1,complete\r\n"
-            "scan=1,2244.1206,18000,2244.1245,0.003900,1.738,5,4,1,0,1,complete\r\n"
-            "scan=1,2431.2141,35000,2431.209,-0.005100,-2.098,5,4,0,1,1,complete\r\n"
-            "scan=1,2792.3788,1e+05,2792.3827,0.003900,1.397,5,4,0,2,1,complete\r\n"
-            "scan=1,2966.478,22000,2966.4719,-0.006100,-2.056,5,4,1,2,1,complete\r\n"
-            "scan=1,3602.7741,8000,3602.7825,0.008400,2.332,6,5,0,3,1,complete\r\n"
-            "scan=2,1579.785,42000,1579.7827,-0.002300,-1.456,5,2,0,0,1,complete\r\n"
-            "scan=2,1783.8862,30000,1783.8825,-0.003700,-2.074,6,2,0,0,1,complete\r\n"
-            "scan=2,1987.979,26000,1987.9823,0.003300,1.660,7,2,0,0,1,complete\r\n"
-            "scan=2,2192.0866,21000,2192.0821,-0.004500,-2.053,8,2,0,0,1,complete\r\n"
-            "scan=2,2396.177,9500,2396.1819,0.004900,2.045,9,2,0,0,1,complete\r\n");
+            "scan=1,1579.7795,9000,1579.7827,-0.003200,-2.026,5,2,0,0,1,complete\r\n"
+            "scan=1,1835.9281,12000,1835.9249,0.003200,1.743,3,4,1,0,1,complete\r\n"
+            "scan=1,2070.0391,15000,2070.0353,0.003800,1.836,5,4,0,0,1,complete\r\n"
+            "scan=1,2244.1206,18000,2244.1245,-0.003900,-1.738,5,4,1,0,1,complete\r\n"
+            "scan=1,2431.2141,35000,2431.209,0.005100,2.098,5,4,0,1,1,complete\r\n"
+            "scan=1,2792.3788,1e+05,2792.3827,-0.003900,-1.397,5,4,0,2,1,complete\r\n"
+            "scan=1,2966.478,22000,2966.4719,0.006100,2.056,5,4,1,2,1,complete\r\n"
+            "scan=1,3602.7741,8000,3602.7825,-0.008400,-2.332,6,5,0,3,1,complete\r\n"
+            "scan=2,1579.785,42000,1579.7827,0.002300,1.456,5,2,0,0,1,complete\r\n"
+            "scan=2,1783.8862,30000,1783.8825,0.003700,2.074,6,2,0,0,1,complete\r\n"
+            "scan=2,1987.979,26000,1987.9823,-0.003300,-1.660,7,2,0,0,1,complete\r\n"
+            "scan=2,2192.0866,21000,2192.0821,0.004500,2.053,8,2,0,0,1,complete\r\n"
+            "scan=2,2396.177,9500,2396.1819,-0.004900,-2.045,9,2,0,0,1,complete\r\n");
 }
 
 // Any number of threads writes the table, the Skyline list and the
@@ -225,6 +225,9 @@ struct KeptPeak {
   const char* Spectrum;
   const char* Mz;  // the m/z as the file stores it, exactly
   const char* Intensity;
+  // The spectrum's time in minutes, four decimals ("" for none); nullptr
+  // in a file that gives no spectrum a time, whose table has no rt column.
+  const char* Rt = nullptr;
 };
 
 struct TargetCase {
@@ -262,7 +265,9 @@ TEST_P(SpectrumRowsAreTargetRuns, ForEveryKeptPeak) {
   const Ran spectrum = Run(args);
   ASSERT_EQ(spectrum.Status, ExitComplete) << spectrum.Err;
 
-  std::string expected = "spectrum,target_mz,intensity,mz,error_da,error_ppm,A,B,status\r\n";
+  const bool times = GetParam().Kept.front().Rt != nullptr;
+  std::string expected = std::string("spectrum,") + (times ? "rt," : "") +
+                         "target_mz,intensity,mz,error_da,error_ppm,A,B,status\r\n";
   for (const KeptPeak& peak : GetParam().Kept) {
     std::vector<std::string> single = {"--quiet", "--target", peak.Mz, "--csv", "-"};
     const std::vector<std::string> tolerance = Tolerance();
@@ -275,8 +280,8 @@ TEST_P(SpectrumRowsAreTargetRuns, ForEveryKeptPeak) {
     for (const std::string& row : CsvRows(target.Out)) {
       const std::size_t labelEnd = row.find(',', row.find(',', 1) + 1);
       const std::string mz = row.substr(1, row.find(',', 1) - 1);
-      expected += std::string(peak.Spectrum) + "," + mz + "," + peak.Intensity +
-                  row.substr(labelEnd) + "\r\n";
+      expected += std::string(peak.Spectrum) + "," + (times ? std::string(peak.Rt) + "," : "") +
+                  mz + "," + peak.Intensity + row.substr(labelEnd) + "\r\n";
     }
   }
   EXPECT_EQ(spectrum.Out, expected);
@@ -294,8 +299,9 @@ const std::vector<KeptPeak> LevelOneFloatIntensities = {
     LevelOne[4], LevelOne[5], LevelOne[6], {"scan=4", "333.3", "700.0999755859375"},
 };
 
-const std::vector<KeptPeak> ProfileTops = {{"scan=1", "1000.03", "100"},
-                                           {"scan=1", "1000.09", "40"}};
+// msconvert's mzXML gives the spectrum a time of 0.
+const std::vector<KeptPeak> ProfileTops = {{"scan=1", "1000.03", "100", "0.0000"},
+                                           {"scan=1", "1000.09", "40", "0.0000"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SpectrumRowsAreTargetRuns,
@@ -319,15 +325,16 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"MzXml",
                    "centroid.mzXML",
                    {"--da", "0.5"},
-                   {{"scan=1", "1201.5", "20.5"},
-                    {"scan=1", "1305.25", "900"},
-                    {"scan=2", "1777.75", "12"}}},
+                   {{"scan=1", "1201.5", "20.5", "1.5000"},
+                    {"scan=1", "1305.25", "900", "1.5000"},
+                    {"scan=2", "1777.75", "12", "2.2500"}}},
         TargetCase{"MgfMs2",
                    "fragments.mgf",
                    {"--ms-level", "2", "--da", "0.5"},
-                   {{"index=0", "401.25", "120"},
-                    {"index=0", "605.5", "80.5"},
-                    {"index=1", "704.125", "55"}}},
+                   // 300.5 seconds; the second spectrum has no time.
+                   {{"index=0", "401.25", "120", "5.0083"},
+                    {"index=0", "605.5", "80.5", "5.0083"},
+                    {"index=1", "704.125", "55", ""}}},
         TargetCase{"MsLevelTwo",
                    "levels.mzML",
                    {"--ms-level", "2", "--da", "0.5"},

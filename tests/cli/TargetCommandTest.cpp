@@ -37,11 +37,11 @@ TEST_F(TargetSearchCommand, PeakListWritesCsvRowsPerTargetAndAStoppedRow) {
   EXPECT_EQ(ran.Err, "");
   EXPECT_EQ(ReadBytes(File("results.csv")),
             "line,target_mz,label,mz,error_da,error_ppm,\"A,x\",status\r\n"
-            "2,10,\"ten, or so\",8,-2.000000,-200000.000,8,complete\r\n"
-            "2,10,\"ten, or so\",9,-1.000000,-100000.000,9,complete\r\n"
+            "2,10,\"ten, or so\",8,2.000000,250000.000,8,complete\r\n"
+            "2,10,\"ten, or so\",9,1.000000,111111.111,9,complete\r\n"
             "2,10,\"ten, or so\",10,0.000000,0.000,10,complete\r\n"
-            "2,10,\"ten, or so\",11,1.000000,100000.000,11,complete\r\n"
-            "2,10,\"ten, or so\",12,2.000000,200000.000,12,complete\r\n"
+            "2,10,\"ten, or so\",11,-1.000000,-90909.091,11,complete\r\n"
+            "2,10,\"ten, or so\",12,-2.000000,-166666.667,12,complete\r\n"
             "3,5000,big,,,,,stopped at 500\r\n");
 }
 
@@ -57,14 +57,14 @@ TEST_F(TargetSearchCommand, BothTolerancesSearchEachTargetInTheWiderWindow) {
   EXPECT_EQ(ran.Err, "");
   EXPECT_EQ(ran.Out,
             "line,target_mz,label,mz,error_da,error_ppm,\"A,x\",status\r\n"
-            "1,10,,9,-1.000000,-100000.000,9,complete\r\n"
+            "1,10,,9,1.000000,111111.111,9,complete\r\n"
             "1,10,,10,0.000000,0.000,10,complete\r\n"
-            "1,10,,11,1.000000,100000.000,11,complete\r\n"
-            "2,5000,,4998,-2.000000,-400.000,4998,complete\r\n"
-            "2,5000,,4999,-1.000000,-200.000,4999,complete\r\n"
+            "1,10,,11,-1.000000,-90909.091,11,complete\r\n"
+            "2,5000,,4998,2.000000,400.160,4998,complete\r\n"
+            "2,5000,,4999,1.000000,200.040,4999,complete\r\n"
             "2,5000,,5000,0.000000,0.000,5000,complete\r\n"
-            "2,5000,,5001,1.000000,200.000,5001,complete\r\n"
-            "2,5000,,5002,2.000000,400.000,5002,complete\r\n");
+            "2,5000,,5001,-1.000000,-199.960,5001,complete\r\n"
+            "2,5000,,5002,-2.000000,-399.840,5002,complete\r\n");
 }
 
 TEST_F(TargetSearchCommand, AReportThatCannotBeWrittenClearsTheProgressLineOnATerminal) {
@@ -147,7 +147,7 @@ TEST_F(TargetSearchCommand, SingleTargetCsvMeasuresErrorsAgainstTheTarget) {
   // 1622.5816 - 1622.58 = 0.0016 Da, 0.0016 / 1622.58 * 10^6 = 0.986 ppm.
   EXPECT_EQ(ran.Out,
             "line,target_mz,label,mz,error_da,error_ppm,Hex,HexNAc,status\r\n"
-            ",1622.58,,1622.5816,0.001600,0.986,5,4,complete\r\n");
+            ",1622.58,,1622.5816,-0.001600,-0.986,5,4,complete\r\n");
 }
 
 TEST_F(TargetSearchCommand, FormRangeCsvMeasuresAgainstTheMiddleOfTheRange) {

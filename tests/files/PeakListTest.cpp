@@ -14,7 +14,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<Peak> Parse(const std::string& text) {
+std::vector<ListedPeak> Parse(const std::string& text) {
   std::istringstream in(text);
   return ParsePeakList(in, "peaks.txt");
 }

@@ -26,9 +26,9 @@ int LineCount(const uint8_t* data, size_t size) {
   return lines;
 }
 
-std::string Written(const std::vector<Peak>& peaks) {
+std::string Written(const std::vector<ListedPeak>& peaks) {
   std::string text;
-  for (const Peak& peak : peaks) {
+  for (const ListedPeak& peak : peaks) {
     char mz[32];
     text.append(mz, std::to_chars(mz, mz + sizeof mz, peak.Mz).ptr);
     text += " \"";
@@ -45,7 +45,7 @@ std::string Written(const std::vector<Peak>& peaks) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name = "peaks.txt";
-  std::vector<Peak> peaks;
+  std::vector<ListedPeak> peaks;
   try {
     std::istringstream in = fuzz::InputStream(data, size);
     peaks = ParsePeakList(in, name);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(!peaks.empty(), "a list read as no peak");
   const int lines = LineCount(data, size);
   int previous = 0;
-  for (const Peak& peak : peaks) {
+  for (const ListedPeak& peak : peaks) {
     fuzz::Check(std::isfinite(peak.Mz), "an m/z is not finite");
     fuzz::Check(peak.LineNumber > previous, "line numbers do not increase");
     fuzz::Check(peak.LineNumber <= lines, "a line number beyond the last line");
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::istringstream again(Written(peaks), std::ios::binary);
-  const std::vector<Peak> reread = ParsePeakList(again, name);
+  const std::vector<ListedPeak> reread = ParsePeakList(again, name);
   fuzz::Check(reread.size() == peaks.size(), "written again, the list has another length");
   for (size_t i = 0; i < peaks.size(); ++i) {
     fuzz::Check(reread[i].Mz == peaks[i].Mz, "written again, an m/z changed");

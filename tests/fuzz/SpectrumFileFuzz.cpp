@@ -43,7 +43,7 @@ void ReadAll(const std::string& path) {
       Accepted(error, path);
     }
     try {
-      for (const SpectrumPeak& peak : spectra->Peaks(position)) {
+      for (const Peak& peak : spectra->Peaks(position)) {
         fuzz::Check(std::isfinite(peak.Mz) && std::isfinite(peak.Intensity),
                     "a peak is not finite");
       }

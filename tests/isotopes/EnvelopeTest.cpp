@@ -232,8 +232,8 @@ TEST_P(IonEnvelopeOfGlucose, LosesZElectronsWhenAskedTo) {
   const double z = GetParam();
   const ElementFormula glucose = ParseFormula("C6H12O6");
   const Envelope neutral = MassEnvelope(glucose);
-  EnvelopeCache withElectrons(true);
-  EnvelopeCache withoutElectrons(false);
+  EnvelopeCache withElectrons(IonMz::OfIonType);
+  EnvelopeCache withoutElectrons(IonMz::OfFormCharge);
   const Envelope* ion = withElectrons.IonEnvelope(glucose, z);
   const Envelope* ratio = withoutElectrons.IonEnvelope(glucose, z);
   ASSERT_NE(ion, nullptr);
@@ -252,7 +252,7 @@ TEST_P(IonEnvelopeOfGlucose, LosesZElectronsWhenAskedTo) {
 INSTANTIATE_TEST_SUITE_P(Charges, IonEnvelopeOfGlucose, ::testing::Values(1.0, -2.0));
 
 TEST(IonEnvelope, IsComputedOncePerFormulaAndCharge) {
-  EnvelopeCache cache(true);
+  EnvelopeCache cache(IonMz::OfIonType);
   const Envelope* first = cache.IonEnvelope(ParseFormula("C6H12O6"), 1);
   EXPECT_EQ(cache.IonEnvelope(ParseFormula("H12O6C6"), 1), first);
   EXPECT_EQ(cache.Size(), 1u);
@@ -274,7 +274,7 @@ TEST(IonEnvelope, IsComputedOncePerFormulaAndCharge) {
 }
 
 TEST(IonEnvelope, OfMoreAtomsThanComputedIsNoneAndNotKept) {
-  EnvelopeCache cache(true);
+  EnvelopeCache cache(IonMz::OfIonType);
   EXPECT_NE(cache.IonEnvelope(ParseFormula("H20000"), 1), nullptr);
   EXPECT_EQ(cache.IonEnvelope(ParseFormula("H20001"), 1), nullptr);
   EXPECT_EQ(cache.IonEnvelope(ParseFormula("C70000"), 1), nullptr);
@@ -288,8 +288,8 @@ TEST(IonEnvelope, ThreadsAskingAtOnceShareOneEnvelopeEach) {
   for (int carbons = 1; carbons <= 40; ++carbons) {
     ions.push_back(ParseFormula("C" + std::to_string(carbons) + "H12O6"));
   }
-  EnvelopeCache alone(true);
-  EnvelopeCache shared(true);
+  EnvelopeCache alone(IonMz::OfIonType);
+  EnvelopeCache shared(IonMz::OfIonType);
   constexpr int Threads = 4;
   std::vector<std::vector<const Envelope*>> got(Threads, std::vector<const Envelope*>(ions.size()));
   {
@@ -314,7 +314,7 @@ TEST(IonEnvelope, ThreadsAskingAtOnceShareOneEnvelopeEach) {
 }
 
 TEST(IonEnvelope, IsNoneForAFormulaThatIsNoMolecule) {
-  EnvelopeCache cache(true);
+  EnvelopeCache cache(IonMz::OfIonType);
   EXPECT_EQ(cache.IonEnvelope(ElementFormula{}, 1), nullptr);
   // Glucose less O7 is one oxygen short.
   ElementFormula loss = ParseFormula("C6H12O6");

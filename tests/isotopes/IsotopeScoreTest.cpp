@@ -22,8 +22,8 @@ double Tail(double h) { return std::erfc(h / (0.4 * std::sqrt(2.0))); }
 
 // The envelope as a spectrum shows it: each peak at its m/z moved by
 // `errorPpm`, its intensity in proportion to its abundance.
-std::vector<ObservedPeak> Observed(const Envelope& envelope, double errorPpm) {
-  std::vector<ObservedPeak> observed;
+std::vector<Peak> Observed(const Envelope& envelope, double errorPpm) {
+  std::vector<Peak> observed;
   for (const IsotopePeak& peak : envelope.Peaks) {
     observed.push_back({peak.Mz * (1 + errorPpm / 1e6), peak.Abundance * 1e4});
   }
@@ -48,11 +48,11 @@ struct PredictedCase {
 class EnvelopeObservedAsPredicted : public ::testing::TestWithParam<PredictedCase> {};
 
 TEST_P(EnvelopeObservedAsPredicted, ScoresHighAndMatchesEveryIsotope) {
-  EnvelopeCache cache(true);
+  EnvelopeCache cache(IonMz::OfIonType);
   const Envelope* envelope = cache.IonEnvelope(ParseFormula(GetParam().Formula), GetParam().Charge);
   ASSERT_NE(envelope, nullptr);
   ASSERT_GE(envelope->Peaks.size(), 3u);
-  const std::vector<ObservedPeak> observed = Observed(*envelope, GetParam().ErrorPpm);
+  const std::vector<Peak> observed = Observed(*envelope, GetParam().ErrorPpm);
   const IsotopeFit fit = FitEnvelope(*envelope, 0, observed, 0, TenPpm);
   EXPECT_GE(fit.Score, 0.9);
   EXPECT_EQ(fit.Matched, Each(observed.size()));
@@ -70,12 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
 class LonePeak : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LonePeak, ScoresAtMostOneHalfWhenItsMPlus1WouldBeTall) {
-  EnvelopeCache cache(true);
+  EnvelopeCache cache(IonMz::OfIonType);
   const Envelope* envelope = cache.IonEnvelope(ParseFormula(GetParam()), 1);
   ASSERT_NE(envelope, nullptr);
   ASSERT_GE(envelope->Peaks.size(), 2u);
   ASSERT_GE(envelope->Peaks[1].Abundance / envelope->Peaks[0].Abundance, 0.40);
-  const std::vector<ObservedPeak> observed = {{envelope->Peaks[0].Mz + 0.001, 5000}};
+  const std::vector<Peak> observed = {{envelope->Peaks[0].Mz + 0.001, 5000}};
   const IsotopeFit fit = FitEnvelope(*envelope, 0, observed, 0, TenPpm);
   EXPECT_LE(fit.Score, 0.5);
   std::vector<std::size_t> matched(envelope->Peaks.size(), NoPeak);
@@ -97,11 +97,11 @@ TEST(FitEnvelope, GivesOneFormulaTheSameScoreHoweverItWasSummed) {
   summed.Add(ParseFormula("H2O"));
   summed.Add(ParseFormula("C8H13NO5"), 4);
   summed.Add(ParseFormula("C6H10O5"), 5);
-  EnvelopeCache cache(true);
+  EnvelopeCache cache(IonMz::OfIonType);
   const Envelope* first = cache.IonEnvelope(whole, 1);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(cache.IonEnvelope(summed, 1), first);
-  EnvelopeCache another(true);
+  EnvelopeCache another(IonMz::OfIonType);
   const Envelope* second = another.IonEnvelope(summed, 1);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Peaks, first->Peaks);
@@ -109,9 +109,8 @@ TEST(FitEnvelope, GivesOneFormulaTheSameScoreHoweverItWasSummed) {
   // A spectrum that fits it only roughly: intensities off, M+2 missing, a
   // peak between M+1 and M+3.
   const double mono = first->Peaks[0].Mz + 0.004;
-  const std::vector<ObservedPeak> observed = {{mono - 3.2, 800},    {mono, 1000},
-                                              {mono + 1.0035, 640}, {mono + 1.52, 90},
-                                              {mono + 3.009, 160},  {mono + 4.011, 20}};
+  const std::vector<Peak> observed = {{mono - 3.2, 800}, {mono, 1000},        {mono + 1.0035, 640},
+                                      {mono + 1.52, 90}, {mono + 3.009, 160}, {mono + 4.011, 20}};
   const IsotopeFit a = FitEnvelope(*first, 0, observed, 1, TenPpm);
   const IsotopeFit b = FitEnvelope(*second, 0, observed, 1, TenPpm);
   EXPECT_EQ(a.Score, b.Score);
@@ -133,7 +132,7 @@ class DibromineObserved : public ::testing::TestWithParam<DibromineCase> {};
 TEST_P(DibromineObserved, MatchesItsEvenIsotopesAndMissesNoOddOne) {
   const Envelope envelope = MassEnvelope(ParseFormula("Br2"));
   ASSERT_EQ(envelope.Peaks.size(), 5u);
-  const std::vector<ObservedPeak> observed = {
+  const std::vector<Peak> observed = {
       {envelope.Peaks[0].Mz, 2569}, {envelope.Peaks[2].Mz, 4999}, {envelope.Peaks[4].Mz, 2431}};
   const IsotopeFit fit =
       FitEnvelope(envelope, GetParam().Anchor, observed, GetParam().TargetPeak, TenPpm);
@@ -164,7 +163,7 @@ TEST_P(AnchorOfNoAbundance, ScoresZeroAndMatchesNothingElse) {
   const std::size_t anchor = GetParam().Anchor;
   ASSERT_LT(anchor, envelope.Peaks.size());
   ASSERT_EQ(envelope.Peaks[anchor].Abundance, 0.0);
-  std::vector<ObservedPeak> observed;
+  std::vector<Peak> observed;
   std::size_t target = 0;
   for (std::size_t k = 0; k < envelope.Peaks.size(); ++k) {
     const IsotopePeak& peak = envelope.Peaks[k];
@@ -194,12 +193,12 @@ INSTANTIATE_TEST_SUITE_P(Envelopes, AnchorOfNoAbundance,
 class DoublyChargedEnvelope : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DoublyChargedEnvelope, FitsItsOwnChargeBetterThanASinglyChargedReading) {
-  EnvelopeCache cache(true);
+  EnvelopeCache cache(IonMz::OfIonType);
   const Envelope* doubly = cache.IonEnvelope(ParseFormula("C62H104N4O46"), 2);
   const Envelope* singly = cache.IonEnvelope(ParseFormula(GetParam()), 1);
   ASSERT_NE(doubly, nullptr);
   ASSERT_NE(singly, nullptr);
-  const std::vector<ObservedPeak> observed = Observed(*doubly, 1);
+  const std::vector<Peak> observed = Observed(*doubly, 1);
   ASSERT_LE(std::fabs(singly->Peaks[0].Mz - observed[0].Mz), TenPpm.HalfWidth(observed[0].Mz));
 
   const double asDoubly = FitEnvelope(*doubly, 0, observed, 0, TenPpm).Score;
@@ -221,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(HalfMassFormulas, DoublyChargedEnvelope,
 const Envelope Handmade{{{1000.0, 1.0}, {1001.003, 0.5}, {1002.006, 0.1}, {1003.009, 0.01}}};
 
 TEST(FitEnvelope, OfTheEnvelopeItselfIsOne) {
-  const std::vector<ObservedPeak> observed = {
+  const std::vector<Peak> observed = {
       {1000.0, 1000}, {1001.003, 500}, {1002.006, 100}, {1003.009, 10}};
   const IsotopeFit fit = FitEnvelope(Handmade, 0, observed, 0, TenPpm);
   EXPECT_EQ(fit.Score, 1.0);
@@ -230,7 +229,7 @@ TEST(FitEnvelope, OfTheEnvelopeItselfIsOne) {
 
 TEST(FitEnvelope, ShiftsTheEnvelopeByTheTargetsOwnError) {
   // Every peak 8 ppm high, at a tolerance of 3 ppm.
-  std::vector<ObservedPeak> observed;
+  std::vector<Peak> observed;
   for (const IsotopePeak& peak : Handmade.Peaks) {
     observed.push_back({peak.Mz + 0.008, peak.Abundance * 1000});
   }
@@ -240,7 +239,7 @@ TEST(FitEnvelope, ShiftsTheEnvelopeByTheTargetsOwnError) {
 }
 
 TEST(FitEnvelope, HoldsAMatchedIsotopesIntensityDifferenceAgainstIt) {
-  const std::vector<ObservedPeak> observed = {
+  const std::vector<Peak> observed = {
       {1000.0, 1000}, {1001.003, 800}, {1002.006, 100}, {1003.009, 10}};
   const IsotopeFit fit = FitEnvelope(Handmade, 0, observed, 0, TenPpm);
   EXPECT_DOUBLE_EQ(fit.Score, Tail(0.3));
@@ -258,7 +257,7 @@ class MissingIsotope : public ::testing::TestWithParam<MissingCase> {};
 TEST_P(MissingIsotope, CostsOnlyFromTwoPercentOfTheAnchor) {
   const Envelope envelope{
       {{1000.0, 1.0}, {1001.003, 0.5}, {1002.006, GetParam().Height}, {1003.009, 0.01}}};
-  const std::vector<ObservedPeak> observed = {{1000.0, 1000}, {1001.003, 500}, {1003.009, 10}};
+  const std::vector<Peak> observed = {{1000.0, 1000}, {1001.003, 500}, {1003.009, 10}};
   const IsotopeFit fit = FitEnvelope(envelope, 0, observed, 0, TenPpm);
   EXPECT_DOUBLE_EQ(fit.Score, GetParam().Score);
   EXPECT_EQ(fit.Matched, (std::vector<std::size_t>{0, 1, NoPeak, 2}));
@@ -271,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Heights, MissingIsotope,
                                            MissingCase{0.6, Tail(0.6)}));
 
 TEST(FitEnvelope, MultipliesTheCostsOfSeveralMissingIsotopes) {
-  const std::vector<ObservedPeak> observed = {{1000.0, 1000}};
+  const std::vector<Peak> observed = {{1000.0, 1000}};
   const IsotopeFit fit = FitEnvelope(Handmade, 0, observed, 0, TenPpm);
   EXPECT_DOUBLE_EQ(fit.Score, Tail(0.5) * Tail(0.1));
   EXPECT_EQ(fit.Matched, (std::vector<std::size_t>{0, NoPeak, NoPeak, NoPeak}));
@@ -279,7 +278,7 @@ TEST(FitEnvelope, MultipliesTheCostsOfSeveralMissingIsotopes) {
 
 TEST(FitEnvelope, HoldsAPeakBetweenTheIsotopesAgainstIt) {
   // Half a u above M+1: a doubly charged ion's M+1 would stand there.
-  const std::vector<ObservedPeak> observed = {
+  const std::vector<Peak> observed = {
       {1000.0, 1000}, {1001.003, 500}, {1001.5, 200}, {1002.006, 100}, {1003.009, 10}};
   const IsotopeFit fit = FitEnvelope(Handmade, 0, observed, 0, TenPpm);
   EXPECT_DOUBLE_EQ(fit.Score, Tail(0.2));
@@ -288,14 +287,14 @@ TEST(FitEnvelope, HoldsAPeakBetweenTheIsotopesAgainstIt) {
 
 TEST(FitEnvelope, HoldsAPeakJustOutsideAnIsotopesToleranceAgainstIt) {
   // 20 ppm above M+1: M+1 is missing, and the peak lies between isotopes.
-  const std::vector<ObservedPeak> observed = {{1000.0, 1000}, {1001.023, 500}, {1002.006, 100}};
+  const std::vector<Peak> observed = {{1000.0, 1000}, {1001.023, 500}, {1002.006, 100}};
   const IsotopeFit fit = FitEnvelope(Handmade, 0, observed, 0, TenPpm);
   EXPECT_DOUBLE_EQ(fit.Score, Tail(0.5) * Tail(0.5));
   EXPECT_EQ(fit.Matched, (std::vector<std::size_t>{0, NoPeak, 2, NoPeak}));
 }
 
 TEST(FitEnvelope, MatchesTheNearestOfTwoPeaksOnAnIsotopeAndIgnoresTheOther) {
-  const std::vector<ObservedPeak> observed = {
+  const std::vector<Peak> observed = {
       {1000.0, 1000}, {1001.001, 500}, {1001.009, 900}, {1002.006, 100}, {1003.009, 10}};
   const IsotopeFit fit = FitEnvelope(Handmade, 0, observed, 0, TenPpm);
   EXPECT_EQ(fit.Score, 1.0);
@@ -306,9 +305,9 @@ TEST(FitEnvelope, IgnoresPeaksOutsideTheEnvelopesSpan) {
   // The span runs from the target to M+2, the last isotope of at least 2 %:
   // peaks below the target, between M+2 and M+3 (1 %) and past M+3 are
   // another ion's.
-  const std::vector<ObservedPeak> observed = {{998.5, 700},    {999.0, 300},    {1000.0, 1000},
-                                              {1001.003, 500}, {1002.006, 100}, {1002.5, 400},
-                                              {1003.009, 10},  {1003.5, 250},   {1005.0, 900}};
+  const std::vector<Peak> observed = {{998.5, 700},    {999.0, 300},    {1000.0, 1000},
+                                      {1001.003, 500}, {1002.006, 100}, {1002.5, 400},
+                                      {1003.009, 10},  {1003.5, 250},   {1005.0, 900}};
   const IsotopeFit fit = FitEnvelope(Handmade, 0, observed, 2, TenPpm);
   EXPECT_EQ(fit.Score, 1.0);
   EXPECT_EQ(fit.Matched, (std::vector<std::size_t>{2, 3, 4, 6}));
@@ -329,7 +328,7 @@ TEST_P(IsotopeErrorAnchor, LeavesTheIsotopesBelowItAside) {
   ASSERT_EQ(envelope.Peaks[anchor].Mz, 1001.003);
 
   // Below the target, one peak on the M-1 position and one off it.
-  const std::vector<ObservedPeak> observed = {
+  const std::vector<Peak> observed = {
       {999.0, 1600}, {999.6, 300}, {1001.003, 1000}, {1003.009, 100}};
   const IsotopeFit fit = FitEnvelope(envelope, anchor, observed, 2, TenPpm);
   EXPECT_DOUBLE_EQ(fit.Score, Tail(0.5));

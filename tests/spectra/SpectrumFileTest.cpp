@@ -23,7 +23,7 @@ std::string SpectraFile(const std::string& name, const char* folder = Converted)
 
 struct ExpectedSpectrum {
   SpectrumHeader Header;
-  std::vector<SpectrumPeak> Peaks;
+  std::vector<Peak> Peaks;
 };
 
 struct FileCase {
@@ -70,7 +70,7 @@ const std::vector<ExpectedSpectrum> LevelsFloatIntensities = {
 };
 
 // profile.txt's twelve points.
-const std::vector<SpectrumPeak> ProfilePoints = {
+const std::vector<Peak> ProfilePoints = {
     {1000.00, 0}, {1000.01, 10}, {1000.02, 60}, {1000.03, 100}, {1000.04, 55}, {1000.05, 8},
     {1000.06, 0}, {1000.07, 0},  {1000.08, 12}, {1000.09, 40},  {1000.10, 25}, {1000.11, 0},
 };
@@ -163,7 +163,7 @@ TEST(SpectrumFileSignal, IsTheStoredPointsWithWhetherTheyAreProfileData) {
   const auto centroids = OpenProteoWizardSpectra(SpectraFile("centroid.mzXML"));
   const SpectrumSignal peaks = centroids->Signal(1);
   EXPECT_FALSE(peaks.Profile);
-  EXPECT_EQ(peaks.Points, (std::vector<SpectrumPeak>{{1201.5, 20.5}, {1305.25, 900}}));
+  EXPECT_EQ(peaks.Points, (std::vector<Peak>{{1201.5, 20.5}, {1305.25, 900}}));
 }
 
 struct FileErrorCase {
@@ -254,7 +254,7 @@ TEST(SpectrumFile, OnlyTheDamagedSpectrumFails) {
   EXPECT_EQ(spectra->Peaks(2), Levels[1].Peaks);
   EXPECT_THROW(spectra->Peaks(1), FileError);
   const auto arrays = OpenProteoWizardSpectra(SpectraFile("unreadable-arrays.mzML", HandWritten));
-  EXPECT_EQ(arrays->Peaks(3), (std::vector<SpectrumPeak>{{600.5, 8}}));
+  EXPECT_EQ(arrays->Peaks(3), (std::vector<Peak>{{600.5, 8}}));
   EXPECT_THROW(arrays->Peaks(2), FileError);
   EXPECT_EQ(arrays->Header(2), (SpectrumHeader{"scan=2", 1, 60.0}));
 }
@@ -264,7 +264,7 @@ TEST(SpectrumFile, OnlyTheDamagedSpectrumFails) {
 // point the picker pads the signal with.
 TEST(SpectrumFile, RepeatedProfileMzArePickedAsMsconvertPicksThem) {
   const auto spectra = OpenProteoWizardSpectra(SpectraFile("bad-values.mzXML", HandWritten));
-  EXPECT_EQ(spectra->Peaks(2), (std::vector<SpectrumPeak>{{700.5, 0}, {700.5, 10}}));
+  EXPECT_EQ(spectra->Peaks(2), (std::vector<Peak>{{700.5, 0}, {700.5, 10}}));
 }
 
 // Times of no unit the reader knows are left out, and said once for the

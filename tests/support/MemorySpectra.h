@@ -12,7 +12,7 @@ namespace kestrin::testing {
 
 struct StoredSpectrum {
   SpectrumHeader Header;
-  std::vector<SpectrumPeak> Peaks;
+  std::vector<Peak> Peaks;
 };
 
 // Records the positions whose peaks were read, in order.
@@ -22,7 +22,7 @@ class MemorySpectra : public SpectrumSource {
   const std::string& Name() const override { return m_name; }
   std::size_t Count() const override { return m_spectra.size(); }
   SpectrumHeader Header(std::size_t position) override { return m_spectra.at(position - 1).Header; }
-  std::vector<SpectrumPeak> Peaks(std::size_t position) override {
+  std::vector<Peak> Peaks(std::size_t position) override {
     PeaksRead.push_back(position);
     return m_spectra.at(position - 1).Peaks;
   }

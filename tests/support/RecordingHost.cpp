@@ -4,7 +4,7 @@ namespace kestrin::testing {
 
 std::ostream& operator<<(std::ostream& out, const HostEvent& event) {
   static const char* const names[] = {"Busy", "SelectOutputDrive", "Repaint", "Message",
-                                      "Beep", "OpenReport"};
+                                      "Beep", "OpenReport",        "Count"};
   return out << names[static_cast<int>(event.What)] << "(\"" << event.Text << "\", status \""
              << event.Status << "\")";
 }
@@ -36,6 +36,14 @@ void RecordingHost::SelectOutputDrive() { Events.push_back(DriveSelected(Status)
 void RecordingHost::Repaint() {
   Events.push_back(RepaintShowing(Status));
   RepaintClocks.push_back(Clock);
+}
+
+void RecordingHost::ShowCount(const ProgressCount& count) {
+  Counts.push_back(count);
+  Events.push_back({HostEvent::Kind::Count,
+                    std::to_string(count.Current) + "/" + std::to_string(count.Total) +
+                        (count.Unit == ProgressUnit::Spectra ? " spectra" : " targets"),
+                    Status});
 }
 
 bool RecordingHost::RepaintDue() {

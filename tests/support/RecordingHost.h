@@ -11,9 +11,11 @@
 namespace kestrin::testing {
 
 struct HostEvent {
-  enum class Kind { Busy, SelectOutputDrive, Repaint, Message, Beep, OpenReport };
+  enum class Kind { Busy, SelectOutputDrive, Repaint, Message, Beep, OpenReport, Count };
   Kind What;
-  std::string Text;    // Message: its text; OpenReport: the file name; Busy: "on"/"off"
+  // Message: its text; OpenReport: the file name; Busy: "on"/"off"; Count:
+  // "K/N spectra" or "K/N targets".
+  std::string Text;
   std::string Status;  // the status line at that moment
 
   bool operator==(const HostEvent&) const = default;
@@ -36,6 +38,7 @@ class RecordingHost : public CalculationHost {
   void SelectOutputDrive() override;
   void ShowStatus(const std::string& text) override { Status = text; }
   void Repaint() override;
+  void ShowCount(const ProgressCount& count) override;
   void ShowMessage(const std::string& text) override;
   void Beep() override;
   void OpenReport(const std::string& fileName) override;
@@ -62,7 +65,8 @@ class RecordingHost : public CalculationHost {
   long StopQuestions = 0;
 
   std::vector<HostEvent> Events;
-  std::string Status;  // the status line now
+  std::vector<ProgressCount> Counts;  // every count shown, in order
+  std::string Status;                 // the status line now
   bool Busy = false;
 };
 

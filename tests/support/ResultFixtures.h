@@ -2,11 +2,16 @@
 #pragma once
 
 #include <deque>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "annotation/IsotopeScorer.h"
+#include "annotation/ResultSink.h"
+#include "annotation/ScoredTarget.h"
 #include "annotation/TargetSearch.h"
+#include "annotation/TargetSource.h"
 #include "core/FormState.h"
 #include "core/IonType.h"
 #include "core/SearchSettings.h"
@@ -25,6 +30,23 @@ inline TargetResult ResultOf(const FormState& form, SearchOutcome outcome, std::
   result.Hits = HitList(std::move(hits));
   result.Ion = ion;
   return result;
+}
+
+// The form's counted groups, as a run names them.
+inline std::vector<std::string> GroupNames(const FormState& form) {
+  return CountedGroupNames(form, DeriveSearchSettings(form));
+}
+
+// Hands one search of `target` to the sink, as a part of its own.
+inline void AddSearch(ResultSink& sink, const Target& target, TargetResult result) {
+  std::vector<std::vector<TargetResult>> searches(1);
+  searches.front().push_back(std::move(result));
+  HandOver({&sink}, {std::span(&target, 1), searches, {}});
+}
+
+// Hands one scored target to the sink, as a part of its own.
+inline void AddScored(ResultSink& sink, const Target& target, const ScoredTarget& scored) {
+  HandOver({&sink}, {std::span(&target, 1), {}, std::span(&scored, 1)});
 }
 
 // Native glycans: Hex, HexNAc, dHex, NeuAc and one water.

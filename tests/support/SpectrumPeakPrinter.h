@@ -7,7 +7,7 @@
 
 namespace kestrin {
 
-inline void PrintTo(const SpectrumPeak& peak, std::ostream* out) {
+inline void PrintTo(const Peak& peak, std::ostream* out) {
   *out << "(" << peak.Mz << ", " << peak.Intensity << ")";
 }
 

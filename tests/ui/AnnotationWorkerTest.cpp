@@ -37,7 +37,7 @@ const std::filesystem::path Examples = std::filesystem::path(KESTRIN_SOURCE_DIR)
 
 // What a run told the window, in order.
 struct Told {
-  QStringList Progress;
+  std::vector<ProgressCount> Progress;
   std::vector<AnnotatedBatch> Batches;
   std::vector<AnnotatedPeak> Found;
   SpectrumRunResult Result;
@@ -53,9 +53,9 @@ class Recorder {
           m_told.AllOnTheWindowsThread && QThread::currentThread() == qApp->thread();
     };
     QObject::connect(&worker, &AnnotationWorker::Progress, &m_receiver,
-                     [this, onWindowsThread](const QString& text) {
+                     [this, onWindowsThread](const ProgressCount& count) {
                        onWindowsThread();
-                       m_told.Progress << text;
+                       m_told.Progress.push_back(count);
                      });
     QObject::connect(&worker, &AnnotationWorker::BatchAnnotated, &m_receiver,
                      [this, onWindowsThread](const AnnotatedBatch& batch) {
@@ -148,8 +148,10 @@ std::string EngineCsv(const SpectrumRunRequest& request) {
   const std::unique_ptr<SpectrumSource> file = OpenSpectrumFile(request.Path);
   SpectrumTargets targets(*file, request.Selection);
   std::ostringstream out;
-  CsvResults csv("-", out, request.Form, targets.OriginColumn(), targets.DetailColumn(),
-                 !request.Ions.empty(), request.Isotopes);
+  CsvResults csv(
+      "-", out, CountedGroupNames(request.Form, DeriveSearchSettings(request.Form)),
+      LayoutOf(targets, request.Ions.empty() ? IonColumns::None : IonColumns::IonAndCharge,
+               request.Isotopes ? IsotopeColumns::Scores : IsotopeColumns::None));
   AnnotationRequest annotation{request.Form, Tolerance{request.Ppm, request.Da}, request.Ions,
                                std::nullopt, request.Rules};
   if (request.Isotopes) {
@@ -180,7 +182,7 @@ TEST(AnnotationWorker, WritesTheTableKestrinReportWritesForTheExampleSpectrum) {
       csv.substr(0, csv.find("scan=1,1234.42949")),
       "spectrum,target_mz,ion,charge,intensity,mz,error_da,error_ppm,Hex,HexNAc,dHex,NeuAc,Sulf,"
       "H2O,status,rank,formula,isotope_score,isotope_error,composition,same_formula\r\n"
-      "scan=1,1110.38423,[M-2H]2-,-2,45000,1110.38422354801,-0.000006,-0.006,5,4,0,2,0,1,complete,"
+      "scan=1,1110.38423,[M-2H]2-,-2,45000,1110.38422354801,0.000006,0.006,5,4,0,2,0,1,complete,"
       "1,C84H138N6O62,1.000,0,Hex5HexNAc4NeuAc2H2O1,0\r\n"
       "scan=1,1110.88587,,,43984,,,,,,,,,,isotope 1 of 1110.38423,,,,,,\r\n"
       "scan=1,1111.38726,,,27006,,,,,,,,,,isotope 2 of 1110.38423,,,,,,\r\n"
@@ -188,11 +190,11 @@ TEST(AnnotationWorker, WritesTheTableKestrinReportWritesForTheExampleSpectrum) {
       "scan=1,1112.38994,,,4675,,,,,,,,,,isotope 4 of 1110.38423,,,,,,\r\n"
       "scan=1,1112.89123,,,1516,,,,,,,,,,isotope 5 of 1110.38423,,,,,,\r\n"
       "scan=1,1113.3925,,,435,,,,,,,,,,isotope 6 of 1110.38423,,,,,,\r\n"
-      "scan=1,1197.33183,[M-2H]2-,-2,1184,1197.33062354801,-0.001206,-1.008,4,2,0,4,2,1,complete,"
+      "scan=1,1197.33183,[M-2H]2-,-2,1184,1197.33062354801,0.001206,1.008,4,2,0,4,2,1,complete,"
       "1,C84H136N6O69S2,0.000,0,Hex4HexNAc2NeuAc4Sulf2H2O1,0\r\n"
-      "scan=1,1233.42615,[M-H]-,-1,40000,1233.42612354801,-0.000026,-0.021,5,2,0,0,0,1,complete,1,"
+      "scan=1,1233.42615,[M-H]-,-1,40000,1233.42612354801,0.000026,0.021,5,2,0,0,0,1,complete,1,"
       "C46H78N2O36,1.000,0,Hex5HexNAc2H2O1,0\r\n");
-  EXPECT_EQ(told.Progress, QStringList({"spectrum 1 of 1", ""}));
+  EXPECT_EQ(told.Progress, std::vector<ProgressCount>({{ProgressUnit::Spectra, 1, 1}}));
   EXPECT_TRUE(told.AllOnTheWindowsThread);
 }
 
@@ -314,7 +316,8 @@ TEST_F(PeakListRun, WritesTheTableAndShowsEachPeaksNearestCandidate) {
   EXPECT_EQ(ExportToEnd(worker, TwoPeakRequest()).first, TwoPeaksCsv);
   const Told told = RunToEnd(worker, TwoPeakRequest());
   ASSERT_EQ(told.Result.Outcome, SpectrumRunOutcome::Complete) << told.Result.Message.toStdString();
-  EXPECT_EQ(told.Progress, QStringList({"target 1 of 2", "target 2 of 2", ""}));
+  EXPECT_EQ(told.Progress, std::vector<ProgressCount>(
+                               {{ProgressUnit::Targets, 1, 2}, {ProgressUnit::Targets, 2, 2}}));
   EXPECT_TRUE(told.AllOnTheWindowsThread);
 
   ASSERT_EQ(told.Batches.size(), 1u);
@@ -332,15 +335,15 @@ TEST_F(PeakListRun, WritesTheTableAndShowsEachPeaksNearestCandidate) {
   peaks.Append(0, batch.Annotated);
   ASSERT_EQ(peaks.rowCount(), 2);
   EXPECT_EQ(ModelRow(peaks, 0),
-            QStringList({"305.60000", "1000", "A3B7", "[M-H]-", "1285.090", "", "4"}));
+            QStringList({"305.60000", "1000", "A3B7", "[M-H]-", "-1283.441", "", "4"}));
   EXPECT_EQ(ModelRow(peaks, 1),
-            QStringList({"404.12500", "20", "A4B3", "[M+H]+", "-291.305", "", "2"}));
+            QStringList({"404.12500", "20", "A4B3", "[M+H]+", "291.390", "", "2"}));
   // No isotopes: no score, isotope error, rank or formula.
   CandidateTableModel candidates;
   candidates.SetPeak(CandidatesOf(worker, TwoPeakRequest(), 0, 305.6));
   ASSERT_EQ(candidates.rowCount(), 4);
   EXPECT_EQ(ModelRow(candidates, 2),
-            QStringList({"A3B6", "", "[M-H]-", "304.99272", "-1987.161", "", "", "", ""}));
+            QStringList({"A3B6", "", "[M-H]-", "304.99272", "1991.118", "", "", "", ""}));
   EXPECT_EQ(candidates.Candidate(2).Charge, -1);
   EXPECT_TRUE(candidates.Candidate(2).Envelope.empty());
 }

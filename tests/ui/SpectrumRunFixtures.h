@@ -26,12 +26,12 @@ inline constexpr const char* TwoGroupForm =
 inline constexpr const char* TwoPeaks = "# two peaks\n305.6,1000,first\n404.125,20\n";
 inline constexpr const char* TwoPeaksCsv =
     "line,target_mz,ion,charge,label,mz,error_da,error_ppm,A,B,status\r\n"
-    "2,305.6,[M+H]+,1,first,305.007276451989,-0.592724,-1939.540,3,4,complete\r\n"
-    "2,305.6,[M+H]+,1,first,306.007276451989,0.407276,1332.711,3,5,complete\r\n"
-    "2,305.6,[M-H]-,-1,first,304.992723548011,-0.607276,-1987.161,3,6,complete\r\n"
-    "2,305.6,[M-H]-,-1,first,305.992723548011,0.392724,1285.090,3,7,complete\r\n"
-    "3,404.125,[M+H]+,1,,404.007276451989,-0.117724,-291.305,4,3,complete\r\n"
-    "3,404.125,[M-H]-,-1,,403.992723548011,-0.132276,-327.316,4,5,complete\r\n";
+    "2,305.6,[M+H]+,1,first,305.007276451989,0.592724,1943.310,3,4,complete\r\n"
+    "2,305.6,[M+H]+,1,first,306.007276451989,-0.407276,-1330.937,3,5,complete\r\n"
+    "2,305.6,[M-H]-,-1,first,304.992723548011,0.607276,1991.118,3,6,complete\r\n"
+    "2,305.6,[M-H]-,-1,first,305.992723548011,-0.392724,-1283.441,3,7,complete\r\n"
+    "3,404.125,[M+H]+,1,,404.007276451989,0.117724,291.390,4,3,complete\r\n"
+    "3,404.125,[M-H]-,-1,,403.992723548011,0.132276,327.423,4,5,complete\r\n";
 
 inline  // A CSV table's rows as fields; none of the example's fields is quoted.
     std::vector<std::vector<std::string>>
