@@ -158,7 +158,11 @@ bool TargetSearcher::SearchAround(const std::vector<double>& targets, SearchProg
         // The index answers a window in microseconds, so asking whether to
         // stop once a chunk keeps the answer as prompt as a pass's.
         if (progress.StopRequested()) return false;
+        constexpr std::size_t PrefetchAhead = 4;
         for (std::size_t w = 0; w < passResults.size(); ++w) {
+          if (w + PrefetchAhead < passResults.size()) {
+            index->Prefetch(passResults[w + PrefetchAhead].LowValue);
+          }
           HitList hits;
           const SearchOutcome outcome =
               index->Search(passResults[w].LowValue, passResults[w].HighValue, hits);
