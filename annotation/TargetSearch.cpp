@@ -158,10 +158,12 @@ bool TargetSearcher::SearchAround(const std::vector<double>& targets, SearchProg
         // The index answers a window in microseconds, so asking whether to
         // stop once a chunk keeps the answer as prompt as a pass's.
         if (progress.StopRequested()) return false;
-        constexpr std::size_t PrefetchAhead = 4;
         for (std::size_t w = 0; w < passResults.size(); ++w) {
-          if (w + PrefetchAhead < passResults.size()) {
-            index->Prefetch(passResults[w + PrefetchAhead].LowValue);
+          if (w + 8 < passResults.size()) {
+            index->Prefetch(passResults[w + 8].LowValue, RatioIndex::Fetch::Bucket);
+          }
+          if (w + 4 < passResults.size()) {
+            index->Prefetch(passResults[w + 4].LowValue, RatioIndex::Fetch::Entries);
           }
           HitList hits;
           const SearchOutcome outcome =

@@ -127,9 +127,14 @@ std::size_t RatioIndex::FirstEntry(double value) const {
   return static_cast<std::size_t>(first - m_entries.begin());
 }
 
-void RatioIndex::Prefetch(double low) const {
+void RatioIndex::Prefetch(double low, Fetch what) const {
+  const std::uint32_t bucket = m_buckets.Of(low);
+  if (what == Fetch::Bucket) {
+    __builtin_prefetch(m_bucketStarts.data() + bucket);
+    return;
+  }
   if (m_entries.empty()) return;
-  const std::uint32_t start = m_bucketStarts[m_buckets.Of(low)];
+  const std::uint32_t start = m_bucketStarts[bucket];
   __builtin_prefetch(m_entries.data() + std::min<std::size_t>(start, m_entries.size() - 1));
 }
 

@@ -45,10 +45,12 @@ class RatioIndex {
   SearchOutcome Search(double low, double high, HitList& hits) const;
 
   // Asks the processor to fetch where the Search of a window from `low`
-  // will look, to be called a few windows ahead of it: a run's windows
-  // land far apart in an index of megabytes, and each Search would
-  // otherwise wait for its memory. Changes nothing else.
-  void Prefetch(double low) const;
+  // will look, ahead of it: a run's windows land far apart in an index of
+  // megabytes, and each Search would otherwise wait for its memory. The
+  // bucket first, some windows ahead, then, fewer windows ahead, the
+  // entries it leads to (read from the bucket). Changes nothing else.
+  enum class Fetch { Bucket, Entries };
+  void Prefetch(double low, Fetch what) const;
 
  private:
   struct Entry {
