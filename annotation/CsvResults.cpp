@@ -125,9 +125,9 @@ std::optional<double> HitErrorPpm(const Hit& hit, double searchedMz) {
 
 void CsvResults::AppendHit(std::string& row, const Hit& hit, double searchedMz) const {
   // The fields are written into one buffer and appended at once: a table
-  // appends millions of hits, where appending each field, and each comma,
-  // on its own cost a fifth of making the rows. The counts are each at most
-  // "-32768".
+  // appends millions of hits, and each append, of a field or of a comma,
+  // checks the row's room and copies through a call. The counts are each at
+  // most "-32768".
   char text[NumberTextCapacity + 2 * FixedTextCapacity + MaxGroups * 7 + 16];
   char* end = WriteUnpadded(text, hit.Ratio);
   *end++ = ',';
