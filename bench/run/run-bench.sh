@@ -58,6 +58,6 @@ for form in glycan-run.dat glycan-run-wide.dat; do
         --ions "[M-H]-,[M-2H]2-" $isotopes --csv "run-$threads.csv" "$form"
     done
     cmp "run-1.csv" "run-$cores.csv"
-    echo "  the table: $(du -m "run-$cores.csv" | cut -f1) MB, the same on 1 and $cores threads"
+    echo "  the table: $(du -m "run-$cores.csv" | cut -f1) MiB, the same on 1 and $cores threads"
   done
 done
