@@ -1,7 +1,9 @@
 #include "annotation/CsvResults.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,11 +21,15 @@
 namespace kestrin {
 namespace {
 
+// NumberText without its blank before a number that is not negative.
+char* WriteUnpadded(char* out, double number) {
+  char* const end = WriteNumberText(out, number);
+  return out[0] == ' ' ? std::copy(out + 1, end, out) : end;
+}
+
 void AppendUnpadded(std::string& row, double number) {
   char text[NumberTextCapacity];
-  const char* end = WriteNumberText(text, number);
-  const char* start = text[0] == ' ' ? text + 1 : text;
-  row.append(start, static_cast<std::size_t>(end - start));
+  row.append(text, WriteUnpadded(text, number));
 }
 
 template <typename Integer>
@@ -139,46 +145,55 @@ std::optional<double> HitErrorPpm(const Hit& hit, double searchedMz) {
 }
 
 void CsvResults::AppendHit(std::string& row, const Hit& hit, double searchedMz) const {
-  AppendUnpadded(row, hit.Ratio);
-  row += ',';
-  AppendFixed(row, HitErrorDa(hit, searchedMz), 6);
-  row += ',';
-  if (const std::optional<double> ppm = HitErrorPpm(hit, searchedMz)) AppendFixed(row, *ppm, 3);
-  row += ',';
-  // The counts, each at most "-32768", and their commas, appended at once.
-  char counts[MaxGroups * 7];
-  char* end = counts;
+  // The fields are written into one buffer and appended at once: a table
+  // appends millions of hits, and each append, of a field or of a comma,
+  // checks the row's room and copies through a call. The counts are each at
+  // most "-32768".
+  char text[NumberTextCapacity + 2 * FixedTextCapacity + MaxGroups * 7 + 16];
+  char* end = WriteUnpadded(text, hit.Ratio);
+  *end++ = ',';
+  end = WriteFixedText(end, HitErrorDa(hit, searchedMz), 6);
+  *end++ = ',';
+  if (const std::optional<double> ppm = HitErrorPpm(hit, searchedMz)) {
+    end = WriteFixedText(end, *ppm, 3);
+  }
+  *end++ = ',';
   for (int k = 0; k < m_groupCount; ++k) {
     end = std::to_chars(end, end + 6, hit.Counts[k]).ptr;
     *end++ = ',';
   }
-  row.append(counts, end);
-  row += "complete";
+  constexpr std::string_view Complete = "complete";
+  end = std::copy(Complete.begin(), Complete.end(), end);
+  row.append(text, end);
 }
 
 void CsvResults::AppendSearchRows(std::string& rows, const Target& target,
                                   const TargetResult& result) const {
-  // The prefix is written once, then copied to the start of each row.
-  const std::size_t prefixStart = rows.size();
-  AppendRowPrefix(rows, target, &result);
-  const std::size_t prefixLength = rows.size() - prefixStart;
   if (result.Outcome == SearchOutcome::StoppedAtCapacity) {
+    AppendRowPrefix(rows, target, &result);
     rows.append(static_cast<std::size_t>(3 + m_groupCount), ',');
     rows += "stopped at 500\r\n";
     return;
   }
-  bool prefixUsed = false;
+  // The prefix is written at the first listed hit, then copied to the start
+  // of each row after it: most searches of a run list no hit, and write
+  // nothing.
+  std::size_t prefixStart = 0;
+  std::size_t prefixLength = 0;  // never 0 once written: it holds commas
   const HitList& hits = result.Hits;
   for (int i = 1; i <= hits.StoredCount(); ++i) {
     const Hit& hit = hits.Slot(i);
     if (!IsListedHit(hit, *result.Settings)) continue;
-    if (prefixUsed) rows.append(rows, prefixStart, prefixLength);
-    prefixUsed = true;
+    if (prefixLength == 0) {
+      prefixStart = rows.size();
+      AppendRowPrefix(rows, target, &result);
+      prefixLength = rows.size() - prefixStart;
+    } else {
+      rows.append(rows, prefixStart, prefixLength);
+    }
     AppendHit(rows, hit, target.Mz);
     rows += "\r\n";
   }
-  // A search that lists no hit writes nothing.
-  if (!prefixUsed) rows.resize(prefixStart);
 }
 
 void CsvResults::AppendScoredRows(std::string& rows, const Target& target,

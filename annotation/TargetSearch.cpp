@@ -164,6 +164,12 @@ bool TargetSearcher::SearchAround(const std::vector<double>& targets, SearchProg
         // stop once a chunk keeps the answer as prompt as a pass's.
         if (progress.StopRequested()) return false;
         for (std::size_t w = 0; w < passResults.size(); ++w) {
+          if (w + 8 < passResults.size()) {
+            index->Prefetch(passResults[w + 8].LowValue, RatioIndex::Fetch::Bucket);
+          }
+          if (w + 4 < passResults.size()) {
+            index->Prefetch(passResults[w + 4].LowValue, RatioIndex::Fetch::Entries);
+          }
           HitList hits;
           const SearchOutcome outcome =
               index->Search(passResults[w].LowValue, passResults[w].HighValue, hits);

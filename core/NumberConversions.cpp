@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace kestrin {
@@ -166,6 +167,56 @@ constexpr std::uint64_t PowerOfTen(int power) {
   return PowersOfTen[static_cast<std::size_t>(power)];
 }
 
+// RoundedTimesPowerOfTen into `whole`, false where it gives nothing: inline
+// in the writers below, which run for every number of a table, where the
+// optional's return through memory stalled each call.
+[[gnu::always_inline]] inline bool RoundScaled(double magnitude, int power, std::uint64_t& whole) {
+  if (!(magnitude >= 0) || !std::isfinite(magnitude) || power < 0 || power > 19) return false;
+  if (magnitude == 0) {
+    whole = 0;
+    return true;
+  }
+  // magnitude = m * 2^q exactly, m a whole number below 2^53 (read off
+  // the double's bits); m * 10^power is below 2^117, so the product and the
+  // halving below are exact in 128 bits.
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int q = (biased == 0 ? 1 : biased) - 1075;
+  __extension__ typedef unsigned __int128 Wide;
+  const Wide product = static_cast<Wide>(m) * PowerOfTen(power);
+  Wide scaled;
+  if (q >= 0) {
+    if (q >= 64 || (product >> (64 - q)) != 0) return false;
+    scaled = product << q;
+  } else {
+    const int shift = -q;
+    // Below a half: 0.
+    if (shift >= 118) {
+      whole = 0;
+      return true;
+    }
+    scaled = product >> shift;
+    const Wide rest = product - (scaled << shift);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+  }
+  if ((scaled >> 64) != 0) return false;
+  whole = static_cast<std::uint64_t>(scaled);
+  return true;
+}
+
+// "00" to "99", the digits of each number below 100, written two at a time.
+constexpr std::array<char, 200> DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // A number from 1e-4 to 1e15 rounded to 15 significant digits, worked out
 // in integers: Whole (10^14 to 10^15 - 1) times 10^(Exponent - 14).
 struct FifteenDigitNumber {
@@ -191,29 +242,29 @@ std::optional<FifteenDigitNumber> RoundedInIntegers(double magnitude) {
   int exponent = (binaryExponent * 78913) >> 18;
   if (magnitude >= Powers[static_cast<std::size_t>(exponent + 6)]) ++exponent;
   for (int attempt = 0; attempt < 3 && exponent >= -5 && exponent <= 14; ++attempt) {
-    std::optional<std::uint64_t> scaled = RoundedTimesPowerOfTen(magnitude, 14 - exponent);
-    if (!scaled) break;
-    if (*scaled > Beyond) {
+    std::uint64_t scaled = 0;
+    if (!RoundScaled(magnitude, 14 - exponent, scaled)) break;
+    if (scaled > Beyond) {
       ++exponent;
       continue;
     }
-    if (*scaled < Least) {
+    if (scaled < Least) {
       --exponent;
       continue;
     }
     // 10^14 is also what a number just below 10^e rounds to with e one too
     // high; then one more digit is still below 10^15.
-    if (*scaled == Least) {
-      const std::optional<std::uint64_t> finer = RoundedTimesPowerOfTen(magnitude, 15 - exponent);
-      if (finer && *finer < Beyond) {
+    if (scaled == Least) {
+      std::uint64_t finer = 0;
+      if (RoundScaled(magnitude, 15 - exponent, finer) && finer < Beyond) {
         scaled = finer;
         --exponent;
       }
     }
     // A rounding that carries into a 16th digit gives 10^15: the number
     // rounds to 1 followed by zeros, one exponent up.
-    if (*scaled == Beyond) return FifteenDigitNumber{Least, exponent + 1};
-    return FifteenDigitNumber{*scaled, exponent};
+    if (scaled == Beyond) return FifteenDigitNumber{Least, exponent + 1};
+    return FifteenDigitNumber{scaled, exponent};
   }
   return std::nullopt;
 }
@@ -252,19 +303,11 @@ bool IsWholeBelow1e15(double magnitude) {
 // Writes the 15 digits of `whole` (10^14 to 10^15 - 1) at out[0] to
 // out[14], two at a time.
 void WriteFifteenDigits(char* out, std::uint64_t whole) {
-  static constexpr std::array<char, 200> Pairs = [] {
-    std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-      pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-      pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-  }();
   for (int i = 13; i >= 1; i -= 2) {
     const auto pair = static_cast<std::size_t>(whole % 100);
     whole /= 100;
-    out[i] = Pairs[2 * pair];
-    out[i + 1] = Pairs[2 * pair + 1];
+    out[i] = DigitPairs[2 * pair];
+    out[i + 1] = DigitPairs[2 * pair + 1];
   }
   out[0] = static_cast<char>('0' + whole);
 }
@@ -297,35 +340,9 @@ char* WritePlainDigits(char* out, const FifteenDigitNumber& rounded) {
 }  // namespace
 
 std::optional<std::uint64_t> RoundedTimesPowerOfTen(double magnitude, int power) {
-  if (!(magnitude >= 0) || !std::isfinite(magnitude) || power < 0 || power > 19) {
-    return std::nullopt;
-  }
-  if (magnitude == 0) return 0;
-  // magnitude = m * 2^q exactly, m a whole number below 2^53 (read off
-  // the double's bits); m * 10^power is below 2^117, so the product and the
-  // halving below are exact in 128 bits.
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const auto biased = static_cast<int>(bits >> 52);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
-  const int q = (biased == 0 ? 1 : biased) - 1075;
-  __extension__ typedef unsigned __int128 Wide;
-  const Wide product = static_cast<Wide>(m) * PowerOfTen(power);
-  Wide whole;
-  if (q >= 0) {
-    if (q >= 64 || (product >> (64 - q)) != 0) return std::nullopt;
-    whole = product << q;
-  } else {
-    const int shift = -q;
-    // Below a half: 0.
-    if (shift >= 118) return 0;
-    whole = product >> shift;
-    const Wide rest = product - (whole << shift);
-    const Wide half = static_cast<Wide>(1) << (shift - 1);
-    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-  }
-  if ((whole >> 64) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(whole);
+  std::uint64_t whole = 0;
+  if (!RoundScaled(magnitude, power, whole)) return std::nullopt;
+  return whole;
 }
 
 char* WriteNumberText(char* out, double number) {
@@ -363,6 +380,48 @@ char* WriteNumberText(char* out, double number) {
   const int shown = std::abs(rounded.Exponent);
   if (shown < 10) *out++ = '0';
   return std::to_chars(out, out + 8, shown).ptr;
+}
+
+char* WriteFixedText(char* out, double number, int decimals) {
+  // Where the digits fit 64 bits they are worked out in integers, as the
+  // library would print them, without its cost.
+  std::uint64_t scaled = 0;
+  if (RoundScaled(std::fabs(number), decimals, scaled)) {
+    // A negative number that rounds to 0 is written without its sign.
+    if (number < 0 && scaled != 0) *out++ = '-';
+    // The digits right-aligned in `digits`, with zeros before them up to
+    // one whole digit and the decimals.
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    while (scaled >= 100) {
+      const auto pair = static_cast<std::size_t>(scaled % 100);
+      scaled /= 100;
+      *--first = DigitPairs[2 * pair + 1];
+      *--first = DigitPairs[2 * pair];
+    }
+    if (scaled >= 10) {
+      *--first = DigitPairs[2 * scaled + 1];
+      *--first = DigitPairs[2 * scaled];
+    } else {
+      *--first = static_cast<char>('0' + scaled);
+    }
+    while (end - first <= decimals) *--first = '0';
+    const char* const point = end - decimals;
+    while (first != point) *out++ = *first++;
+    if (decimals > 0) {
+      *out++ = '.';
+      while (first != end) *out++ = *first++;
+    }
+    return out;
+  }
+  char* const end =
+      std::to_chars(out, out + FixedTextCapacity, number, std::chars_format::fixed, decimals).ptr;
+  const std::string_view text(out, static_cast<std::size_t>(end - out));
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string_view::npos) {
+    return std::copy(out + 1, end, out);
+  }
+  return end;
 }
 
 std::string NumberText(double number) {

@@ -51,6 +51,15 @@ void AppendNumberText(std::string& out, double number);
 inline constexpr std::size_t NumberTextCapacity = 32;
 char* WriteNumberText(char* out, double number);
 
+// Writes `number` with `decimals` decimals (0 to 17) at `out`, which has
+// room for this many characters, and returns its end: locale-free, never in
+// exponent form, and without a minus sign on a number that shows as zero
+// ("-0.0000004" with 6 decimals is "0.000000"). The digits are those the
+// standard library prints, rounded from the exact value, halves to even.
+// (The longest text is 328: a sign, 309 digits, a point and 17 decimals.)
+inline constexpr std::size_t FixedTextCapacity = 400;
+char* WriteFixedText(char* out, double number, int decimals);
+
 // NumericValue(NumberText(number)): the number as its text reads back, that
 // is rounded to 15 significant digits (0 for infinities and NaN), worked
 // out without the text where forms' numbers lie.

@@ -45,6 +45,10 @@ std::optional<RatioIndex> RatioIndex::Build(const SearchSettings& settings,
   index.m_rowCount = CountedRowsOf(settings);
   index.m_variedCount = settings.VariedCount;
   index.m_maxCounts = settings.MaxCounts;
+  for (int k = 0; k < index.m_rowCount; ++k) {
+    index.m_bases[k] = static_cast<std::uint32_t>(settings.MaxCounts[k]) + 1;
+    index.m_reciprocals[k] = std::numeric_limits<std::uint64_t>::max() / index.m_bases[k] + 1;
+  }
   for (int k = index.m_rowCount; k < settings.VariedCount; ++k) {
     index.m_uncounted = std::min<std::uint64_t>(
         SaturatingProduct(index.m_uncounted, static_cast<std::uint64_t>(settings.MaxCounts[k]) + 1),
@@ -123,6 +127,17 @@ std::size_t RatioIndex::FirstEntry(double value) const {
   return static_cast<std::size_t>(first - m_entries.begin());
 }
 
+void RatioIndex::Prefetch(double low, Fetch what) const {
+  const std::uint32_t bucket = m_buckets.Of(low);
+  if (what == Fetch::Bucket) {
+    __builtin_prefetch(m_bucketStarts.data() + bucket);
+    return;
+  }
+  if (m_entries.empty()) return;
+  const std::uint32_t start = m_bucketStarts[bucket];
+  __builtin_prefetch(m_entries.data() + std::min<std::size_t>(start, m_entries.size() - 1));
+}
+
 SearchOutcome RatioIndex::Search(double low, double high, HitList& hits) const {
   // No ratio lies in an empty range, or in one with a NaN end.
   if (!(low <= high)) return SearchOutcome::Completed;
@@ -153,11 +168,19 @@ SearchOutcome RatioIndex::Search(double low, double high, HitList& hits) const {
       std::min<std::uint64_t>(found.size() * m_uncounted, static_cast<std::uint64_t>(MaxHits))));
   for (const Entry& entry : found) {
     Hit hit{entry.Ratio, {}};
+    // The ordinal's digits in the rows' bases, last row lowest. A quotient
+    // of a 32-bit number by a base of 2 or more is the high word of its
+    // product with the base's rounded-up 2^64 / base, exactly for every
+    // such number and base (Lemire, Kaser and Kurz, "Faster remainder by
+    // direct computation", 2019): a division each row cost more than the
+    // rest of a hit.
     std::uint32_t rest = entry.Ordinal;
     for (int k = m_rowCount - 1; k >= 0; --k) {
-      const auto base = static_cast<std::uint32_t>(m_maxCounts[k]) + 1;
-      hit.Counts[k] = static_cast<std::int16_t>(rest % base);
-      rest /= base;
+      __extension__ typedef unsigned __int128 Wide;
+      const auto quotient =
+          static_cast<std::uint32_t>((static_cast<Wide>(m_reciprocals[k]) * rest) >> 64);
+      hit.Counts[k] = static_cast<std::int16_t>(rest - quotient * m_bases[k]);
+      rest = quotient;
     }
     // One hit for each combination of the rows that add nothing, last row
     // fastest, all sharing the counted rows' ratio.

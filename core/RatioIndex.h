@@ -44,6 +44,14 @@ class RatioIndex {
   // once.
   SearchOutcome Search(double low, double high, HitList& hits) const;
 
+  // Asks the processor to fetch where the Search of a window from `low`
+  // will look, ahead of it: a run's windows land far apart in an index of
+  // megabytes, and each Search would otherwise wait for its memory. The
+  // bucket first, some windows ahead, then, fewer windows ahead, the
+  // entries it leads to (read from the bucket). Changes nothing else.
+  enum class Fetch { Bucket, Entries };
+  void Prefetch(double low, Fetch what) const;
+
  private:
   struct Entry {
     double Ratio;
@@ -61,6 +69,11 @@ class RatioIndex {
   int m_rowCount = 0;
   int m_variedCount = 0;
   std::array<std::int16_t, MaxGroups> m_maxCounts{};
+  // Each counted row's MaxCounts + 1 (2 or more: a counted row is varied),
+  // and 2^64 / that rounded up, by which an ordinal's digits are divided
+  // out with multiplications (see Search).
+  std::array<std::uint32_t, MaxGroups> m_bases{};
+  std::array<std::uint64_t, MaxGroups> m_reciprocals{};
   std::uint64_t m_uncounted = 1;  // saturated at MaxHits: no window takes more
   std::vector<Entry> m_entries;   // by ratio, then ordinal
   // The entries' ratios in about one bucket each; m_bucketStarts[b] is the

@@ -3,9 +3,12 @@
 # then ProteoWizard's txt2mzml), then times whole processes on it, each the
 # median of RUNS runs (/usr/bin/time): msconvert reading and rewriting the
 # file, and kestrin-report searching it as [M-H]- and [M-2H]2- at 10 ppm
-# with glycan-run.dat, without and with --isotopes, on one thread and on
-# every core. Prints wall seconds, peak memory and peaks a second, and
-# checks that every number of threads writes the same table.
+# with each form, without and with --isotopes, on one thread and on every
+# core. Prints wall seconds, peak memory and peaks a second, the size of
+# each table, and checks that every number of threads writes the same
+# table. The forms: glycan-run.dat, and glycan-run-wide.dat, which allows
+# five dHex instead of four: a table of about 200 MB (330 MB with isotopes),
+# where making the rows weighs more than searching.
 #
 #   bash bench/run/run-bench.sh [BUILD_DIR] [SPECTRA] [RUNS]
 #
@@ -23,7 +26,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$build/bench/kestrin-make-run" "$spectra" > run.txt
 txt2mzml run.txt run.mzML > /dev/null
-cp "$here/glycan-run.dat" "$here/groupformula.txt" .
+cp "$here/glycan-run.dat" "$here/glycan-run-wide.dat" "$here/groupformula.txt" .
 peaks=$(wc -l < run.txt)
 echo "run: $spectra spectra, $peaks peaks, $(du -m run.mzML | cut -f1) MB of mzML; $cores cores"
 
@@ -47,12 +50,14 @@ measure() {
 }
 
 measure "msconvert, mzML to mzML" msconvert run.mzML --outfile converted.mzML -o .
-for isotopes in "" --isotopes; do
-  for threads in 1 "$cores"; do
-    measure "kestrin-report ${isotopes:-without isotopes}, $threads thread(s)" \
-      "$build/bin/kestrin-report" --quiet --threads "$threads" --spectrum run.mzML --ppm 10 \
-      --ions "[M-H]-,[M-2H]2-" $isotopes --csv "run-$threads.csv" glycan-run.dat
+for form in glycan-run.dat glycan-run-wide.dat; do
+  for isotopes in "" --isotopes; do
+    for threads in 1 "$cores"; do
+      measure "${form%.dat} ${isotopes:-without isotopes}, $threads thread(s)" \
+        "$build/bin/kestrin-report" --quiet --threads "$threads" --spectrum run.mzML --ppm 10 \
+        --ions "[M-H]-,[M-2H]2-" $isotopes --csv "run-$threads.csv" "$form"
+    done
+    cmp "run-1.csv" "run-$cores.csv"
+    echo "  the table: $(du -m "run-$cores.csv" | cut -f1) MiB, the same on 1 and $cores threads"
   done
-  cmp "run-1.csv" "run-$cores.csv"
 done
-echo "the tables of 1 and $cores threads are the same, with and without isotopes"

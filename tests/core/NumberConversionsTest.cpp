@@ -282,5 +282,28 @@ TEST(AppendNumberText, AppendsTheText) {
   EXPECT_EQ(row, "a,-2.5 0.333333333333333");
 }
 
+// Every count of decimals, against the standard library's correctly
+// rounded printing, over magnitudes whose digits fit 64 bits and beyond
+// them; a negative number that shows as zero loses its sign.
+TEST(WriteFixedTextRandom, WritesTheDecimalsTheLibraryPrints) {
+  std::mt19937_64 random(18122026);
+  for (int i = 0; i < 200000; ++i) {
+    const double number = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
+                                     static_cast<int>(random() % 120) - 60);
+    const int decimals = static_cast<int>(random() % 18);
+    char printed[FixedTextCapacity];
+    const char* end =
+        std::to_chars(printed, printed + sizeof printed, number, std::chars_format::fixed, decimals)
+            .ptr;
+    std::string expected(printed, static_cast<std::size_t>(end - printed));
+    if (expected[0] == '-' && expected.find_first_not_of("-0.") == std::string::npos) {
+      expected.erase(0, 1);
+    }
+    char text[FixedTextCapacity];
+    ASSERT_EQ(std::string(text, WriteFixedText(text, number, decimals)), expected)
+        << number << " with " << decimals;
+  }
+}
+
 }  // namespace
 }  // namespace kestrin
