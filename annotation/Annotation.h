@@ -10,6 +10,7 @@
 #include "core/CountRules.h"
 #include "core/FormState.h"
 #include "core/IonType.h"
+#include "core/SearchSettings.h"
 #include "core/Tolerance.h"
 
 namespace kestrin {
@@ -33,6 +34,9 @@ struct AnnotationRequest {
   // How many threads search (WorkerPool): 1 searches on the calling
   // thread. The outputs are the same with any number.
   unsigned Threads = 1;
+  // The form's numbers derived once for the run (DeriveSearchSettings of
+  // Form, with the Rules), as MakeAnnotationRequest fills them in.
+  SearchSettings Settings = {};
 };
 
 enum class AnnotationOutcome {
