@@ -160,7 +160,7 @@ const RunSetting Settings[] = {
      .Number = nullptr},
     {.Option = "isotopes",
      .ValueName = {},
-     .Label = "I&sotopes",
+     .Label = "Rank by i&sotope fit",
      .Help = "Rank each target's compositions by how well their isotope envelopes fit the peaks "
              "around it, recognise the isotope peaks of those found, and add the columns rank, "
              "formula, isotope_score, isotope_error, composition and same_formula to the CSV "
@@ -366,7 +366,12 @@ const RunSetting Settings[] = {
      .Text = [](const AnnotationJob& job) { return LinesText(job.RuleTexts); },
      .Read =
          [](AnnotationJob& job, std::string_view text) {
-           job.RuleTexts.emplace_back(text);
+           job.RuleTexts.clear();
+           for (std::size_t start = 0; start < text.size();) {
+             const std::size_t end = std::min(text.find('\n', start), text.size());
+             job.RuleTexts.emplace_back(text.substr(start, end - start));
+             start = end + 1;
+           }
            return std::optional<std::string>();
          },
      .Number = nullptr},

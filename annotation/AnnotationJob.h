@@ -83,7 +83,7 @@ struct RunSetting {
   // empty list); lines are joined by '\n'. Reads back with Read.
   std::string (*Text)(const AnnotationJob& job);
   // Sets the value from its text (blanks around it ignored, empty unsets
-  // it; a Lines setting takes one line, appended). Returns the cause when
+  // it; a Lines setting takes one value a line). Returns the cause when
   // the text is no such value, the value being left as it was; the
   // limits are CheckSetting's.
   std::optional<std::string> (*Read)(AnnotationJob& job, std::string_view text);

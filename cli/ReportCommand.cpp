@@ -115,7 +115,11 @@ void AddJobOptions(CLI::App& app, AnnotationJob& job) {
         option = app.add_option_function<std::vector<std::string>>(
                         name,
                         [read](const std::vector<std::string>& texts) {
-                          for (const std::string& text : texts) read(text);
+                          std::string lines;
+                          for (const std::string& text : texts) {
+                            lines += (lines.empty() ? "" : "\n") + text;
+                          }
+                          read(lines);
                         },
                         std::string(setting.Help))
                      ->allow_extra_args(false);

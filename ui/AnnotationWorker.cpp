@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "annotation/Annotation.h"
+#include "annotation/AnnotationJob.h"
 #include "annotation/CsvResults.h"
 #include "annotation/ResultSink.h"
 #include "annotation/SpectrumSource.h"
 #include "annotation/SpectrumTargets.h"
 #include "annotation/TargetSearch.h"
 #include "annotation/TargetSource.h"
-#include "annotation/WorkerPool.h"
 #include "core/SearchProgress.h"
+#include "core/SearchSettings.h"
 #include "files/FileError.h"
 #include "files/PeakList.h"
 #include "spectra/SpectrumFile.h"
@@ -153,7 +154,7 @@ std::optional<QString> OpenTargets(const SpectrumRunRequest& request, RunTargets
   if (const std::optional<QString> problem = RequestProblem(request)) return problem;
   if (request.PeakList) {
     const std::vector<Peak> peaks = ReadPeakList(request.Path);
-    if (request.Isotopes) {
+    if (request.Job.Isotopes == IsotopeScoring::On) {
       for (const Peak& peak : peaks) {
         if (peak.Intensity) continue;
         return FileNameText(request.Path) +
@@ -167,22 +168,22 @@ std::optional<QString> OpenTargets(const SpectrumRunRequest& request, RunTargets
   } else {
     targets.File = OpenSpectrumFile(request.Path);
     targets.Spectra.emplace(*targets.File);
-    targets.Source = std::make_unique<SpectrumTargets>(*targets.Spectra, request.Selection);
+    targets.Source = std::make_unique<SpectrumTargets>(*targets.Spectra, request.Job.Selection);
   }
   return std::nullopt;
 }
 
 AnnotationRequest EngineRequest(const SpectrumRunRequest& request) {
-  const std::vector<IonType> ions = request.Ions.empty() && !request.IonsText.empty()
-                                        ? ParseIonTypes(request.IonsText)
-                                        : request.Ions;
-  AnnotationRequest annotation{request.Form,  Tolerance{request.Ppm, request.Da},
-                               ions,          std::nullopt,
-                               request.Rules, WorkerPool::HardwareThreads()};
-  if (request.Isotopes) {
-    annotation.Isotopes = IsotopeRequest{request.GroupFormulas, request.IsotopeErrors};
+  AnnotationJob job = request.Job;
+  (void)CheckJob(job);  // reads the ion types, which RequestProblem has checked
+  // The form's numbers, derived once for the run.
+  SearchSettings settings = DeriveSearchSettings(request.Form);
+  settings.Rules = request.Rules;
+  std::optional<IsotopeRequest> isotopes;
+  if (job.Isotopes == IsotopeScoring::On) {
+    isotopes = IsotopeRequest{request.GroupFormulas, job.IsotopeErrors};
   }
-  return annotation;
+  return MakeAnnotationRequest(job, request.Form, settings, std::move(isotopes));
 }
 
 SpectrumRunOutcome OutcomeOf(AnnotationOutcome outcome) {
@@ -223,7 +224,8 @@ SpectrumRunResult ExportRun(const SpectrumRunRequest& request, const std::string
   const AnnotationRequest annotation = EngineRequest(request);
   std::ostringstream unused;
   CsvResults csv(csvPath, unused, request.Form, opened.Source->OriginColumn(),
-                 opened.Source->DetailColumn(), !annotation.Ions.empty(), request.Isotopes);
+                 opened.Source->DetailColumn(), !annotation.Ions.empty(),
+                 request.Job.Isotopes == IsotopeScoring::On);
   const AnnotationOutcome outcome = Annotate(annotation, *opened.Source, {&csv}, progress);
   if (outcome == AnnotationOutcome::Stopped) {
     csv.Discard();
@@ -259,7 +261,9 @@ class TargetsAt : public TargetSource {
 SpectrumRunResult CandidatesRun(SpectrumRunRequest request, std::size_t position, double mz,
                                 SearchProgress& progress,
                                 const std::function<void(AnnotatedPeak)>& found) {
-  if (!request.PeakList) request.Selection.Scans = std::vector<PositionRange>{{position, position}};
+  if (!request.PeakList) {
+    request.Job.Selection.Scans = std::vector<PositionRange>{{position, position}};
+  }
   RunTargets opened;
   if (const std::optional<QString> problem = OpenTargets(request, opened)) return Failure(*problem);
   TargetsAt targets(*opened.Source, mz);

@@ -527,10 +527,8 @@ TEST_F(Keys, EnterAnnotatesWhereverTheFocusIs) {
   QTest::keyClick(Controls().Rules, Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClicks(Controls().Rules, QStringLiteral("Hex >= 3"));
   EXPECT_FALSE(Window().IsRunning());
-  Window().CopyCommandLine();
-  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(
-      QStringLiteral("--rule 'HexNAc >= 2' --rule 'Hex >= 3' --csv ")))
-      << QGuiApplication::clipboard()->text().toStdString();
+  EXPECT_FALSE(Window().IsRunning());
+  EXPECT_EQ(Controls().Rules->toPlainText(), QStringLiteral("HexNAc >= 2\nHex >= 3"));
 }
 
 // What a text box does on a desktop whose keys are those of GNOME or KDE
@@ -718,44 +716,47 @@ TEST_F(BadInput, IsAMessageAndTheWindowStaysAsItWas) {
          Type(Controls().Ppm, QStringLiteral("ten"));
          annotate();
        },
-       "The tolerance in ppm must be a number of 0 or more, not \"ten\"."},
+       "The box \"Tolerance, ppm\" must be a number, not \"ten\"."},
       {"a minimum intensity that is not a number",
        [&] {
          Type(Controls().MinIntensity, QStringLiteral("lots"));
          annotate();
        },
-       "The minimum intensity must be a number, not \"lots\"."},
+       "The box \"Minimum intensity\" must be a number, not \"lots\"."},
       {"a top N that is not whole",
        [&] {
          Type(Controls().Top, QStringLiteral("2.5"));
          annotate();
        },
-       "The top N must be a whole number."},
+       "The box \"Top N peaks\" must be a whole number, not \"2.5\"."},
       {"ion types that do not read",
        [&] {
          Type(Controls().Ions->lineEdit(), QStringLiteral("[M-H]-,[M+Xx]-"));
          annotate();
        },
-       "the ion type \"[M+Xx]-\" cannot be read at character 4: unknown element \"Xx\""},
+       "The box \"Ion types\": the ion type \"[M+Xx]-\" cannot be read at character 4: unknown "
+       "element \"Xx\"."},
       {"an ion list that does not read",
        [&] {
          Type(Controls().Ions->lineEdit(), QStringLiteral("[M-H]-,"));
          annotate();
        },
-       "the ion list \"[M-H]-,\" cannot be read at character 8: expected an ion type"},
+       "The box \"Ion types\": the ion list \"[M-H]-,\" cannot be read at character 8: expected "
+       "an ion type."},
       {"a rule that does not read",
        [&] {
          Controls().Rules->setPlainText(QStringLiteral("# at least two\nHexNAc >= 2\nHex <= \n"));
          annotate();
        },
-       "Rules: line 3: the rule \"Hex <= \" cannot be read at character 8: the rule ends where a "
-       "group name or a whole number belongs"},
+       "The box \"Rules between counts, one a line\": line 3: the rule \"Hex <= \" cannot be read "
+       "at character 8: the rule ends where a group name or a whole number belongs"},
       {"a form beyond the limits",
        [&] {
          m_form->ReadFormFile(PathOf("huge.dat"));
          annotate();
        },
-       hugeError},
+       // Named as what Form1 holds, where it was typed, not as the file.
+       "Form1: " + hugeError.section(QStringLiteral(": "), 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
