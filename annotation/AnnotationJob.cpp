@@ -468,7 +468,11 @@ std::optional<std::string> MissingFormulaTable(const AnnotationJob& job) {
 }
 
 std::optional<std::string> NothingToFind(const SearchSettings& settings) {
-  if (settings.GroupCount == 0) {
+  // The counted rows end at the first row after the first without a mass;
+  // with none of them weighing anything, every composition is the empty one.
+  bool weighs = false;
+  for (int k = 0; k < settings.GroupCount; ++k) weighs = weighs || settings.MassValues[k] != 0;
+  if (!weighs) {
     return "The form counts no group: its first row has no mass, so no composition can be "
            "found.";
   }

@@ -119,7 +119,8 @@ std::optional<SettingProblem> CheckJob(AnnotationJob& job);
 std::optional<std::string> MissingFormulaTable(const AnnotationJob& job);
 
 // Why no composition of the form can be found, before any search, or
-// nothing: the form counts no group (its first row has no mass), or a
+// nothing: the form counts no group (none of its counted rows has a
+// mass, as after Clear Form), or a
 // rule that no counts within the form's ranges keep. Each rule is taken
 // alone over the box of the counted groups' counts (from the minimum,
 // rounded up, to the maximum; 0 for groups beyond the varied rows): a

@@ -47,6 +47,15 @@ TEST(WindowArguments, EverySettingIsTakenAsKestrinReportTakesIt) {
   EXPECT_FALSE(parsed.Help);
 }
 
+TEST(WindowArguments, TheHelpListsEverySettingTheWindowTakes) {
+  const QString help = WindowHelpText(QStringLiteral("kestrin"));
+  for (const RunSetting& setting : RunSettings()) {
+    const QString option = QStringLiteral("--") + QString::fromLatin1(setting.Option);
+    EXPECT_EQ(help.contains(option + QLatin1Char(' ')), (setting.Places & InWindowLine) != 0)
+        << option.toStdString();
+  }
+}
+
 TEST(WindowArguments, QtsOwnOptionsAndNoneAtAllAreNoError) {
   WindowArguments parsed;
   EXPECT_EQ(ParseWindowArguments({}, parsed), std::nullopt);
