@@ -524,12 +524,12 @@ std::optional<std::string> NothingToFind(const SearchSettings& settings) {
 }
 
 AnnotationRequest MakeAnnotationRequest(const AnnotationJob& job, const FormState& form,
-                                        std::shared_ptr<const CountRules> rules,
+                                        const SearchSettings& settings,
                                         std::optional<IsotopeRequest> isotopes) {
-  AnnotationRequest request{
-      form, Tolerance{job.Ppm, job.Da}, job.Ions, std::move(isotopes), rules, JobThreads(job)};
-  request.Settings = DeriveSearchSettings(form);
-  request.Settings.Rules = std::move(rules);
+  AnnotationRequest request{form,           Tolerance{job.Ppm, job.Da},
+                            job.Ions,       std::move(isotopes),
+                            settings.Rules, JobThreads(job)};
+  request.Settings = settings;
   return request;
 }
 

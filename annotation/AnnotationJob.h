@@ -132,10 +132,11 @@ std::optional<std::string> MissingFormulaTable(const AnnotationJob& job);
 // contradict only one another are left for the search to find out.
 std::optional<std::string> NothingToFind(const SearchSettings& settings);
 
-// The request for Annotate of the job on `form`, its settings derived once
-// (DeriveSearchSettings, with the rules).
+// The request for Annotate of the job on `form`, with the form's numbers
+// as the run derived them once (DeriveSearchSettings of `form`, with the
+// run's rules read for its groups).
 AnnotationRequest MakeAnnotationRequest(const AnnotationJob& job, const FormState& form,
-                                        std::shared_ptr<const CountRules> rules,
+                                        const SearchSettings& settings,
                                         std::optional<IsotopeRequest> isotopes);
 
 // Whether a search of `a` finds what a search of `b` finds: the same

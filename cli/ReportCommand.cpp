@@ -288,13 +288,14 @@ RunOutcome Calculate(const Options& options, const FormState& form,
                                                     : RunOutcome::SomeAtCapacity;
 }
 
-RunOutcome Search(const Options& options, const FormState& state,
-                  std::optional<IsotopeRequest> isotopes,
-                  const std::shared_ptr<const CountRules>& rules, Targets& targets,
-                  Outputs& outputs, ConsoleHost& host) {
-  if (targets.Calculate) return Calculate(options, state, rules, *targets.Source, outputs, host);
+RunOutcome Search(const Options& options, const FormState& state, const SearchSettings& settings,
+                  std::optional<IsotopeRequest> isotopes, Targets& targets, Outputs& outputs,
+                  ConsoleHost& host) {
+  if (targets.Calculate) {
+    return Calculate(options, state, settings.Rules, *targets.Source, outputs, host);
+  }
   const AnnotationRequest request =
-      MakeAnnotationRequest(options.Job, state, rules, std::move(isotopes));
+      MakeAnnotationRequest(options.Job, state, settings, std::move(isotopes));
   switch (Annotate(request, *targets.Source, outputs.Sinks, host)) {
     case AnnotationOutcome::Complete:
       return RunOutcome::Complete;
@@ -323,13 +324,12 @@ FormState ReadFormWithTable(const Options& options, std::ostream& err) {
 // The formulas of the form's groups from --formulas, or from
 // "groupformula.txt" in the current directory (which the run has made
 // sure is there). The warnings go to `err`.
-GroupFormulas LoadGroupFormulas(const Options& options, const FormState& state, std::ostream& err) {
+GroupFormulas LoadGroupFormulas(const Options& options, const FormState& state,
+                                const SearchSettings& settings, std::ostream& err) {
   GroupFormulaTable table;
   const std::string tableName =
       options.Job.FormulaTablePath.empty() ? GroupFormulaFileName : options.Job.FormulaTablePath;
   table = LoadGroupFormulaTable(tableName);
-  const SearchSettings settings = DeriveSearchSettings(
-      options.Job.Ions.empty() ? state : ChargedAs(state, options.Job.Ions.front()));
   GroupFormulas formulas = MatchGroupFormulas(table, state, settings, tableName);
   for (const std::string& warning : formulas.Warnings) {
     err << CommandName << ": warning: " << warning << '\n';
@@ -342,9 +342,8 @@ GroupFormulas LoadGroupFormulas(const Options& options, const FormState& state, 
 // groups the form does not count is warned about on `err`. Throws
 // NotationError for a --rule, FileError for the file.
 std::shared_ptr<const CountRules> LoadRules(const Options& options, const FormState& state,
-                                            std::ostream& err) {
+                                            int groupCount, std::ostream& err) {
   if (options.Job.RulesPath.empty() && options.Job.RuleTexts.empty()) return nullptr;
-  const int groupCount = DeriveSearchSettings(state).GroupCount;
   CountRules rules;
   if (!options.Job.RulesPath.empty()) {
     rules = LoadCountRules(options.Job.RulesPath, state, groupCount);
@@ -457,9 +456,10 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
   // search; the outputs committed; the exit status.
   try {
     const FormState state = ReadFormWithTable(options, err);
-    std::shared_ptr<const CountRules> rules;
+    // The form's numbers, derived once for everything the run does.
+    SearchSettings settings = DeriveSearchSettings(state);
     try {
-      rules = LoadRules(options, state, err);
+      settings.Rules = LoadRules(options, state, settings.GroupCount, err);
     } catch (const NotationError& error) {
       err << CommandName << ": " << error.what() << " (see --help)\n";
       return ExitFailure;
@@ -470,7 +470,7 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     }
     GroupFormulas formulas;
     if (options.Isotopes() || options.SkylinePath)
-      formulas = LoadGroupFormulas(options, state, err);
+      formulas = LoadGroupFormulas(options, state, settings, err);
     std::optional<IsotopeRequest> isotopeRequest;
     if (options.Isotopes()) {
       isotopeRequest = IsotopeRequest{formulas.Rows, options.Job.IsotopeErrors};
@@ -491,7 +491,7 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
                        options.Quiet, std::chrono::steady_clock::now, stopSignal);
       host.SetSearchThreads(JobThreads(options.Job));
       const RunOutcome outcome =
-          Search(options, state, std::move(isotopeRequest), rules, targets, outputs, host);
+          Search(options, state, settings, std::move(isotopeRequest), targets, outputs, host);
       switch (outcome) {
         case RunOutcome::Complete:
         case RunOutcome::SomeAtCapacity:
