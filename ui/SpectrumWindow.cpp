@@ -637,7 +637,7 @@ std::vector<int> GroupsHeldAlike(const std::vector<const AnnotatedCandidate*>& l
 }  // namespace
 
 void SpectrumWindow::ShowAnnotations() {
-  const bool scored = m_shownRun && m_shownRun->Isotopes;
+  const bool scored = m_shownRun && m_shownRun->Job.Isotopes == IsotopeScoring::On;
   m_controls.LabelScore->setEnabled(scored);
   const double leastScore = m_controls.LabelScore->value();
   std::vector<PlotIsotopeMark> isotopes;

@@ -1064,8 +1064,8 @@ TEST_F(RunSettings, TheCopiedCommandOfAFormChangedInFormOneOffersToSaveItAndMake
   // Hex at most 3, typed into Form1 after its form was read.
   Type(m_form->Controls().Text3[0], QStringLiteral("3"));
   ASSERT_TRUE(AnnotateToEnd());
-  const QByteArray shown = Window().Csv();
-  ASSERT_FALSE(shown.isEmpty());
+  const std::string shown = ExportedCsv();
+  ASSERT_FALSE(shown.empty());
 
   // Declined: nothing copied, and the status line says why.
   QGuiApplication::clipboard()->clear();
@@ -1086,7 +1086,7 @@ TEST_F(RunSettings, TheCopiedCommandOfAFormChangedInFormOneOffersToSaveItAndMake
       QGuiApplication::clipboard()->text().endsWith(QStringLiteral(" ") + PathOf("hex3.dat")));
   EXPECT_EQ(RunCopiedCommand([this](const QStringList& a) { return RunReport(a); },
                              m_dir.File("native-glycans-annotated.csv")),
-            shown.toStdString());
+            shown);
 
   // The form is now in that file: no question the next time.
   m_platform.Questions.clear();
@@ -1105,14 +1105,14 @@ TEST_F(RunSettings, TheCopiedCommandIsOfTheRunShownNotOfTheBoxesEditedSince) {
       << command.toStdString();
   EXPECT_EQ(RunCopiedCommand([this](const QStringList& a) { return RunReport(a); },
                              m_dir.File("native-glycans-annotated.csv")),
-            Window().Csv().toStdString());
+            ExportedCsv());
 }
 
 // What can find nothing is said before any search; the results shown stay.
 TEST_F(RunSettings, AFormThatCanFindNothingIsAMessageAndTheResultsStay) {
   OpenExample();
   ASSERT_TRUE(AnnotateToEnd());
-  const QByteArray csv = Window().Csv();
+  const std::string csv = ExportedCsv();
   const std::vector<QStringList> peaks = PeakRows(*Controls().Peaks);
   struct Case {
     const char* Name;
@@ -1135,7 +1135,7 @@ TEST_F(RunSettings, AFormThatCanFindNothingIsAMessageAndTheResultsStay) {
     Click(Controls().Annotate);
     EXPECT_EQ(m_platform.Messages, QStringList{c.Message});
     EXPECT_FALSE(Window().IsRunning());
-    EXPECT_EQ(Window().Csv(), csv);
+    EXPECT_EQ(ExportedCsv(), csv);
     EXPECT_EQ(PeakRows(*Controls().Peaks), peaks);
     Controls().Rules->clear();
     m_form->ReadFormFile(PathOf("native-glycans.dat"));
