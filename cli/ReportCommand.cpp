@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "annotation/Annotation.h"
+#include "annotation/AnnotationJob.h"
 #include "annotation/CsvResults.h"
 #include "annotation/IsotopeScorer.h"
 #include "annotation/ReportDirectory.h"
@@ -20,7 +21,6 @@
 #include "annotation/SpectrumTargets.h"
 #include "annotation/TargetSearch.h"
 #include "annotation/TargetSource.h"
-#include "annotation/WorkerPool.h"
 #include "calculation/RunCalculation.h"
 #include "cli/ConsoleHost.h"
 #include "core/CountRules.h"
@@ -41,81 +41,108 @@
 namespace kestrin {
 namespace {
 
+// The run's own settings are the job's; the rest says what a run of
+// kestrin-report searches and where its results go.
 struct Options {
   std::string FormPath;
-  std::optional<std::string> TablePath;
   std::string OutputPath = FormState{}.OutputFile;
   bool Quiet = false;
   std::optional<double> Target;
   std::optional<std::string> TargetsPath;
-  std::optional<double> Ppm;
-  std::optional<double> Da;
   std::optional<std::string> CsvPath;
   std::optional<std::string> ReportDir;
   std::optional<std::string> SpectrumPath;
-  SpectrumSelection Spectra;
-  std::optional<std::string> IonsText;
-  std::vector<IonType> Ions;  // read from IonsText once the options are parsed
-  bool Isotopes = false;
-  std::optional<std::string> FormulasPath;
-  int IsotopeErrors = 0;
-  std::optional<std::string> RulesPath;
-  std::vector<std::string> RuleTexts;
   std::optional<std::string> SkylinePath;
-  unsigned Threads = WorkerPool::HardwareThreads();
+  AnnotationJob Job;
 
   std::optional<Tolerance> GivenTolerance() const {
-    if (!Ppm && !Da) return std::nullopt;
-    return Tolerance{Ppm, Da};
+    if (!Job.Ppm && !Job.Da) return std::nullopt;
+    return Tolerance{Job.Ppm, Job.Da};
   }
+  bool Isotopes() const { return Job.Isotopes == IsotopeScoring::On; }
 };
 
 // What the option parser cannot say: which options need one another.
 std::optional<std::string> CombinationProblem(const Options& options) {
   const bool hasTolerance = options.GivenTolerance().has_value();
+  const bool ions = !options.Job.IonsText.empty();
   if (options.Target && !hasTolerance) return "--target needs --ppm or --da";
   if (options.TargetsPath && !hasTolerance) return "--targets needs --ppm or --da";
   if (options.SpectrumPath && !hasTolerance) return "--spectrum needs --ppm or --da";
   if (hasTolerance && !options.Target && !options.TargetsPath && !options.SpectrumPath) {
     return "--ppm and --da need --target, --targets or --spectrum";
   }
-  for (const std::optional<double>& amount : {options.Ppm, options.Da}) {
-    if (amount && (!(*amount >= 0) || !std::isfinite(*amount))) {
-      return "the tolerance must be 0 or more";
-    }
-  }
-  if (options.IonsText && !options.Target && !options.TargetsPath && !options.SpectrumPath) {
+  if (ions && !options.Target && !options.TargetsPath && !options.SpectrumPath) {
     return "--ions needs --target, --targets or --spectrum";
   }
   // One report cannot hold the searches of several ion types.
-  if (options.IonsText && options.Target && !options.CsvPath) {
+  if (ions && options.Target && !options.CsvPath) {
     return "--target with --ions needs --csv for its results";
   }
   if (options.TargetsPath && !options.CsvPath && !options.ReportDir) {
     return "--targets needs --csv or --report-dir for its results";
   }
   if (options.SpectrumPath && !options.CsvPath) return "--spectrum needs --csv for its results";
-  if (options.Isotopes && !options.TargetsPath && !options.SpectrumPath) {
+  if (options.Isotopes() && !options.TargetsPath && !options.SpectrumPath) {
     return "--isotopes needs intensities: --spectrum, or --targets with an intensity on every line";
   }
-  if (options.FormulasPath && !options.Isotopes && !options.SkylinePath) {
+  if (!options.Job.FormulaTablePath.empty() && !options.Isotopes() && !options.SkylinePath) {
     return "--formulas needs --isotopes or --skyline";
   }
   // Skyline takes each precursor as a molecule and an adduct.
-  if (options.SkylinePath && !options.IonsText) return "--skyline needs --ions";
-  if (options.Spectra.MsLevel < 1) return "--ms-level must be 1 or more";
-  if (options.Spectra.Top && *options.Spectra.Top < 1) return "--top must be 1 or more";
-  if (options.Spectra.MinIntensity && !std::isfinite(*options.Spectra.MinIntensity)) {
-    return "--min-intensity must be a finite number";
-  }
+  if (options.SkylinePath && !ions) return "--skyline needs --ions";
   return std::nullopt;
+}
+
+// Each setting of the run as the option of its name, read by the setting
+// itself; its limits are checked with the job's, once every option is in.
+void AddJobOptions(CLI::App& app, AnnotationJob& job) {
+  for (const RunSetting& setting : RunSettings()) {
+    if ((setting.Places & InReport) == 0) continue;
+    const std::string name = "--" + std::string(setting.Option);
+    const auto read = [&job, &setting, name](const std::string& text) {
+      if (const auto cause = setting.Read(job, text)) {
+        throw CLI::ValidationError(ProblemText({&setting, *cause}, name));
+      }
+    };
+    CLI::Option* option = nullptr;
+    switch (setting.Kind) {
+      case SettingKind::Switch:
+        option = app.add_flag_callback(
+            name, [read] { read("1"); }, std::string(setting.Help));
+        break;
+      case SettingKind::Lines:
+        option = app.add_option_function<std::vector<std::string>>(
+                        name,
+                        [read](const std::vector<std::string>& texts) {
+                          std::string lines;
+                          for (const std::string& text : texts) {
+                            lines += (lines.empty() ? "" : "\n") + text;
+                          }
+                          read(lines);
+                        },
+                        std::string(setting.Help))
+                     ->allow_extra_args(false);
+        break;
+      case SettingKind::Number:
+      case SettingKind::WholeNumber:
+      case SettingKind::Text:
+      case SettingKind::File:
+        option = app.add_option_function<std::string>(name, read, std::string(setting.Help));
+        break;
+    }
+    if (!setting.ValueName.empty()) option->type_name(std::string(setting.ValueName));
+    if (!setting.Needs.empty()) option->needs("--" + std::string(setting.Needs));
+  }
 }
 
 // The table as the window would load it: "groupmass.txt" in the current
 // directory when it is there, an empty table when it is not. An explicit
 // --table file must exist.
 GroupMassTable LoadTable(const Options& options, std::ostream& err) {
-  if (options.TablePath) return LoadGroupMassTable(*options.TablePath);
+  if (!options.Job.GroupMassTablePath.empty()) {
+    return LoadGroupMassTable(options.Job.GroupMassTablePath);
+  }
   std::error_code ignored;
   if (!std::filesystem::exists(GroupMassFileName, ignored)) return {};
   try {
@@ -157,10 +184,10 @@ Targets OpenTargets(const Options& options, const FormState& state) {
   Targets targets;
   if (options.SpectrumPath) {
     targets.Spectra = OpenSpectrumFile(*options.SpectrumPath);
-    targets.Source = std::make_unique<SpectrumTargets>(*targets.Spectra, options.Spectra);
+    targets.Source = std::make_unique<SpectrumTargets>(*targets.Spectra, options.Job.Selection);
   } else if (options.TargetsPath) {
     const std::vector<ListedPeak> peaks = ReadPeakList(*options.TargetsPath);
-    if (options.Isotopes) {
+    if (options.Isotopes()) {
       for (const ListedPeak& peak : peaks) {
         if (peak.Intensity) continue;
         throw PeakListWithoutIntensity{*options.TargetsPath + ": line " +
@@ -174,7 +201,7 @@ Targets OpenTargets(const Options& options, const FormState& state) {
                           ? *options.Target
                           : (NumericValue(state.LowMass) + NumericValue(state.HighMass)) / 2;
     targets.Source = std::make_unique<ListedTargets>(SingleTarget(mz));
-    targets.Calculate = options.Ions.empty();
+    targets.Calculate = options.Job.Ions.empty();
   }
   return targets;
 }
@@ -189,8 +216,8 @@ struct Outputs {
     if (options.CsvPath) {
       Csv.emplace(
           *options.CsvPath, out, groupNames,
-          LayoutOf(source, options.Ions.empty() ? IonColumns::None : IonColumns::IonAndCharge,
-                   options.Isotopes ? IsotopeColumns::Scores : IsotopeColumns::None));
+          LayoutOf(source, options.Job.Ions.empty() ? IonColumns::None : IonColumns::IonAndCharge,
+                   options.Isotopes() ? IsotopeColumns::Scores : IsotopeColumns::None));
       Sinks.push_back(&*Csv);
     }
     if (options.ReportDir) {
@@ -241,7 +268,7 @@ RunOutcome Calculate(const Options& options, const FormState& form,
   settings.Rules = rules;
 
   CalculationResult calculated =
-      RunCheckedCalculation(state, settings, host, RunTuning{options.Threads});
+      RunCheckedCalculation(state, settings, host, RunTuning{JobThreads(options.Job)});
   switch (calculated.Outcome) {
     case CalculationOutcome::NotRun:
       return RunOutcome::Failed;
@@ -267,14 +294,16 @@ RunOutcome Calculate(const Options& options, const FormState& form,
                                                     : RunOutcome::SomeAtCapacity;
 }
 
-RunOutcome Search(const Options& options, const FormState& state,
-                  std::optional<IsotopeRequest> isotopes,
-                  const std::shared_ptr<const CountRules>& rules, Targets& targets,
-                  Outputs& outputs, ConsoleHost& host) {
-  if (targets.Calculate) return Calculate(options, state, rules, *targets.Source, outputs, host);
-  const AnnotationRequest request{state, *options.GivenTolerance(), options.Ions,
-                                  std::move(isotopes), rules};
-  switch (Annotate(request, *targets.Source, outputs.Sinks, host, RunTuning{options.Threads})) {
+RunOutcome Search(const Options& options, const FormState& state, const SearchSettings& settings,
+                  std::optional<IsotopeRequest> isotopes, Targets& targets, Outputs& outputs,
+                  ConsoleHost& host) {
+  if (targets.Calculate) {
+    return Calculate(options, state, settings.Rules, *targets.Source, outputs, host);
+  }
+  const AnnotationRequest request =
+      MakeAnnotationRequest(options.Job, state, settings, std::move(isotopes));
+  switch (
+      Annotate(request, *targets.Source, outputs.Sinks, host, RunTuning{JobThreads(options.Job)})) {
     case AnnotationOutcome::Complete:
       return RunOutcome::Complete;
     case AnnotationOutcome::SomeAtCapacity:
@@ -300,17 +329,14 @@ FormState ReadFormWithTable(const Options& options, std::ostream& err) {
 }
 
 // The formulas of the form's groups from --formulas, or from
-// "groupformula.txt" in the current directory when it is there; with
-// neither, no group has one. The warnings go to `err`.
-GroupFormulas LoadGroupFormulas(const Options& options, const FormState& state, std::ostream& err) {
+// "groupformula.txt" in the current directory (which the run has made
+// sure is there). The warnings go to `err`.
+GroupFormulas LoadGroupFormulas(const Options& options, const FormState& state,
+                                const SearchSettings& settings, std::ostream& err) {
   GroupFormulaTable table;
-  std::string tableName = options.FormulasPath.value_or(GroupFormulaFileName);
-  std::error_code ignored;
-  if (options.FormulasPath || std::filesystem::exists(GroupFormulaFileName, ignored)) {
-    table = LoadGroupFormulaTable(tableName);
-  }
-  const SearchSettings settings =
-      DeriveSearchSettings(options.Ions.empty() ? state : ChargedAs(state, options.Ions.front()));
+  const std::string tableName =
+      options.Job.FormulaTablePath.empty() ? GroupFormulaFileName : options.Job.FormulaTablePath;
+  table = LoadGroupFormulaTable(tableName);
   GroupFormulas formulas = MatchGroupFormulas(table, state, settings, tableName);
   for (const std::string& warning : formulas.Warnings) {
     err << CommandName << ": warning: " << warning << '\n';
@@ -323,12 +349,13 @@ GroupFormulas LoadGroupFormulas(const Options& options, const FormState& state, 
 // groups the form does not count is warned about on `err`. Throws
 // NotationError for a --rule, FileError for the file.
 std::shared_ptr<const CountRules> LoadRules(const Options& options, const FormState& state,
-                                            std::ostream& err) {
-  if (!options.RulesPath && options.RuleTexts.empty()) return nullptr;
-  const int groupCount = DeriveSearchSettings(state).GroupCount;
+                                            int groupCount, std::ostream& err) {
+  if (options.Job.RulesPath.empty() && options.Job.RuleTexts.empty()) return nullptr;
   CountRules rules;
-  if (options.RulesPath) rules = LoadCountRules(*options.RulesPath, state, groupCount);
-  for (const std::string& text : options.RuleTexts) {
+  if (!options.Job.RulesPath.empty()) {
+    rules = LoadCountRules(options.Job.RulesPath, state, groupCount);
+  }
+  for (const std::string& text : options.Job.RuleTexts) {
     rules.push_back(ParseCountRule(text, state, groupCount));
   }
   for (const CountRule& rule : rules) {
@@ -357,10 +384,6 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
   app.add_option("FORM.dat", options.FormPath, "The form data file to calculate")
       ->required()
       ->type_name("");
-  app.add_option("--table", options.TablePath,
-                 "Group-mass table to fill in masses by name (default: groupmass.txt in the "
-                 "current directory, if present)")
-      ->type_name("FILE");
   app.add_option("--output", options.OutputPath, "Report file to write (default: Masses.txt)")
       ->type_name("FILE");
   app.add_flag("--quiet", options.Quiet, "Print no progress lines");
@@ -371,12 +394,6 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
                                  "Search every peak of a peak list (m/z, intensity, label)")
                       ->type_name("FILE");
   target->excludes(targets);
-  app.add_option("--ppm", options.Ppm,
-                 "Tolerance N around each target, in ppm (with --da, the wider window applies)")
-      ->type_name("N");
-  app.add_option("--da", options.Da,
-                 "Tolerance N around each target, in Da (with --ppm, the wider window applies)")
-      ->type_name("N");
   app.add_option("--csv", options.CsvPath, "Write the hits as CSV to FILE (- for standard output)")
       ->type_name("FILE");
   app.add_option("--report-dir", options.ReportDir,
@@ -392,53 +409,6 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
              "picking, others are used as they are")
           ->type_name("FILE");
   spectrum->excludes(target)->excludes(targets);
-  app.add_option("--ms-level", options.Spectra.MsLevel,
-                 "With --spectrum: keep the spectra of this MS level (default 1)")
-      ->needs(spectrum)
-      ->type_name("N");
-  app.add_option_function<std::string>(
-         "--scans",
-         [&](const std::string& text) {
-           options.Spectra.Scans = ParsePositionList(text);
-           if (!options.Spectra.Scans) {
-             throw CLI::ValidationError("--scans", "\"" + text +
-                                                       "\" is not a list of spectrum positions "
-                                                       "such as 1,3-5");
-           }
-         },
-         "With --spectrum: keep the spectra at these 1-based positions in the file (1,3-5)")
-      ->needs(spectrum)
-      ->type_name("LIST");
-  app.add_option("--min-intensity", options.Spectra.MinIntensity,
-                 "With --spectrum: keep the peaks of at least this intensity")
-      ->needs(spectrum)
-      ->type_name("X");
-  app.add_option("--top", options.Spectra.Top,
-                 "With --spectrum: then keep each spectrum's N most intense peaks (of peaks tied "
-                 "in intensity, those of lower m/z)")
-      ->needs(spectrum)
-      ->type_name("N");
-  app.add_option("--ions", options.IonsText,
-                 "With --target, --targets or --spectrum: search each target as each of these "
-                 "ion types, such as \"[M+H]+,[M+Na]+,[M+2H]2+\" (the form's charge is not used)")
-      ->type_name("LIST");
-  auto* isotopes = app.add_flag(
-      "--isotopes", options.Isotopes,
-      "Rank each target's compositions by how well their isotope envelopes fit the peaks "
-      "around it, recognise the isotope peaks of those found, and add the columns rank, "
-      "formula, isotope_score, isotope_error, composition and same_formula to the CSV (needs "
-      "intensities: "
-      "--spectrum, or --targets with an intensity on every line)");
-  app.add_option("--formulas", options.FormulasPath,
-                 "With --isotopes or --skyline: the group-formula table, one name,formula a line "
-                 "(default: groupformula.txt in the current directory, if present)")
-      ->type_name("FILE");
-  app.add_option("--isotope-errors", options.IsotopeErrors,
-                 "With --isotopes: also search each target as the K-th isotope peak (K = 1 to "
-                 "this, at most 3) of an ion whose lower peaks were not picked (default 0)")
-      ->needs(isotopes)
-      ->check(CLI::Range(0, 3))
-      ->type_name("K");
   app.add_option("--skyline", options.SkylinePath,
                  "With --ions: also write a Skyline small-molecule transition list to FILE, one "
                  "precursor per composition found (with --isotopes, per peak's rank-1 "
@@ -446,24 +416,7 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
                  "charge and m/z, and the spectrum's retention time; compositions without a "
                  "formula are left out")
       ->type_name("FILE");
-  app.add_option("--rules", options.RulesPath,
-                 "Keep only the compositions that keep every rule of FILE, one a line (lines "
-                 "starting with # are skipped), as --rule")
-      ->type_name("FILE");
-  app.add_option("--rule", options.RuleTexts,
-                 "Keep only the compositions that keep this rule between the counted groups' "
-                 "counts, such as \"NeuAc + NeuGc <= HexNAc - 2\": two sums of whole numbers, "
-                 "names and numbers times names (2 NeuAc or 2*NeuAc) compared by <=, >=, <, > or "
-                 "=; a name holding anything but letters, digits and _ goes between double quotes "
-                 "(repeatable; after those of --rules)")
-      ->allow_extra_args(false)
-      ->type_name("EXPR");
-  app.add_option("--threads", options.Threads,
-                 "Search on N threads (default: one for each core; 1 searches on one): the targets "
-                 "of --targets or --spectrum, and the tables of a large search; the outputs are "
-                 "the same with any number")
-      ->check(CLI::Range(1u, 1024u))
-      ->type_name("N");
+  AddJobOptions(app, options.Job);
   app.footer(
       "Exit status:\n"
       "  0  the report (and CSV) is complete\n"
@@ -489,11 +442,18 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     err << CommandName << ": " << *problem << " (see --help)\n";
     return ExitFailure;
   }
-  if (options.IonsText) {
-    try {
-      options.Ions = ParseIonTypes(*options.IonsText);
-    } catch (const NotationError& error) {
-      err << CommandName << ": " << error.what() << " (see --help)\n";
+  if (const auto problem = CheckJob(options.Job)) {
+    err << CommandName << ": "
+        << ProblemText(*problem, "--" + std::string(problem->Setting->Option)) << " (see --help)\n";
+    return ExitFailure;
+  }
+  // Without a table no composition has a formula: the scores and the list
+  // would be empty.
+  if (options.Isotopes() || options.SkylinePath) {
+    if (MissingFormulaTable(options.Job)) {
+      err << CommandName << ": " << (options.Isotopes() ? "--isotopes" : "--skyline")
+          << " needs a group-formula table: give --formulas, or put " << GroupFormulaFileName
+          << " in the current directory (see --help)\n";
       return ExitFailure;
     }
   }
@@ -503,21 +463,25 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
   // search; the outputs committed; the exit status.
   try {
     const FormState state = ReadFormWithTable(options, err);
-    std::shared_ptr<const CountRules> rules;
+    // The form's numbers, derived once for everything the run does.
+    SearchSettings settings = DeriveSearchSettings(state);
     try {
-      rules = LoadRules(options, state, err);
+      settings.Rules = LoadRules(options, state, settings.GroupCount, err);
     } catch (const NotationError& error) {
       err << CommandName << ": " << error.what() << " (see --help)\n";
       return ExitFailure;
     }
-    if (const auto problem = SearchLimitsProblem(state, options.Ions)) {
+    if (const auto problem = SearchLimitsProblem(state, options.Job.Ions)) {
       err << CommandName << ": " << options.FormPath << ": " << *problem << '\n';
       return ExitFailure;
     }
     GroupFormulas formulas;
-    if (options.Isotopes || options.SkylinePath) formulas = LoadGroupFormulas(options, state, err);
+    if (options.Isotopes() || options.SkylinePath)
+      formulas = LoadGroupFormulas(options, state, settings, err);
     std::optional<IsotopeRequest> isotopeRequest;
-    if (options.Isotopes) isotopeRequest = IsotopeRequest{formulas.Rows, options.IsotopeErrors};
+    if (options.Isotopes()) {
+      isotopeRequest = IsotopeRequest{formulas.Rows, options.Job.IsotopeErrors};
+    }
     Targets targets;
     try {
       targets = OpenTargets(options, state);
@@ -536,7 +500,7 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       ConsoleHost host(options.CsvPath == "-" ? reportName : out, err, lines,
                        std::chrono::steady_clock::now, stopSignal);
       const RunOutcome outcome =
-          Search(options, state, std::move(isotopeRequest), rules, targets, outputs, host);
+          Search(options, state, settings, std::move(isotopeRequest), targets, outputs, host);
       switch (outcome) {
         case RunOutcome::Complete:
         case RunOutcome::SomeAtCapacity:

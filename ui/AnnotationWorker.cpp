@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "annotation/Annotation.h"
+#include "annotation/AnnotationJob.h"
 #include "annotation/CsvResults.h"
 #include "annotation/ResultSink.h"
 #include "annotation/SpectrumSource.h"
 #include "annotation/SpectrumTargets.h"
 #include "annotation/TargetSearch.h"
 #include "annotation/TargetSource.h"
-#include "annotation/WorkerPool.h"
 #include "core/SearchProgress.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
@@ -154,7 +154,7 @@ std::optional<QString> OpenTargets(const SpectrumRunRequest& request, RunTargets
   if (const std::optional<QString> problem = RequestProblem(request)) return problem;
   if (request.PeakList) {
     const std::vector<ListedPeak> peaks = ReadPeakList(request.Path);
-    if (request.Isotopes) {
+    if (request.Job.Isotopes == IsotopeScoring::On) {
       for (const ListedPeak& peak : peaks) {
         if (peak.Intensity) continue;
         return FileNameText(request.Path) +
@@ -168,21 +168,21 @@ std::optional<QString> OpenTargets(const SpectrumRunRequest& request, RunTargets
   } else {
     targets.File = OpenSpectrumFile(request.Path);
     targets.Spectra.emplace(*targets.File);
-    targets.Source = std::make_unique<SpectrumTargets>(*targets.Spectra, request.Selection);
+    targets.Source = std::make_unique<SpectrumTargets>(*targets.Spectra, request.Job.Selection);
   }
   return std::nullopt;
 }
 
 AnnotationRequest EngineRequest(const SpectrumRunRequest& request) {
-  const std::vector<IonType> ions = request.Ions.empty() && !request.IonsText.empty()
-                                        ? ParseIonTypes(request.IonsText)
-                                        : request.Ions;
-  AnnotationRequest annotation{request.Form, Tolerance{request.Ppm, request.Da}, ions, std::nullopt,
-                               request.Rules};
-  if (request.Isotopes) {
-    annotation.Isotopes = IsotopeRequest{request.GroupFormulas, request.IsotopeErrors};
+  AnnotationJob job = request.Job;
+  (void)CheckJob(job);  // reads the ion types, which RequestProblem has checked
+  SearchSettings settings = DeriveSearchSettings(request.Form);
+  settings.Rules = request.Rules;
+  std::optional<IsotopeRequest> isotopes;
+  if (job.Isotopes == IsotopeScoring::On) {
+    isotopes = IsotopeRequest{request.GroupFormulas, job.IsotopeErrors};
   }
-  return annotation;
+  return MakeAnnotationRequest(job, request.Form, settings, std::move(isotopes));
 }
 
 // The counted groups' names, which name the compositions.
@@ -190,8 +190,10 @@ std::vector<std::string> GroupNames(const SpectrumRunRequest& request) {
   return CountedGroupNames(request.Form, DeriveSearchSettings(request.Form));
 }
 
-// The run's tuning: every core.
-RunTuning WindowTuning() { return RunTuning{WorkerPool::HardwareThreads()}; }
+// The run's tuning, as its job gives it.
+RunTuning WindowTuning(const SpectrumRunRequest& request) {
+  return RunTuning{JobThreads(request.Job)};
+}
 
 SpectrumRunOutcome OutcomeOf(AnnotationOutcome outcome) {
   switch (outcome) {
@@ -216,8 +218,8 @@ SpectrumRunResult ShowRun(const SpectrumRunRequest& request, SearchProgress& pro
                           CandidatesKept::Best);
   HandedOverTargets targets(*opened.Source, opened.Spectra ? &*opened.Spectra : nullptr, peaks,
                             handOver);
-  const AnnotationOutcome outcome =
-      Annotate(EngineRequest(request), targets, {&peaks, &targets}, progress, WindowTuning());
+  const AnnotationOutcome outcome = Annotate(EngineRequest(request), targets, {&peaks, &targets},
+                                             progress, WindowTuning(request));
   if (outcome == AnnotationOutcome::Stopped) peaks.Discard();
   return {OutcomeOf(outcome), {}};
 }
@@ -233,9 +235,10 @@ SpectrumRunResult ExportRun(const SpectrumRunRequest& request, const std::string
   CsvResults csv(csvPath, unused, GroupNames(request),
                  LayoutOf(*opened.Source,
                           annotation.Ions.empty() ? IonColumns::None : IonColumns::IonAndCharge,
-                          request.Isotopes ? IsotopeColumns::Scores : IsotopeColumns::None));
+                          request.Job.Isotopes == IsotopeScoring::On ? IsotopeColumns::Scores
+                                                                     : IsotopeColumns::None));
   const AnnotationOutcome outcome =
-      Annotate(annotation, *opened.Source, {&csv}, progress, WindowTuning());
+      Annotate(annotation, *opened.Source, {&csv}, progress, WindowTuning(request));
   if (outcome == AnnotationOutcome::Stopped) {
     csv.Discard();
   } else {
@@ -270,7 +273,9 @@ class TargetsAt : public TargetSource {
 SpectrumRunResult CandidatesRun(SpectrumRunRequest request, std::size_t position, double mz,
                                 SearchProgress& progress,
                                 const std::function<void(AnnotatedPeak)>& found) {
-  if (!request.PeakList) request.Selection.Scans = std::vector<PositionRange>{{position, position}};
+  if (!request.PeakList) {
+    request.Job.Selection.Scans = std::vector<PositionRange>{{position, position}};
+  }
   RunTargets opened;
   if (const std::optional<QString> problem = OpenTargets(request, opened)) return Failure(*problem);
   TargetsAt targets(*opened.Source, mz);
@@ -279,7 +284,7 @@ SpectrumRunResult CandidatesRun(SpectrumRunRequest request, std::size_t position
                           CandidatesKept::All);
   peaks.BeginSpectrum(position);
   const AnnotationOutcome outcome =
-      Annotate(EngineRequest(request), targets, {&peaks}, progress, WindowTuning());
+      Annotate(EngineRequest(request), targets, {&peaks}, progress, WindowTuning(request));
   if (outcome != AnnotationOutcome::Stopped) {
     std::vector<AnnotatedPeak> taken = peaks.TakePeaks();
     if (!taken.empty()) found(std::move(taken.front()));

@@ -261,7 +261,9 @@ void Form1::Load(StartUpHint hint) {
 }
 
 void Form1::Start(const WindowArguments& arguments) {
-  if (arguments.TablePath) UseGroupMassTable(*arguments.TablePath);
+  if (!arguments.Job.GroupMassTablePath.empty()) {
+    UseGroupMassTable(FileNameText(arguments.Job.GroupMassTablePath));
+  }
   Load(arguments.SpectrumPath ? StartUpHint::SpectrumWindowStatus : StartUpHint::MessageBox);
   if (arguments.FormPath) ReadFormFile(*arguments.FormPath);
   if (arguments.SpectrumPath) {
@@ -289,6 +291,7 @@ SpectrumWindow& Form1::ShowSpectrumWindow() {
     // Annotate takes the form as it stands then, as Calculate does.
     context.Form = [this] { return m_state; };
     context.FormPath = [this] { return m_formPath; };
+    context.FormSaved = [this](const QString& path) { m_formPath = path; };
     context.Formulas = m_formulas;
     context.FormulaTablePath = m_formulasPath;
     context.GroupMassTablePath = m_table.Entries.empty() ? std::string() : m_tablePath;

@@ -3,8 +3,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
+class QSettings;
 class QWidget;
 
 namespace kestrin {
@@ -73,6 +75,11 @@ class Platform {
                                                  const FileDialogRequest& request) = 0;
   virtual std::optional<QString> AskSaveFileName(QWidget* parent,
                                                  const FileDialogRequest& request) = 0;
+  // A question with Yes and No; true for Yes.
+  virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
+
+  // Where the windows remember their settings between sessions.
+  virtual std::unique_ptr<QSettings> RememberedSettings() = 0;
 
   // Milliseconds on a clock that only goes forward, from any start: what
   // paces the repaints of a running calculation.

@@ -3,8 +3,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <string_view>
 
@@ -13,22 +11,6 @@
 
 namespace kestrin {
 namespace {
-
-// The shortest text that reads back as the number, locale-free.
-QString NumberArgument(double number) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, number).ptr;
-  return QString::fromLatin1(text, end - text);
-}
-
-QString PositionList(const std::vector<PositionRange>& ranges) {
-  QStringList items;
-  for (const PositionRange& range : ranges) {
-    items << (range.First == range.Last ? QString::number(range.First)
-                                        : QStringLiteral("%1-%2").arg(range.First).arg(range.Last));
-  }
-  return items.join(QLatin1Char(','));
-}
 
 // A path as an argument that kestrin-report cannot take for an option.
 QString PathArgument(const QString& text) {
@@ -59,37 +41,24 @@ QString ShellWord(const QString& argument) {
 
 }  // namespace
 
+QString PanelBoxName(const RunSetting& setting) {
+  QString label = Latin1Text(std::string(setting.Label));
+  label.remove(QLatin1Char('&'));
+  return QStringLiteral("The box \"%1\"").arg(label);
+}
+
 std::optional<QString> RequestProblem(const SpectrumRunRequest& request) {
-  if (!request.Ppm && !request.Da) {
-    return QStringLiteral("The run needs a tolerance in ppm or in Da.");
+  AnnotationJob job = request.Job;
+  if (!job.Ppm && !job.Da) return QStringLiteral("The run needs a tolerance in ppm or in Da.");
+  // A peak list has no spectra to select from.
+  if (request.PeakList) job.Selection = {};
+  if (job.Isotopes == IsotopeScoring::Off) job.IsotopeErrors = 0;
+  if (const auto problem = CheckJob(job)) {
+    return PanelBoxName(*problem->Setting) + Latin1Text(problem->Cause) + QLatin1Char('.');
   }
-  for (const std::optional<double>& amount : {request.Ppm, request.Da}) {
-    if (amount && (!(*amount >= 0) || !std::isfinite(*amount))) {
-      return QStringLiteral("The tolerance must be 0 or more.");
-    }
+  if (const auto problem = SearchLimitsProblem(request.Form, job.Ions)) {
+    return Latin1Text(*problem);
   }
-  if (request.Isotopes && (request.IsotopeErrors < 0 || request.IsotopeErrors > 3)) {
-    return QStringLiteral("The isotope errors must be 0 to 3.");
-  }
-  if (!request.PeakList) {
-    const SpectrumSelection& selection = request.Selection;
-    if (selection.MsLevel < 1) return QStringLiteral("The MS level must be 1 or more.");
-    if (selection.Top && *selection.Top < 1) {
-      return QStringLiteral("The number of most intense peaks to keep must be 1 or more.");
-    }
-    if (selection.MinIntensity && !std::isfinite(*selection.MinIntensity)) {
-      return QStringLiteral("The minimum intensity must be a finite number.");
-    }
-  }
-  std::vector<IonType> ions = request.Ions;
-  if (ions.empty() && !request.IonsText.empty()) {
-    try {
-      ions = ParseIonTypes(request.IonsText);
-    } catch (const NotationError& error) {
-      return Latin1Text(error.what());
-    }
-  }
-  if (const auto problem = SearchLimitsProblem(request.Form, ions)) return Latin1Text(*problem);
   return std::nullopt;
 }
 
@@ -109,45 +78,30 @@ QString DefaultCsvPath(const SpectrumRunRequest& request) {
 
 QString CommandLine(const SpectrumRunRequest& request, const QString& formPath,
                     const QString& csvPath) {
+  const AnnotationJob& job = request.Job;
+  const bool isotopes = job.Isotopes == IsotopeScoring::On;
   QStringList arguments = {QStringLiteral("kestrin-report")};
   arguments << (request.PeakList ? QStringLiteral("--targets") : QStringLiteral("--spectrum"))
             << PathArgument(FileNameText(request.Path));
-  if (request.Ppm) arguments << QStringLiteral("--ppm") << NumberArgument(*request.Ppm);
-  if (request.Da) arguments << QStringLiteral("--da") << NumberArgument(*request.Da);
-  if (!request.IonsText.empty()) {
-    arguments << QStringLiteral("--ions") << Latin1Text(request.IonsText);
-  }
-  if (request.Isotopes) {
-    arguments << QStringLiteral("--isotopes");
-    if (request.IsotopeErrors > 0) {
-      arguments << QStringLiteral("--isotope-errors") << QString::number(request.IsotopeErrors);
+  for (const RunSetting& setting : RunSettings()) {
+    if ((setting.Places & InReport) == 0) continue;
+    if (setting.Needs == "spectrum" && request.PeakList) continue;
+    if (setting.Needs == "isotopes" && !isotopes) continue;
+    // kestrin-report refuses a formula table that no isotope score uses.
+    if (setting.Option == "formulas" && !isotopes) continue;
+    const std::string text = setting.Text(job);
+    if (text.empty()) continue;
+    const QString option = QStringLiteral("--") + Latin1Text(std::string(setting.Option));
+    if (setting.Kind == SettingKind::Switch) {
+      arguments << option;
+      continue;
     }
-  }
-  if (!request.PeakList) {
-    const SpectrumSelection& selection = request.Selection;
-    const SpectrumSelection defaults;
-    if (selection.MsLevel != defaults.MsLevel) {
-      arguments << QStringLiteral("--ms-level") << QString::number(selection.MsLevel);
-    }
-    if (selection.Scans) arguments << QStringLiteral("--scans") << PositionList(*selection.Scans);
-    if (selection.MinIntensity) {
-      arguments << QStringLiteral("--min-intensity") << NumberArgument(*selection.MinIntensity);
-    }
-    if (selection.Top) arguments << QStringLiteral("--top") << QString::number(*selection.Top);
-  }
-  if (!request.GroupMassTablePath.empty()) {
-    arguments << QStringLiteral("--table")
-              << PathArgument(FileNameText(request.GroupMassTablePath));
-  }
-  // kestrin-report refuses a formula table that no isotope score uses.
-  if (request.Isotopes && !request.FormulaTablePath.empty()) {
-    arguments << QStringLiteral("--formulas")
-              << PathArgument(FileNameText(request.FormulaTablePath));
-  }
-  if (request.Rules) {
-    for (const CountRule& rule : *request.Rules) {
-      arguments << QStringLiteral("--rule") << Latin1Text(rule.Text);
-    }
+    const QStringList values =
+        setting.Kind == SettingKind::Lines
+            ? Latin1Text(text).split(QLatin1Char('\n'))
+            : QStringList{setting.Kind == SettingKind::File ? PathArgument(FileNameText(text))
+                                                            : Latin1Text(text)};
+    for (const QString& value : values) arguments << option << value;
   }
   arguments << QStringLiteral("--csv")
             << PathArgument(csvPath.isEmpty() ? DefaultCsvPath(request) : csvPath)

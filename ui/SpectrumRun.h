@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "annotation/AnnotationJob.h"
 #include "annotation/SpectrumSelection.h"
 #include "core/CountRules.h"
 #include "core/ElementMasses.h"
@@ -26,36 +27,26 @@ struct SpectrumRunRequest {
   std::string Path;
   bool PeakList = false;  // see IsPeakListPath
   FormState Form;         // with the masses of its groups filled in
-  // The tolerance around each peak; at least one is given.
-  std::optional<double> Ppm;
-  std::optional<double> Da;
-  // The ion types as typed ("[M-H]-,[M-2H]2-"), empty for the form's own
-  // charge, and as read (ParseIonTypes; a run with none reads IonsText).
-  std::string IonsText;
-  std::vector<IonType> Ions;
-  // Isotope scores, and how many isotope errors (0 to 3) each peak is also
-  // searched with.
-  bool Isotopes = false;
-  int IsotopeErrors = 0;
-  // The formula of each counted group (MatchGroupFormulas), for isotope
-  // scores and the candidates' formulas; nothing for a group without one.
+  // The run's settings, as kestrin-report takes them. Its ion types are
+  // read (CheckJob) when the request is checked.
+  AnnotationJob Job;
+  // Derived from the job for the form, once: the formula of each counted
+  // group (MatchGroupFormulas), for isotope scores and the candidates'
+  // formulas, nothing for a group without one; and the job's rules read
+  // for the form's groups, none when null.
   std::array<std::optional<ElementFormula>, MaxGroups> GroupFormulas{};
-  // Which spectra, and which of their peaks, become targets; unused for a
-  // peak list.
-  SpectrumSelection Selection;
-  std::shared_ptr<const CountRules> Rules;  // none when null
-  // The tables the form's masses and the formulas came from, for the
-  // command line; empty when none was used.
-  std::string GroupMassTablePath;
-  std::string FormulaTablePath;
+  std::shared_ptr<const CountRules> Rules;
 };
 
+// The name the spectrum window gives a setting in a message: its box in
+// the settings panel, as `The box "Top N peaks"`.
+QString PanelBoxName(const RunSetting& setting);
+
 // What in the request's settings keeps it from being run, as one sentence
-// for the user, or nothing: no tolerance, or one below 0 or not finite;
-// isotope errors outside 0 to 3; an MS level or a number of most intense
-// peaks below 1, or a minimum intensity that is not finite (these three
-// only for a spectra file); ion types that do not read; a form outside
-// SearchLimitsProblem for its ion types. The files are not looked at.
+// for the user, or nothing: no tolerance; a setting outside its limits
+// (CheckJob, the spectrum selection only for a spectra file), named as its
+// box in the settings panel; a form outside SearchLimitsProblem for its ion
+// types. The files are not looked at.
 std::optional<QString> RequestProblem(const SpectrumRunRequest& request);
 
 // Whether a file is searched as a peak list rather than a spectra file:
@@ -71,14 +62,13 @@ QString DefaultCsvPath(const SpectrumRunRequest& request);
 
 // The kestrin-report command that writes, for the form saved at
 // `formPath`, the table the run makes:
-//   kestrin-report --spectrum FILE | --targets FILE  [--ppm N] [--da N]
-//     [--ions LIST] [--isotopes [--isotope-errors K] [--formulas FILE]]
-//     [--ms-level N] [--scans LIST] [--min-intensity X] [--top N]
-//     [--table FILE] [--rule EXPR]... --csv CSV FORM
-// Each setting appears only where kestrin-report takes it (the spectrum
-// selection with --spectrum, --formulas and --isotope-errors with
-// --isotopes) and only when it differs from kestrin-report's default; the
-// rules are given one --rule each, as their texts. `csvPath` empty means
+//   kestrin-report --spectrum FILE | --targets FILE, then each setting of
+//   the job that kestrin-report takes, in the order of RunSettings, then
+//   --csv CSV FORM
+// Each setting appears only where kestrin-report takes it (one that needs
+// --spectrum with --spectrum, one that needs --isotopes with --isotopes,
+// --formulas with --isotopes) and only when it is set; a setting of lines
+// (the rules) is given one option a line. `csvPath` empty means
 // DefaultCsvPath. A path that starts with "-" is given as "./-..." so that
 // it is not taken for an option; arguments that a POSIX shell would split
 // or expand are between single quotes.

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "annotation/AnnotationJob.h"
 #include "annotation/CompositionName.h"
 #include "annotation/IsotopeScorer.h"
 #include "annotation/SpectrumSource.h"
@@ -38,11 +40,14 @@
 #include "core/HitList.h"
 #include "core/SearchSettings.h"
 #include "files/FileError.h"
+#include "files/FormFile.h"
+#include "files/GroupMassTable.h"
 #include "files/PeakList.h"
 #include "files/RuleFile.h"
 #include "spectra/SpectrumFile.h"
 #include "ui/AnnotationWorker.h"
 #include "ui/PeakTableModel.h"
+#include "ui/SettingsPanel.h"
 #include "ui/SpectrumListModel.h"
 #include "ui/SpectrumPlot.h"
 #include "ui/TextBytes.h"
@@ -51,32 +56,9 @@
 namespace kestrin {
 namespace {
 
-// The ion types most runs use, offered in the drop-down; any list of the
-// notation of --ions may be typed.
-const char* const CommonIons[] = {
-    "",       "[M+H]+",   "[M+Na]+", "[M+K]+",    "[M+NH4]+",        "[M+2H]2+",
-    "[M-H]-", "[M-2H]2-", "[M+Cl]-", "[M+HCOO]-", "[M-H]-,[M-2H]2-", "[M+H]+,[M+Na]+,[M+2H]2+"};
-
 // Wide enough for every column of both tables, candidates' included,
 // beside the settings.
 constexpr QSize DefaultSize(1280, 800);
-
-// An optional number of a box: nothing when it is empty, the problem when
-// it is not a number of at least `least`.
-std::optional<double> BoxNumber(const QLineEdit& box, double least, const QString& what,
-                                QString& problem) {
-  const QString text = box.text().trimmed();
-  if (text.isEmpty()) return std::nullopt;
-  bool ok = false;
-  const double value = text.toDouble(&ok);
-  if (!ok || !std::isfinite(value) || value < least) {
-    problem = std::isfinite(least)
-                  ? QStringLiteral("The %1 must be a number of %2 or more, not \"%3\".")
-                        .arg(what, QString::number(least), text)
-                  : QStringLiteral("The %1 must be a number, not \"%2\".").arg(what, text);
-  }
-  return value;
-}
 
 // "1 spectrum", "2 spectra".
 QString Counted(std::size_t count, const char* one, const char* many) {
@@ -276,56 +258,21 @@ void SpectrumWindow::CreateMenus() {
 QWidget* SpectrumWindow::CreateSettings() {
   auto* panel = new QWidget;
   auto* layout = new QVBoxLayout(panel);
-  auto* form = new QFormLayout;
   SpectrumWindowControls& c = m_controls;
-  const auto named = [](QWidget* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-  };
-  c.Ppm = new QLineEdit(QStringLiteral("10"));
-  c.Da = new QLineEdit;
-  form->addRow(QStringLiteral("Tolerance, &ppm:"), named(c.Ppm, "Ppm"));
-  form->addRow(QStringLiteral("Tolerance, &Da:"), named(c.Da, "Da"));
-  c.Ions = new QComboBox;
-  c.Ions->setEditable(true);
-  // Many lists begin with another ("[M-H]-" and "[M-H]-,[M-2H]2-"): an
-  // inline completion would run a list the user did not type.
-  c.Ions->setCompleter(nullptr);
-  for (const char* ions : CommonIons) c.Ions->addItem(QString::fromLatin1(ions));
-  c.Ions->setInsertPolicy(QComboBox::NoInsert);
-  c.Ions->setToolTip(QStringLiteral(
-      "Ion types as kestrin-report's --ions takes them; empty for the form's own charge"));
-  form->addRow(QStringLiteral("&Ion types:"), named(c.Ions, "Ions"));
-  c.Isotopes = new QCheckBox(QStringLiteral("Rank by isotope fit"));
-  c.Isotopes->setChecked(true);
-  form->addRow(QStringLiteral("I&sotopes:"), named(c.Isotopes, "Isotopes"));
-  c.IsotopeErrors = new QSpinBox;
-  c.IsotopeErrors->setRange(0, 3);
-  form->addRow(QStringLiteral("Isotope &errors:"), named(c.IsotopeErrors, "IsotopeErrors"));
-  connect(c.Isotopes, &QCheckBox::toggled, c.IsotopeErrors, &QWidget::setEnabled);
-  c.MsLevel = new QSpinBox;
-  c.MsLevel->setRange(1, 99);
-  form->addRow(QStringLiteral("MS &level:"), named(c.MsLevel, "MsLevel"));
-  c.MinIntensity = new QLineEdit;
-  c.MinIntensity->setPlaceholderText(QStringLiteral("every peak"));
-  form->addRow(QStringLiteral("&Minimum intensity:"), named(c.MinIntensity, "MinIntensity"));
-  c.Top = new QLineEdit;
-  c.Top->setPlaceholderText(QStringLiteral("every peak"));
-  form->addRow(QStringLiteral("&Top N peaks:"), named(c.Top, "Top"));
-  layout->addLayout(form);
-
-  auto* rulesLabel = new QLabel(QStringLiteral("&Rules between counts, one a line:"));
-  c.Rules = new QPlainTextEdit;
-  c.Rules->setObjectName(QStringLiteral("Rules"));
-  c.Rules->setPlaceholderText(
-      QStringLiteral("NeuAc + NeuGc <= HexNAc - 2\n(Shift+Enter starts the next line)"));
-  c.Rules->setTabChangesFocus(true);
+  m_settings = new SettingsPanel(*m_context.System);
+  layout->addWidget(m_settings, 3);
+  c.Ppm = qobject_cast<QLineEdit*>(m_settings->Box("ppm"));
+  c.Da = qobject_cast<QLineEdit*>(m_settings->Box("da"));
+  c.Ions = qobject_cast<QComboBox*>(m_settings->Box("ions"));
+  c.Isotopes = qobject_cast<QCheckBox*>(m_settings->Box("isotopes"));
+  c.IsotopeErrors = qobject_cast<QSpinBox*>(m_settings->Box("isotope-errors"));
+  c.MsLevel = qobject_cast<QSpinBox*>(m_settings->Box("ms-level"));
+  c.MinIntensity = qobject_cast<QLineEdit*>(m_settings->Box("min-intensity"));
+  c.Top = qobject_cast<QLineEdit*>(m_settings->Box("top"));
+  c.Rules = qobject_cast<QPlainTextEdit*>(m_settings->Box("rule"));
   // A text box takes Enter before any shortcut sees it; here Enter
   // annotates as everywhere else in the window.
   c.Rules->installEventFilter(this);
-  rulesLabel->setBuddy(c.Rules);
-  layout->addWidget(rulesLabel);
-  layout->addWidget(c.Rules, 1);
 
   CreateSpectraList(*layout);
 
@@ -412,17 +359,23 @@ void SpectrumWindow::ClearResults() {
 }
 
 void SpectrumWindow::ApplyArguments(const WindowArguments& arguments) {
-  if (arguments.Ppm || arguments.Da) {
-    m_controls.Ppm->setText(arguments.Ppm ? QString::number(*arguments.Ppm) : QString());
-    m_controls.Da->setText(arguments.Da ? QString::number(*arguments.Da) : QString());
+  QString problem;
+  std::optional<AnnotationJob> job = m_settings->Job(problem);
+  if (!job) job = AnnotationJob{};
+  for (const RunSetting* setting : arguments.Given) {
+    // A tolerance given replaces both boxes, as kestrin-report takes it.
+    if (setting->Option == "ppm" || setting->Option == "da") {
+      job->Ppm = arguments.Job.Ppm;
+      job->Da = arguments.Job.Da;
+    } else {
+      (void)setting->Read(*job, setting->Text(arguments.Job));
+    }
   }
-  if (arguments.IonsText) m_controls.Ions->setEditText(*arguments.IonsText);
-  m_controls.Isotopes->setChecked(arguments.Isotopes);
-  m_controls.IsotopeErrors->setValue(arguments.IsotopeErrors);
-  if (arguments.FormulasPath) {
+  m_settings->SetJob(*job);
+  if (!arguments.Job.FormulaTablePath.empty()) {
     try {
-      m_context.Formulas = LoadGroupFormulaTable(FileNameBytes(*arguments.FormulasPath));
-      m_context.FormulaTablePath = FileNameBytes(*arguments.FormulasPath);
+      m_context.Formulas = LoadGroupFormulaTable(arguments.Job.FormulaTablePath);
+      m_context.FormulaTablePath = arguments.Job.FormulaTablePath;
     } catch (const FileError& error) {
       ShowMessage(FileErrorText(error));
     }
@@ -437,49 +390,56 @@ std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem,
     problem = QStringLiteral("Open a spectrum or a peak list first (File, Open).");
     return std::nullopt;
   }
+  std::optional<AnnotationJob> job = m_settings->Job(problem);
+  if (!job) return std::nullopt;
   SpectrumRunRequest request;
   request.Path = m_path;
   request.PeakList = m_peakList;
-  request.Ppm = BoxNumber(*m_controls.Ppm, 0, QStringLiteral("tolerance in ppm"), problem);
-  if (problem.isEmpty())
-    request.Da = BoxNumber(*m_controls.Da, 0, QStringLiteral("tolerance in Da"), problem);
-  if (problem.isEmpty() && !request.Ppm && !request.Da) {
+  if (!job->Ppm && !job->Da) {
     problem = QStringLiteral("Give a tolerance in ppm, in Da or both.");
-  }
-  if (!problem.isEmpty()) return std::nullopt;
-
-  request.IonsText = Latin1Bytes(m_controls.Ions->currentText().trimmed());
-  try {
-    if (!request.IonsText.empty()) request.Ions = ParseIonTypes(request.IonsText);
-  } catch (const NotationError& error) {
-    problem = QString::fromStdString(error.what());
     return std::nullopt;
   }
+  job->GroupMassTablePath = m_context.GroupMassTablePath;
+  job->FormulaTablePath = m_context.FormulaTablePath;
+  if (!m_peakList) job->Selection.Scans = ChosenScans();
+  request.Job = std::move(*job);
   request.Form = m_context.Form();
-  const SearchSettings settings = DeriveSearchSettings(
-      request.Ions.empty() ? request.Form : ChargedAs(request.Form, request.Ions.front()));
+  if (auto requestProblem = RequestProblem(request)) {
+    problem = std::move(*requestProblem);
+    // The form's limits are of what was typed into Form1, not of its file.
+    if (!problem.startsWith(QStringLiteral("The box"))) problem.prepend(QStringLiteral("Form1: "));
+    return std::nullopt;
+  }
+  // The counted groups and their maxima are the same for every ion type.
+  SearchSettings settings = DeriveSearchSettings(request.Form);
 
-  // The box is read as a file of rules is: one a line, blank lines and
-  // lines of "#" skipped, an error naming its line.
+  // The box read as a file of rules is, for the line of an error; the job
+  // holds the same rules without the blank lines and those of "#".
   CountRules rules;
   try {
     std::istringstream box(Latin1Bytes(m_controls.Rules->toPlainText()));
-    rules = ReadCountRules(box, "Rules", request.Form, settings.GroupCount);
+    rules = ReadCountRules(box, Latin1Bytes(PanelBoxName(*FindRunSetting("rule"))), request.Form,
+                           settings.GroupCount);
   } catch (const FileError& error) {
     problem = Latin1Text(error.what());
     return std::nullopt;
   }
   if (!rules.empty()) request.Rules = std::make_shared<const CountRules>(std::move(rules));
-  // After the rules, as kestrin-report checks them.
-  if (const auto limits = SearchLimitsProblem(request.Form, request.Ions)) {
-    const QString form = m_context.FormPath ? m_context.FormPath() : QString();
-    problem = (form.isEmpty() ? QString() : form + QStringLiteral(": ")) +
-              QString::fromStdString(*limits);
+  // Before any search, so that the results shown stay.
+  settings.Rules = request.Rules;
+  if (const auto nothing = NothingToFind(settings)) {
+    problem = QStringLiteral("Form1: ") + Latin1Text(*nothing);
     return std::nullopt;
   }
 
-  request.Isotopes = m_controls.Isotopes->isChecked();
-  request.IsotopeErrors = request.Isotopes ? m_controls.IsotopeErrors->value() : 0;
+  if (request.Job.Isotopes == IsotopeScoring::On && m_context.FormulaTablePath.empty()) {
+    problem = QStringLiteral(
+                  "The isotope scores need a group-formula table: there is no %1 in %2, where "
+                  "the form was read, and none was given with --formulas. Put one there, or "
+                  "clear the box \"Rank by isotope fit\".")
+                  .arg(QString::fromLatin1(GroupFormulaFileName), QDir::currentPath());
+    return std::nullopt;
+  }
   const GroupFormulas formulas =
       MatchGroupFormulas(m_context.Formulas, request.Form, settings,
                          m_context.FormulaTablePath.empty() ? std::string(GroupFormulaFileName)
@@ -490,35 +450,26 @@ std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem,
       warnings->append(QString::fromStdString(warning));
     }
   }
-  request.GroupMassTablePath = m_context.GroupMassTablePath;
-  request.FormulaTablePath = m_context.FormulaTablePath;
+  return request;
+}
 
-  request.Selection.MsLevel = m_controls.MsLevel->value();
-  request.Selection.MinIntensity =
-      BoxNumber(*m_controls.MinIntensity, -HUGE_VAL, QStringLiteral("minimum intensity"), problem);
-  if (const auto top = BoxNumber(*m_controls.Top, 1, QStringLiteral("top N"), problem)) {
-    if (*top != std::floor(*top)) problem = QStringLiteral("The top N must be a whole number.");
-    request.Selection.Top = static_cast<int>(std::min(*top, 1e9));
-  }
-  if (!problem.isEmpty()) return std::nullopt;
+std::optional<std::vector<PositionRange>> SpectrumWindow::ChosenScans() const {
   // Chosen spectra, or every one: a run of all is a run without --scans.
   const QModelIndexList chosen = m_controls.Spectra->selectionModel()->selectedRows();
-  if (!m_peakList && !chosen.isEmpty() && chosen.size() < m_spectrumList->rowCount()) {
-    std::vector<std::size_t> positions;
-    for (const QModelIndex& index : chosen)
-      positions.push_back(m_spectrumList->Position(index.row()));
-    std::sort(positions.begin(), positions.end());
-    std::vector<PositionRange> ranges;
-    for (const std::size_t position : positions) {
-      if (!ranges.empty() && ranges.back().Last + 1 == position) {
-        ranges.back().Last = position;
-      } else {
-        ranges.push_back({position, position});
-      }
+  if (chosen.isEmpty() || chosen.size() >= m_spectrumList->rowCount()) return std::nullopt;
+  std::vector<std::size_t> positions;
+  for (const QModelIndex& index : chosen)
+    positions.push_back(m_spectrumList->Position(index.row()));
+  std::sort(positions.begin(), positions.end());
+  std::vector<PositionRange> ranges;
+  for (const std::size_t position : positions) {
+    if (!ranges.empty() && ranges.back().Last + 1 == position) {
+      ranges.back().Last = position;
+    } else {
+      ranges.push_back({position, position});
     }
-    request.Selection.Scans = std::move(ranges);
   }
-  return request;
+  return ranges;
 }
 
 void SpectrumWindow::Annotate() {
@@ -681,7 +632,7 @@ std::vector<int> GroupsHeldAlike(const std::vector<const AnnotatedCandidate*>& l
 }  // namespace
 
 void SpectrumWindow::ShowAnnotations() {
-  const bool scored = m_shownRun && m_shownRun->Isotopes;
+  const bool scored = m_shownRun && m_shownRun->Job.Isotopes == IsotopeScoring::On;
   m_controls.LabelScore->setEnabled(scored);
   const double leastScore = m_controls.LabelScore->value();
   std::vector<PlotIsotopeMark> isotopes;
@@ -823,15 +774,61 @@ bool SpectrumWindow::ExportPicture(const QString& path) {
   return true;
 }
 
+bool SpectrumWindow::FormFileHolds(const QString& path, const FormState& form) const {
+  try {
+    // The file as kestrin-report reads it: each name's mass from the table.
+    GroupMassTable table;
+    if (!m_context.GroupMassTablePath.empty()) {
+      table = LoadGroupMassTable(m_context.GroupMassTablePath);
+    }
+    FormState read;
+    (void)ReadForm(FileNameBytes(path), read, [&](int) { ApplyGroupMasses(table, read); });
+    return SameSearch(read, form);
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
 void SpectrumWindow::CopyCommandLine() {
+  // The run whose table is shown, not the boxes' edits since; before any
+  // run, the run Annotate would start.
   QString problem;
-  const std::optional<SpectrumRunRequest> request = Request(problem);
+  std::optional<SpectrumRunRequest> request =
+      m_shownRun && m_shownRun->Path == m_path ? m_shownRun : Request(problem);
   if (!request) {
     ShowMessage(problem);
     return;
   }
   QString form = m_context.FormPath ? m_context.FormPath() : QString();
-  if (form.isEmpty()) form = QStringLiteral("FORM.dat");
+  if (form.isEmpty() || !FormFileHolds(form, request->Form)) {
+    const QString why =
+        form.isEmpty()
+            ? QStringLiteral("The form of this run is in no file, so no command can read it.")
+            : QStringLiteral(
+                  "%1 holds another form than the one this run searched (Form1 has "
+                  "changed since it was read or saved).")
+                  .arg(form);
+    if (!m_context.System->AskYesNo(
+            this, why + QStringLiteral(" Save the run's form to a file for the command?"))) {
+      m_controls.Status->setText(QStringLiteral("Not copied: ") + why);
+      return;
+    }
+    const FileDialogRequest save{QStringLiteral("Form data file (*.dat)|*.dat"), 1,
+                                 form.isEmpty() ? QStringLiteral("form.dat") : form};
+    const std::optional<QString> path = m_context.System->AskSaveFileName(this, save);
+    if (!path) {
+      m_controls.Status->setText(QStringLiteral("Not copied: ") + why);
+      return;
+    }
+    try {
+      SaveForm(FileNameBytes(*path), request->Form);
+    } catch (const FileError& error) {
+      ShowMessage(FileErrorText(error));
+      return;
+    }
+    if (m_context.FormSaved) m_context.FormSaved(*path);
+    form = *path;
+  }
   const QString command = CommandLine(*request, form);
   QApplication::clipboard()->setText(command);
   m_controls.Status->setText(QStringLiteral("Copied: ") + command);

@@ -39,6 +39,7 @@ class CandidateTableModel;
 class PeakTableModel;
 class SpectrumListModel;
 class SpectrumPlot;
+class SettingsPanel;
 class SpectrumSource;
 struct WindowArguments;
 
@@ -49,6 +50,8 @@ struct SpectrumWindowContext {
   Platform* System = nullptr;  // messages and file dialogs; must outlive the window
   std::function<FormState()> Form;
   std::function<QString()> FormPath;  // empty when the form is in no file
+  // The form has been saved at the path, for the command line.
+  std::function<void(const QString&)> FormSaved;
   GroupFormulaTable Formulas;
   std::string FormulaTablePath;    // empty when no table was read
   std::string GroupMassTablePath;  // likewise
@@ -144,6 +147,10 @@ class SpectrumWindow : public QMainWindow {
   QWidget* CreatePeaksBar();
   void CreateSpectraList(QVBoxLayout& layout);
   void ClearResults();
+  // The spectra chosen in the list, or nothing for all of them.
+  std::optional<std::vector<PositionRange>> ChosenScans() const;
+  // Whether the form file at `path` searches as `form` does.
+  bool FormFileHolds(const QString& path, const FormState& form) const;
   void ShowSpectrum(std::size_t position);
   void ShowAnnotations();
   void SelectPeak(const QModelIndex& index);
@@ -162,12 +169,14 @@ class SpectrumWindow : public QMainWindow {
 
   SpectrumWindowContext m_context;
   SpectrumWindowControls m_controls;
+  SettingsPanel* m_settings = nullptr;
   std::string m_path;  // the open file, bytes; empty when none
   bool m_peakList = false;
   std::unique_ptr<SpectrumSource> m_spectra;  // the open spectra file, for the plot
   std::vector<Peak> m_listPeaks;              // the open peak list's peaks
   SpectrumListModel* m_spectrumList = nullptr;
-  // The run whose peaks are shown, from its start; and whether it completed.
+  // The run whose peaks are shown, from its start (for the command line and
+  // the export); and whether it completed.
   std::optional<SpectrumRunRequest> m_shownRun;
   bool m_exportable = false;
   PeakTableModel* m_peakModel = nullptr;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSettings>
 #include <clocale>
 
 #include "core/Version.h"
@@ -216,6 +217,16 @@ std::optional<QString> SystemPlatform::AskSaveFileName(QWidget* parent,
   if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return Chosen(dialog.selectedFiles().value(0));
+}
+
+bool SystemPlatform::AskYesNo(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(ProgramName), text,
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::unique_ptr<QSettings> SystemPlatform::RememberedSettings() {
+  return std::make_unique<QSettings>(QStringLiteral("Kestrin"), QStringLiteral("Kestrin"));
 }
 
 qint64 SystemPlatform::ClockMilliseconds() {

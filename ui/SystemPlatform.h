@@ -33,6 +33,8 @@ class SystemPlatform : public Platform {
                                          const FileDialogRequest& request) override;
   std::optional<QString> AskSaveFileName(QWidget* parent,
                                          const FileDialogRequest& request) override;
+  bool AskYesNo(QWidget* parent, const QString& text) override;
+  std::unique_ptr<QSettings> RememberedSettings() override;
 
   qint64 ClockMilliseconds() override;
 

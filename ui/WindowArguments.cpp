@@ -4,12 +4,26 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <cmath>
+#include <utility>
 
-#include "core/ElementMasses.h"  // NotationError
+#include "ui/TextBytes.h"
 
 namespace kestrin {
 namespace {
+
+QString OptionName(const RunSetting& setting) { return Latin1Text(std::string(setting.Option)); }
+
+// The run's settings that the window's command line takes, each as its option.
+std::vector<std::pair<const RunSetting*, QCommandLineOption>> JobOptions() {
+  std::vector<std::pair<const RunSetting*, QCommandLineOption>> options;
+  for (const RunSetting& setting : RunSettings()) {
+    if ((setting.Places & InWindowLine) == 0) continue;
+    QCommandLineOption option(OptionName(setting), Latin1Text(std::string(setting.Help)));
+    if (!setting.ValueName.empty()) option.setValueName(Latin1Text(std::string(setting.ValueName)));
+    options.emplace_back(&setting, std::move(option));
+  }
+  return options;
+}
 
 struct Options {
   QCommandLineOption Help{{QStringLiteral("h"), QStringLiteral("help")},
@@ -19,35 +33,9 @@ struct Options {
   QCommandLineOption Spectrum{
       QStringLiteral("spectrum"),
       QStringLiteral("Open the spectrum window on FILE, a spectra file (mzML, mzXML, MGF) or a "
-                     "peak list, ready to annotate"),
+                     "peak list, ready to annotate with the settings below"),
       QStringLiteral("FILE")};
-  QCommandLineOption Ppm{QStringLiteral("ppm"),
-                         QStringLiteral("With --spectrum: the tolerance around each peak, in ppm"),
-                         QStringLiteral("N")};
-  QCommandLineOption Da{QStringLiteral("da"),
-                        QStringLiteral("With --spectrum: the tolerance around each peak, in Da "
-                                       "(with --ppm, the wider window applies)"),
-                        QStringLiteral("N")};
-  QCommandLineOption Ions{
-      QStringLiteral("ions"),
-      QStringLiteral("With --spectrum: search each peak as each of these ion types, such as "
-                     "\"[M+H]+,[M+Na]+\""),
-      QStringLiteral("LIST")};
-  QCommandLineOption Isotopes{
-      QStringLiteral("isotopes"),
-      QStringLiteral("With --spectrum: rank each peak's compositions by isotope fit")};
-  QCommandLineOption IsotopeErrors{
-      QStringLiteral("isotope-errors"),
-      QStringLiteral("With --isotopes: also search each peak as the K-th isotope peak (0 to 3)"),
-      QStringLiteral("K")};
-  QCommandLineOption Formulas{
-      QStringLiteral("formulas"),
-      QStringLiteral("With --spectrum: the group-formula table (default: groupformula.txt)"),
-      QStringLiteral("FILE")};
-  QCommandLineOption Table{
-      QStringLiteral("table"),
-      QStringLiteral("The group-mass table that fills in masses by name (default: groupmass.txt)"),
-      QStringLiteral("FILE")};
+  std::vector<std::pair<const RunSetting*, QCommandLineOption>> Job = JobOptions();
 
   // Qt's own options, which QApplication takes out of the arguments: read
   // here too, before any application exists, so that they are no errors.
@@ -74,8 +62,8 @@ struct Options {
                        "chemical groups whose mass over the ion's charge lies in an m/z range\n"
                        "and writes them to a report file; with --spectrum, also its spectrum\n"
                        "window, which annotates every peak of a spectrum or peak list."));
-    parser.addOptions(
-        {Help, Version, Spectrum, Ppm, Da, Ions, Isotopes, IsotopeErrors, Formulas, Table});
+    parser.addOptions({Help, Version, Spectrum});
+    for (const auto& [setting, option] : Job) parser.addOption(option);
     parser.addPositionalArgument(QStringLiteral("FORM.dat"),
                                  QStringLiteral("A form file to read, as Read Form reads it"),
                                  QStringLiteral("[FORM.dat]"));
@@ -83,21 +71,6 @@ struct Options {
 };
 
 QString Absolute(const QString& path) { return QDir::current().absoluteFilePath(path); }
-
-// A number of an option, or the usage error.
-std::optional<QString> ReadNumber(const QCommandLineParser& parser,
-                                  const QCommandLineOption& option, std::optional<double>& value) {
-  if (!parser.isSet(option)) return std::nullopt;
-  const QString text = parser.value(option);
-  bool ok = false;
-  const double number = text.toDouble(&ok);
-  if (!ok || !std::isfinite(number)) {
-    return QStringLiteral("--%1: \"%2\" is not a number").arg(option.names().front(), text);
-  }
-  if (number < 0) return QStringLiteral("the tolerance must be 0 or more");
-  value = number;
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -130,39 +103,34 @@ std::optional<QString> ParseWindowArguments(const QStringList& arguments, Window
   const QStringList forms = parser.positionalArguments();
   if (forms.size() > 1) return QStringLiteral("only one FORM.dat can be read");
   if (!forms.isEmpty()) parsed.FormPath = Absolute(forms.front());
-  if (parser.isSet(options.Table)) parsed.TablePath = Absolute(parser.value(options.Table));
+  if (parser.isSet(options.Spectrum))
+    parsed.SpectrumPath = Absolute(parser.value(options.Spectrum));
 
-  const bool spectrum = parser.isSet(options.Spectrum);
-  for (const QCommandLineOption* option :
-       {&options.Ppm, &options.Da, &options.Ions, &options.Isotopes, &options.Formulas}) {
-    if (parser.isSet(*option) && !spectrum) {
-      return QStringLiteral("--%1 needs --spectrum").arg(option->names().front());
+  for (const auto& [setting, option] : options.Job) {
+    if (!parser.isSet(option)) continue;
+    const QString name = QStringLiteral("--") + OptionName(*setting);
+    // Every setting but the group-mass table's is the spectrum window's.
+    if (!parsed.SpectrumPath && setting->Option != "table") {
+      return name + QStringLiteral(" needs --spectrum");
     }
-  }
-  if (parser.isSet(options.IsotopeErrors) && !parser.isSet(options.Isotopes)) {
-    return QStringLiteral("--isotope-errors needs --isotopes");
-  }
-  if (spectrum) parsed.SpectrumPath = Absolute(parser.value(options.Spectrum));
-  if (auto problem = ReadNumber(parser, options.Ppm, parsed.Ppm)) return problem;
-  if (auto problem = ReadNumber(parser, options.Da, parsed.Da)) return problem;
-  if (parser.isSet(options.Ions)) {
-    parsed.IonsText = parser.value(options.Ions);
-    try {
-      parsed.Ions = ParseIonTypes(parsed.IonsText->toStdString());
-    } catch (const NotationError& error) {
-      return QString::fromStdString(error.what());
+    if (!setting->Needs.empty() && !parser.isSet(Latin1Text(std::string(setting->Needs)))) {
+      return name + QStringLiteral(" needs --") + Latin1Text(std::string(setting->Needs));
     }
-  }
-  parsed.Isotopes = parser.isSet(options.Isotopes);
-  if (parser.isSet(options.IsotopeErrors)) {
-    bool ok = false;
-    parsed.IsotopeErrors = parser.value(options.IsotopeErrors).toInt(&ok);
-    if (!ok || parsed.IsotopeErrors < 0 || parsed.IsotopeErrors > 3) {
-      return QStringLiteral("--isotope-errors must be 0, 1, 2 or 3");
+    // The last of a setting given twice, as kestrin-report takes it; each
+    // of a setting of lines.
+    QString value = setting->Kind == SettingKind::Lines    ? parser.values(option).join(u'\n')
+                    : setting->Kind == SettingKind::Switch ? QStringLiteral("1")
+                                                           : parser.values(option).back();
+    const std::string bytes =
+        setting->Kind == SettingKind::File ? FileNameBytes(Absolute(value)) : Latin1Bytes(value);
+    if (const auto cause = setting->Read(parsed.Job, bytes)) {
+      return Latin1Text(ProblemText({setting, *cause}, name.toStdString()));
     }
+    if (const auto problem = CheckSetting(*setting, parsed.Job)) {
+      return Latin1Text(ProblemText(*problem, name.toStdString()));
+    }
+    parsed.Given.push_back(setting);
   }
-  if (parser.isSet(options.Formulas))
-    parsed.FormulasPath = Absolute(parser.value(options.Formulas));
   return std::nullopt;
 }
 

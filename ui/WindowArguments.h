@@ -6,25 +6,20 @@
 #include <optional>
 #include <vector>
 
-#include "core/IonType.h"
+#include "annotation/AnnotationJob.h"
 
 namespace kestrin {
 
-// What the command line asks the window to open, with each option named
-// and meant as kestrin-report's.
+// What the command line asks the window to open, with each setting of a
+// run named and meant as kestrin-report's.
 struct WindowArguments {
   bool Help = false;
   bool Version = false;
   std::optional<QString> FormPath;      // read as Read Form reads it
   std::optional<QString> SpectrumPath;  // a spectra file or a peak list
-  std::optional<double> Ppm;
-  std::optional<double> Da;
-  std::optional<QString> IonsText;
-  std::vector<IonType> Ions;  // read from IonsText
-  bool Isotopes = false;
-  int IsotopeErrors = 0;
-  std::optional<QString> FormulasPath;
-  std::optional<QString> TablePath;
+  // The settings given, checked (CheckJob); the others at their defaults.
+  AnnotationJob Job;
+  std::vector<const RunSetting*> Given;  // in the order of RunSettings
 };
 
 // The text of --help, listing every option.
@@ -33,9 +28,8 @@ QString WindowHelpText(const QString& programName);
 // Reads the arguments after the program's name. Paths are made absolute
 // against the current folder, which the window changes before it reads
 // them. Returns the message for a usage error (an unknown option, a value
-// that is not a number, a tolerance below 0, isotope errors outside 0 to 3,
-// ion types that cannot be read, an option that needs --spectrum without
-// it, more than one form), or nothing.
+// that is not its setting's or outside its limits, an option that needs
+// --spectrum or another option without it, more than one form), or nothing.
 std::optional<QString> ParseWindowArguments(const QStringList& arguments, WindowArguments& parsed);
 
 }  // namespace kestrin

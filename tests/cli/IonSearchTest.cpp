@@ -214,21 +214,23 @@ TEST_P(IonSearchError, WritesNothingAndExitsWithTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IonSearchError,
     ::testing::Values(
-        IonErrorCase{"UnknownElement",
-                     {"--targets", "peaks.txt", "--da", "1", "--ions", "[M+H]+,[M+Q]+", "--csv",
-                      "out.csv", "form.dat"},
-                     "kestrin-report: the ion type \"[M+Q]+\" cannot be read at character 4: "
-                     "unknown element \"Q\" (see --help)"},
-        IonErrorCase{"ChargeZero",
-                     {"--targets", "peaks.txt", "--da", "1", "--ions", "[M+H]0+", "--csv",
-                      "out.csv", "form.dat"},
-                     "kestrin-report: the ion type \"[M+H]0+\" cannot be read at character 6: "
-                     "a charge of 0 (see --help)"},
+        IonErrorCase{
+            "UnknownElement",
+            {"--targets", "peaks.txt", "--da", "1", "--ions", "[M+H]+,[M+Q]+", "--csv", "out.csv",
+             "form.dat"},
+            "kestrin-report: --ions: the ion type \"[M+Q]+\" cannot be read at character 4: "
+            "unknown element \"Q\" (see --help)"},
+        IonErrorCase{
+            "ChargeZero",
+            {"--targets", "peaks.txt", "--da", "1", "--ions", "[M+H]0+", "--csv", "out.csv",
+             "form.dat"},
+            "kestrin-report: --ions: the ion type \"[M+H]0+\" cannot be read at character 6: "
+            "a charge of 0 (see --help)"},
         IonErrorCase{"EmptyItem",
                      {"--targets", "peaks.txt", "--da", "1", "--ions", "[M+H]+,,[M+Na]+", "--csv",
                       "out.csv", "form.dat"},
-                     "kestrin-report: the ion list \"[M+H]+,,[M+Na]+\" cannot be read at character "
-                     "8: expected an ion type (see --help)"},
+                     "kestrin-report: --ions: the ion list \"[M+H]+,,[M+Na]+\" cannot be read at "
+                     "character 8: expected an ion type (see --help)"},
         IonErrorCase{"WithoutTargets",
                      {"--ions", "[M+H]+", "form.dat"},
                      "kestrin-report: --ions needs --target, --targets or --spectrum (see --help)"},

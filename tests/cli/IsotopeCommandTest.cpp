@@ -198,13 +198,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--isotopes", "--isotope-errors", "4", "--targets", "full.txt", "--ppm", "5",
                    "--csv", "out.csv", "form.dat"},
                   nullptr,
-                  "kestrin-report: --isotope-errors: Value 4 not in range 0 to 3 (see --help)\n"},
+                  "kestrin-report: --isotope-errors must be 0 to 3 (see --help)\n"},
         UsageCase{
             "AFormulaThatCannotBeRead",
             {"--isotopes", "--targets", "full.txt", "--ppm", "5", "--csv", "out.csv", "form.dat"},
             "Hex,C6H10O5\r\nHexNAc,C8H1xNO5\r\n",
             "kestrin-report: groupformula.txt: line 2: the formula \"C8H1xNO5\" cannot be "
             "read at character 5: expected an element symbol\n"},
+        // Without a table no composition has a formula: no score, no precursor.
+        UsageCase{
+            "IsotopesWithoutAnyFormulaTable",
+            {"--isotopes", "--targets", "full.txt", "--ppm", "5", "--csv", "out.csv", "form.dat"},
+            nullptr,
+            "kestrin-report: --isotopes needs a group-formula table: give --formulas, or "
+            "put groupformula.txt in the current directory (see --help)\n"},
+        UsageCase{"SkylineWithoutAnyFormulaTable",
+                  {"--skyline", "skyline.csv", "--ions", "[M+Na]+", "--targets", "full.txt",
+                   "--ppm", "5", "--csv", "out.csv", "form.dat"},
+                  nullptr,
+                  "kestrin-report: --skyline needs a group-formula table: give --formulas, or "
+                  "put groupformula.txt in the current directory (see --help)\n"},
         UsageCase{"AMissingFormulaTable",
                   {"--isotopes", "--formulas", "none.txt", "--targets", "full.txt", "--ppm", "5",
                    "--csv", "out.csv", "form.dat"},

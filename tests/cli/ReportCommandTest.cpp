@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "annotation/AnnotationJob.h"
 #include "cli/ReportCommandFixture.h"
 #include "core/FormState.h"
 #include "files/FormFile.h"
@@ -219,6 +220,15 @@ TEST_F(ReportCommandTest, HelpAndVersionExitWithZero) {
   for (const char* part : {"--table FILE", "--target MZ", "--ppm N", "--da N", "--csv FILE",
                            "--report-dir DIR", "Exit status:", "  0  ", "  2  ", "  3  "}) {
     EXPECT_THAT(help.Out, HasSubstr(part));
+  }
+  // Every setting of a run, with its value's name and the start of its help.
+  for (const RunSetting& setting : RunSettings()) {
+    if ((setting.Places & InReport) == 0) continue;
+    const std::string option = "--" + std::string(setting.Option);
+    EXPECT_THAT(help.Out, HasSubstr(setting.ValueName.empty()
+                                        ? option + " "
+                                        : option + " " + std::string(setting.ValueName)));
+    EXPECT_THAT(help.Out, HasSubstr(std::string(setting.Help.substr(0, 20))));
   }
   EXPECT_THAT(help.Out, Not(HasSubstr("TEXT")));
   EXPECT_THAT(help.Out, Not(HasSubstr("FLOAT")));

@@ -168,7 +168,7 @@ TEST_F(SpectrumCommand, ThreadsAreOneOrMore) {
   const Ran ran =
       Run({"--threads", "0", "--spectrum", "levels.mzML", "--da", "0.5", "--csv", "-", "form.dat"});
   EXPECT_EQ(ran.Status, ExitFailure);
-  EXPECT_EQ(ran.Err, "kestrin-report: --threads: Value 0 not in range 1 to 1024 (see --help)\n");
+  EXPECT_EQ(ran.Err, "kestrin-report: --threads must be 1 to 1024 (see --help)\n");
 }
 
 // The README's example of rules and a Skyline list: the native glycans'

@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandErrorCase{"NegativeTolerance",
                          {"--target", "200", "--da", "-1", "form.dat"},
                          nullptr,
-                         "kestrin-report: the tolerance must be 0 or more (see --help)"},
+                         "kestrin-report: --da must be 0 or more (see --help)"},
         CommandErrorCase{"NoOutput",
                          {"--targets", "peaks.txt", "--ppm", "5", "form.dat"},
                          TwoPeaks,
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandErrorCase{"NegativeToleranceBesideAnother",
                          {"--target", "200", "--ppm", "5", "--da", "-1", "form.dat"},
                          nullptr,
-                         "kestrin-report: the tolerance must be 0 or more (see --help)"},
+                         "kestrin-report: --da must be 0 or more (see --help)"},
         CommandErrorCase{
             "BothTolerancesAlone",
             {"--ppm", "5", "--da", "1", "form.dat"},

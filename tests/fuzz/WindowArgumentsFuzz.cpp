@@ -1,8 +1,8 @@
 // Any bytes as the window program's arguments, split at NUL bytes: they
-// read or give a message, never crash. What reads is consistent: an
-// option's value only with --spectrum, tolerances of 0 or more, isotope
-// errors 0 to 3 and only with --isotopes, ion types only with their text,
-// absolute paths.
+// read or give a message, never crash. What reads is consistent: a
+// setting only with --spectrum (but the group-mass table), every setting
+// within its limits, isotope errors only with --isotopes, ion types only
+// with their text, absolute paths.
 #include <QDir>
 #include <QStringList>
 #include <cmath>
@@ -31,18 +31,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (parsed.Help || parsed.Version) return 0;
   const bool spectrum = parsed.SpectrumPath.has_value();
-  fuzz::Check(spectrum || (!parsed.Ppm && !parsed.Da && !parsed.IonsText && !parsed.Isotopes &&
-                           !parsed.FormulasPath),
-              "a spectrum setting without --spectrum");
-  for (const auto& amount : {parsed.Ppm, parsed.Da}) {
+  for (const RunSetting* setting : parsed.Given) {
+    fuzz::Check(spectrum || setting->Option == "table", "a spectrum setting without --spectrum");
+  }
+  AnnotationJob job = parsed.Job;
+  fuzz::Check(!CheckJob(job), "a setting outside its limits read");
+  for (const auto& amount : {job.Ppm, job.Da}) {
     fuzz::Check(!amount || (*amount >= 0 && std::isfinite(*amount)), "a bad tolerance read");
   }
-  fuzz::Check(parsed.IsotopeErrors >= 0 && parsed.IsotopeErrors <= 3, "isotope errors beyond 3");
-  fuzz::Check(parsed.IsotopeErrors == 0 || parsed.Isotopes, "isotope errors without --isotopes");
-  fuzz::Check(parsed.IonsText.has_value() || parsed.Ions.empty(), "ion types without their text");
-  for (const auto& path :
-       {parsed.FormPath, parsed.SpectrumPath, parsed.TablePath, parsed.FormulasPath}) {
+  fuzz::Check(job.IsotopeErrors == 0 || job.Isotopes == IsotopeScoring::On,
+              "isotope errors without --isotopes");
+  fuzz::Check(!job.IonsText.empty() || job.Ions.empty(), "ion types without their text");
+  for (const auto& path : {parsed.FormPath, parsed.SpectrumPath}) {
     fuzz::Check(!path || QDir::isAbsolutePath(*path), "a path left relative");
+  }
+  for (const std::string& path : {job.GroupMassTablePath, job.FormulaTablePath}) {
+    fuzz::Check(path.empty() || QDir::isAbsolutePath(QString::fromLocal8Bit(path.c_str())),
+                "a path left relative");
   }
   return 0;
 }

@@ -128,15 +128,15 @@ SpectrumRunRequest NativeGlycans() {
   SpectrumRunRequest request;
   request.Path = (Examples / "native-glycans.mzML").string();
   request.Form = ReadFormWithMasses((Examples / "native-glycans.dat").string());
-  request.Ppm = 10;
-  request.IonsText = "[M-H]-,[M-2H]2-";
-  request.Ions = ParseIonTypes(request.IonsText);
-  request.Isotopes = true;
+  request.Job.Ppm = 10;
+  request.Job.IonsText = "[M-H]-,[M-2H]2-";
+  request.Job.Ions = ParseIonTypes(request.Job.IonsText);
+  request.Job.Isotopes = IsotopeScoring::On;
   const GroupFormulaTable formulas =
       LoadGroupFormulaTable((Examples / "groupformula.txt").string());
   const GroupFormulas matched = MatchGroupFormulas(
-      formulas, request.Form, DeriveSearchSettings(ChargedAs(request.Form, request.Ions.front())),
-      "groupformula.txt");
+      formulas, request.Form,
+      DeriveSearchSettings(ChargedAs(request.Form, request.Job.Ions.front())), "groupformula.txt");
   EXPECT_TRUE(matched.Warnings.empty());
   request.GroupFormulas = matched.Rows;
   return request;
@@ -146,16 +146,17 @@ SpectrumRunRequest NativeGlycans() {
 // kestrin-report --spectrum FILE --csv - makes it.
 std::string EngineCsv(const SpectrumRunRequest& request) {
   const std::unique_ptr<SpectrumSource> file = OpenSpectrumFile(request.Path);
-  SpectrumTargets targets(*file, request.Selection);
+  SpectrumTargets targets(*file, request.Job.Selection);
   std::ostringstream out;
   CsvResults csv(
       "-", out, CountedGroupNames(request.Form, DeriveSearchSettings(request.Form)),
-      LayoutOf(targets, request.Ions.empty() ? IonColumns::None : IonColumns::IonAndCharge,
-               request.Isotopes ? IsotopeColumns::Scores : IsotopeColumns::None));
-  AnnotationRequest annotation{request.Form, Tolerance{request.Ppm, request.Da}, request.Ions,
-                               std::nullopt, request.Rules};
-  if (request.Isotopes) {
-    annotation.Isotopes = IsotopeRequest{request.GroupFormulas, request.IsotopeErrors};
+      LayoutOf(targets, request.Job.Ions.empty() ? IonColumns::None : IonColumns::IonAndCharge,
+               request.Job.Isotopes == IsotopeScoring::On ? IsotopeColumns::Scores
+                                                          : IsotopeColumns::None));
+  AnnotationRequest annotation{request.Form, Tolerance{request.Job.Ppm, request.Job.Da},
+                               request.Job.Ions, std::nullopt, request.Rules};
+  if (request.Job.Isotopes == IsotopeScoring::On) {
+    annotation.Isotopes = IsotopeRequest{request.GroupFormulas, request.Job.IsotopeErrors};
   }
   SilentProgress progress;
   EXPECT_EQ(Annotate(annotation, targets, {&csv}, progress), AnnotationOutcome::Complete);
@@ -300,9 +301,9 @@ class PeakListRun : public ::testing::Test {
     FormState form;
     EXPECT_FALSE(ReadForm(m_dir.File("form.dat"), form, [](int) {}).RowsIgnored);
     request.Form = form;
-    request.Da = 0.7;
-    request.IonsText = "[M+H]+,[M-H]-";
-    request.Ions = ParseIonTypes(request.IonsText);
+    request.Job.Da = 0.7;
+    request.Job.IonsText = "[M+H]+,[M-H]-";
+    request.Job.Ions = ParseIonTypes(request.Job.IonsText);
     return request;
   }
 
@@ -366,7 +367,7 @@ TEST_F(PeakListRun, StopsALongRunAndThenRunsTheNextInFull) {
   longRun.Path = m_dir.File("many.txt");
   longRun.PeakList = true;
   EXPECT_FALSE(ReadForm(m_dir.File("peptide.dat"), longRun.Form, [](int) {}).RowsIgnored);
-  longRun.Da = 0.000005;
+  longRun.Job.Da = 0.000005;
 
   AnnotationWorker worker;
   {
@@ -424,10 +425,10 @@ TEST_P(RunFailure, NamesTheFileAndTheCause) {
   if (c.Bytes != nullptr) WriteBytes(request.Path, c.Bytes);
   request.PeakList = c.PeakList;
   request.Form = ReadFormWithMasses((Examples / "native-glycans.dat").string());
-  request.Ppm = 10;
-  request.Isotopes = c.Isotopes;
-  request.IonsText = c.IonsText;
-  request.Selection.MsLevel = c.MsLevel;
+  request.Job.Ppm = 10;
+  request.Job.Isotopes = c.Isotopes ? IsotopeScoring::On : IsotopeScoring::Off;
+  request.Job.IonsText = c.IonsText;
+  request.Job.Selection.MsLevel = c.MsLevel;
   AnnotationWorker worker;
   const Told told = RunToEnd(worker, request);
   EXPECT_EQ(told.Result.Outcome, SpectrumRunOutcome::Failed);
@@ -454,8 +455,8 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     "%1: line 2 gives no intensity, which the isotope scores need on every line"},
         FailureCase{"IonTypeThatDoesNotRead", "peaks.txt", "1305.6\n", true, false, "[M+Xx]-", 1,
-                    "the ion type \"[M+Xx]-\" cannot be read at character 4: unknown element "
-                    "\"Xx\""}),
+                    "The box \"Ion types\": the ion type \"[M+Xx]-\" cannot be read at "
+                    "character 4: unknown element \"Xx\"."}),
     [](const auto& info) { return info.param.Name; });
 
 }  // namespace

@@ -3,13 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSettings>
 
 #include "files/FileError.h"
 #include "ui/TextBytes.h"
 
 namespace kestrin::testing {
 
-FakePlatform::FakePlatform() { SetDrives({{"/", "/", QDir::currentPath()}}); }
+FakePlatform::FakePlatform() : m_settingsDir(std::make_shared<QTemporaryDir>()) {
+  SetDrives({{"/", "/", QDir::currentPath()}});
+  SettingsPath = m_settingsDir->filePath(QStringLiteral("settings.ini"));
+}
+
+bool FakePlatform::AskYesNo(QWidget*, const QString& text) {
+  Questions << text;
+  if (YesNoAnswers.empty()) return false;
+  const bool yes = YesNoAnswers.front();
+  YesNoAnswers.pop_front();
+  return yes;
+}
+
+std::unique_ptr<QSettings> FakePlatform::RememberedSettings() {
+  return std::make_unique<QSettings>(SettingsPath, QSettings::IniFormat);
+}
 
 void FakePlatform::SetDrives(std::vector<Drive> drives) {
   m_drives = std::move(drives);

@@ -4,8 +4,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -44,6 +46,9 @@ class FakePlatform : public Platform {
                                          const FileDialogRequest& request) override;
   std::optional<QString> AskSaveFileName(QWidget* parent,
                                          const FileDialogRequest& request) override;
+  bool AskYesNo(QWidget* parent, const QString& text) override;
+  // Settings in a file of the test's own, never the user's.
+  std::unique_ptr<QSettings> RememberedSettings() override;
   // Reads ClockNow, then moves it on by ClockStep.
   qint64 ClockMilliseconds() override;
   void EndProgram() override { Ended = true; }
@@ -58,6 +63,9 @@ class FakePlatform : public Platform {
   std::set<QString> DrivesNotReady;
   // Runs while a message box would be open, with its text.
   std::function<void(const QString&)> WhileMessageShown;
+  // The answers to the next questions, in order; No when none is left.
+  std::deque<bool> YesNoAnswers;
+  QString SettingsPath;  // an INI file in a folder of the test's own
   qint64 ClockNow = 0;
   qint64 ClockStep = 0;
 
@@ -74,6 +82,7 @@ class FakePlatform : public Platform {
   std::vector<StartedProgram> Started;
   QStringList Messages;
   std::vector<DialogShown> Dialogs;
+  QStringList Questions;
   QStringList CurrentDriveRequests;  // every SetCurrentDrive argument
   int Beeps = 0;
   bool Ended = false;
@@ -84,6 +93,7 @@ class FakePlatform : public Platform {
   std::optional<QString> Answer(bool save, const FileDialogRequest& request);
 
   std::vector<Drive> m_drives;
+  std::shared_ptr<QTemporaryDir> m_settingsDir;
   QString m_current;
 };
 

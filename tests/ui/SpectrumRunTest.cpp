@@ -35,7 +35,7 @@ class RequestProblemOf : public ::testing::TestWithParam<ProblemCase> {};
 TEST_P(RequestProblemOf, SaysWhatKeepsTheRunFromStarting) {
   SpectrumRunRequest request;
   request.Path = "run.mzML";
-  request.Ppm = 10;
+  request.Job.Ppm = 10;
   GetParam().Set(request);
   EXPECT_EQ(RequestProblem(request), GetParam().Problem);
 }
@@ -47,39 +47,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RequestProblemOf,
     ::testing::Values(
         ProblemCase{"None", [](SpectrumRunRequest&) {}, std::nullopt},
-        ProblemCase{"ZeroTolerance", [](SpectrumRunRequest& r) { r.Ppm = 0; }, std::nullopt},
-        ProblemCase{"NoTolerance", [](SpectrumRunRequest& r) { r.Ppm.reset(); },
+        ProblemCase{"ZeroTolerance", [](SpectrumRunRequest& r) { r.Job.Ppm = 0; }, std::nullopt},
+        ProblemCase{"NoTolerance", [](SpectrumRunRequest& r) { r.Job.Ppm.reset(); },
                     "The run needs a tolerance in ppm or in Da."},
-        ProblemCase{"NegativeTolerance", [](SpectrumRunRequest& r) { r.Da = -0.5; },
-                    "The tolerance must be 0 or more."},
-        ProblemCase{"ToleranceNotANumber", [](SpectrumRunRequest& r) { r.Ppm = NotANumber; },
-                    "The tolerance must be 0 or more."},
-        ProblemCase{"InfiniteTolerance", [](SpectrumRunRequest& r) { r.Da = Infinity; },
-                    "The tolerance must be 0 or more."},
+        ProblemCase{"NegativeTolerance", [](SpectrumRunRequest& r) { r.Job.Da = -0.5; },
+                    "The box \"Tolerance, Da\" must be 0 or more."},
+        ProblemCase{"ToleranceNotANumber", [](SpectrumRunRequest& r) { r.Job.Ppm = NotANumber; },
+                    "The box \"Tolerance, ppm\" must be 0 or more."},
+        ProblemCase{"InfiniteTolerance", [](SpectrumRunRequest& r) { r.Job.Da = Infinity; },
+                    "The box \"Tolerance, Da\" must be 0 or more."},
         ProblemCase{"FourIsotopeErrors",
                     [](SpectrumRunRequest& r) {
-                      r.Isotopes = true;
-                      r.IsotopeErrors = 4;
+                      r.Job.Isotopes = IsotopeScoring::On;
+                      r.Job.IsotopeErrors = 4;
                     },
-                    "The isotope errors must be 0 to 3."},
-        ProblemCase{"MsLevelZero", [](SpectrumRunRequest& r) { r.Selection.MsLevel = 0; },
-                    "The MS level must be 1 or more."},
-        ProblemCase{"TopZero", [](SpectrumRunRequest& r) { r.Selection.Top = 0; },
-                    "The number of most intense peaks to keep must be 1 or more."},
+                    "The box \"Isotope errors\" must be 0 to 3."},
+        ProblemCase{"MsLevelZero", [](SpectrumRunRequest& r) { r.Job.Selection.MsLevel = 0; },
+                    "The box \"MS level\" must be 1 or more."},
+        ProblemCase{"TopZero", [](SpectrumRunRequest& r) { r.Job.Selection.Top = 0; },
+                    "The box \"Top N peaks\" must be 1 or more."},
         ProblemCase{"MinimumIntensityNotANumber",
-                    [](SpectrumRunRequest& r) { r.Selection.MinIntensity = NotANumber; },
-                    "The minimum intensity must be a finite number."},
+                    [](SpectrumRunRequest& r) { r.Job.Selection.MinIntensity = NotANumber; },
+                    "The box \"Minimum intensity\" must be a finite number."},
         // A peak list has no spectra to select from.
         ProblemCase{"SelectionOfAPeakList",
                     [](SpectrumRunRequest& r) {
                       r.PeakList = true;
-                      r.Selection.MsLevel = 0;
-                      r.Selection.Top = 0;
+                      r.Job.Selection.MsLevel = 0;
+                      r.Job.Selection.Top = 0;
                     },
                     std::nullopt},
-        ProblemCase{"IonTypesThatDoNotRead", [](SpectrumRunRequest& r) { r.IonsText = "[M+H]+,"; },
-                    "the ion list \"[M+H]+,\" cannot be read at character 8: expected an ion "
-                    "type"},
+        ProblemCase{"IonTypesThatDoNotRead",
+                    [](SpectrumRunRequest& r) { r.Job.IonsText = "[M+H]+,"; },
+                    "The box \"Ion types\": the ion list \"[M+H]+,\" cannot be read at character "
+                    "8: expected an ion type."},
         ProblemCase{"FormCharge0", [](SpectrumRunRequest& r) { r.Form.Charge = "0"; },
                     "The Charge is 0 (\"0\"): the masses are divided by the charge, so it must "
                     "not be 0."},
@@ -87,20 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"FormCharge0WithIonTypes",
                     [](SpectrumRunRequest& r) {
                       r.Form.Charge = "0";
-                      r.IonsText = "[M+H]+";
+                      r.Job.IonsText = "[M+H]+";
                     },
                     std::nullopt}),
     [](const auto& info) { return info.param.Name; });
-
-CountRules Rules(std::initializer_list<const char*> texts) {
-  CountRules rules;
-  for (const char* text : texts) {
-    CountRule rule;
-    rule.Text = text;
-    rules.push_back(rule);
-  }
-  return rules;
-}
 
 struct CommandCase {
   std::string Name;
@@ -116,7 +107,7 @@ TEST_P(CommandLineOf, GivesEachSettingAsItsOption) {
   const CommandCase& c = GetParam();
   SpectrumRunRequest request;
   request.Path = "/data/run.mzML";
-  request.Ppm = 10;
+  request.Job.Ppm = 10;
   c.Set(request);
   EXPECT_EQ(CommandLine(request, c.FormPath, c.CsvPath), c.Expected);
 }
@@ -130,18 +121,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"EverySetting",
                     [](SpectrumRunRequest& r) {
                       r.Path = "/data/my runs/glycans.mzML";
-                      r.Da = 0.005;
-                      r.IonsText = "[M-H]-,[M-2H]2-";
-                      r.Isotopes = true;
-                      r.IsotopeErrors = 2;
-                      r.Selection.MsLevel = 2;
-                      r.Selection.Scans = std::vector<PositionRange>{{1, 1}, {3, 5}};
-                      r.Selection.MinIntensity = 250.5;
-                      r.Selection.Top = 50;
-                      r.GroupMassTablePath = "/data/groupmass.txt";
-                      r.FormulaTablePath = "/data/groupformula.txt";
-                      r.Rules = std::make_shared<const CountRules>(
-                          Rules({"NeuAc + NeuGc <= HexNAc - 2", "Hex >= 3"}));
+                      r.Job.Da = 0.005;
+                      r.Job.IonsText = "[M-H]-,[M-2H]2-";
+                      r.Job.Isotopes = IsotopeScoring::On;
+                      r.Job.IsotopeErrors = 2;
+                      r.Job.Selection.MsLevel = 2;
+                      r.Job.Selection.Scans = std::vector<PositionRange>{{1, 1}, {3, 5}};
+                      r.Job.Selection.MinIntensity = 250.5;
+                      r.Job.Selection.Top = 50;
+                      r.Job.GroupMassTablePath = "/data/groupmass.txt";
+                      r.Job.FormulaTablePath = "/data/groupformula.txt";
+                      r.Job.RuleTexts = {"NeuAc + NeuGc <= HexNAc - 2", "Hex >= 3"};
                     },
                     "native.dat", "out.csv",
                     "kestrin-report --spectrum '/data/my runs/glycans.mzML' --ppm 10 --da 0.005 "
@@ -155,14 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SpectrumRunRequest& r) {
                       r.Path = "peaks.csv";
                       r.PeakList = true;
-                      r.Ppm.reset();
-                      r.Da = 0.5;
-                      r.IsotopeErrors = 1;
-                      r.Selection.MsLevel = 2;
-                      r.Selection.Scans = std::vector<PositionRange>{{2, 2}};
-                      r.Selection.MinIntensity = 10;
-                      r.Selection.Top = 5;
-                      r.FormulaTablePath = "groupformula.txt";
+                      r.Job.Ppm.reset();
+                      r.Job.Da = 0.5;
+                      r.Job.IsotopeErrors = 1;
+                      r.Job.Selection.MsLevel = 2;
+                      r.Job.Selection.Scans = std::vector<PositionRange>{{2, 2}};
+                      r.Job.Selection.MinIntensity = 10;
+                      r.Job.Selection.Top = 5;
+                      r.Job.FormulaTablePath = "groupformula.txt";
                     },
                     "form.dat", "",
                     "kestrin-report --targets peaks.csv --da 0.5 --csv peaks-annotated.csv "
@@ -171,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SpectrumRunRequest& r) {
                       r.Path = "peaks.txt";
                       r.PeakList = true;
-                      r.Ppm = 2.5;
-                      r.Isotopes = true;
-                      r.FormulaTablePath = "formulas.txt";
+                      r.Job.Ppm = 2.5;
+                      r.Job.Isotopes = IsotopeScoring::On;
+                      r.Job.FormulaTablePath = "formulas.txt";
                     },
                     "form.dat", "-",
                     "kestrin-report --targets peaks.txt --ppm 2.5 --isotopes --formulas "
@@ -182,10 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ArgumentsAShellWouldChange",
                     [](SpectrumRunRequest& r) {
                       r.Path = "/home/ana/Glykane/Probe-\xc3\xbc.mzML";
-                      r.Ppm = 1e-05;
-                      r.IonsText = "[M+Na]+";
-                      r.GroupMassTablePath = "~/tables/$masses.txt";
-                      r.Rules = std::make_shared<const CountRules>(Rules({"\"pmEnd+Na\" = 1"}));
+                      r.Job.Ppm = 1e-05;
+                      r.Job.IonsText = "[M+Na]+";
+                      r.Job.GroupMassTablePath = "~/tables/$masses.txt";
+                      r.Job.RuleTexts = {"\"pmEnd+Na\" = 1"};
                     },
                     "it's a form.dat", "-results.csv",
                     "kestrin-report --spectrum '/home/ana/Glykane/Probe-\u00fc.mzML' --ppm 1e-05 "

@@ -27,7 +27,9 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -527,10 +529,8 @@ TEST_F(Keys, EnterAnnotatesWhereverTheFocusIs) {
   QTest::keyClick(Controls().Rules, Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClicks(Controls().Rules, QStringLiteral("Hex >= 3"));
   EXPECT_FALSE(Window().IsRunning());
-  Window().CopyCommandLine();
-  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(
-      QStringLiteral("--rule 'HexNAc >= 2' --rule 'Hex >= 3' --csv ")))
-      << QGuiApplication::clipboard()->text().toStdString();
+  EXPECT_FALSE(Window().IsRunning());
+  EXPECT_EQ(Controls().Rules->toPlainText(), QStringLiteral("HexNAc >= 2\nHex >= 3"));
 }
 
 // What a text box does on a desktop whose keys are those of GNOME or KDE
@@ -718,44 +718,47 @@ TEST_F(BadInput, IsAMessageAndTheWindowStaysAsItWas) {
          Type(Controls().Ppm, QStringLiteral("ten"));
          annotate();
        },
-       "The tolerance in ppm must be a number of 0 or more, not \"ten\"."},
+       "The box \"Tolerance, ppm\" must be a number, not \"ten\"."},
       {"a minimum intensity that is not a number",
        [&] {
          Type(Controls().MinIntensity, QStringLiteral("lots"));
          annotate();
        },
-       "The minimum intensity must be a number, not \"lots\"."},
+       "The box \"Minimum intensity\" must be a number, not \"lots\"."},
       {"a top N that is not whole",
        [&] {
          Type(Controls().Top, QStringLiteral("2.5"));
          annotate();
        },
-       "The top N must be a whole number."},
+       "The box \"Top N peaks\" must be a whole number, not \"2.5\"."},
       {"ion types that do not read",
        [&] {
          Type(Controls().Ions->lineEdit(), QStringLiteral("[M-H]-,[M+Xx]-"));
          annotate();
        },
-       "the ion type \"[M+Xx]-\" cannot be read at character 4: unknown element \"Xx\""},
+       "The box \"Ion types\": the ion type \"[M+Xx]-\" cannot be read at character 4: unknown "
+       "element \"Xx\"."},
       {"an ion list that does not read",
        [&] {
          Type(Controls().Ions->lineEdit(), QStringLiteral("[M-H]-,"));
          annotate();
        },
-       "the ion list \"[M-H]-,\" cannot be read at character 8: expected an ion type"},
+       "The box \"Ion types\": the ion list \"[M-H]-,\" cannot be read at character 8: expected "
+       "an ion type."},
       {"a rule that does not read",
        [&] {
          Controls().Rules->setPlainText(QStringLiteral("# at least two\nHexNAc >= 2\nHex <= \n"));
          annotate();
        },
-       "Rules: line 3: the rule \"Hex <= \" cannot be read at character 8: the rule ends where a "
-       "group name or a whole number belongs"},
+       "The box \"Rules between counts, one a line\": line 3: the rule \"Hex <= \" cannot be read "
+       "at character 8: the rule ends where a group name or a whole number belongs"},
       {"a form beyond the limits",
        [&] {
          m_form->ReadFormFile(PathOf("huge.dat"));
          annotate();
        },
-       hugeError},
+       // Named as what Form1 holds, where it was typed, not as the file.
+       "Form1: " + hugeError.section(QStringLiteral(": "), 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1039,6 +1042,161 @@ TEST_F(CommandLineStart, OpensTheWindowReadyAndEnterAnnotates) {
   ASSERT_TRUE(RunToEnd([&] { QTest::keyClick(focus, Qt::Key_Return); }));
   EXPECT_EQ(m_platform.Messages, QStringList());
   EXPECT_EQ(ExportedCsv(), ExampleReportCsv());
+}
+
+// The run's settings: the command line of the table shown, the form
+// checked before any search, the settings remembered.
+using RunSettings = WindowFixture;
+
+// Runs the copied command, as a user pastes it into a shell: its table.
+std::string RunCopiedCommand(const std::function<std::pair<int, QString>(const QStringList&)>& run,
+                             const std::string& csvPath) {
+  const QStringList words = ShellWords(QGuiApplication::clipboard()->text());
+  EXPECT_FALSE(words.isEmpty());
+  if (words.isEmpty()) return {};
+  const auto [exit, error] = run(words.mid(1));
+  EXPECT_EQ(exit, 0) << error.toStdString();
+  return ReadBytes(csvPath);
+}
+
+TEST_F(RunSettings, TheCopiedCommandOfAFormChangedInFormOneOffersToSaveItAndMakesTheTableShown) {
+  OpenExample();
+  // Hex at most 3, typed into Form1 after its form was read.
+  Type(m_form->Controls().Text3[0], QStringLiteral("3"));
+  ASSERT_TRUE(AnnotateToEnd());
+  const std::string shown = ExportedCsv();
+  ASSERT_FALSE(shown.empty());
+
+  // Declined: nothing copied, and the status line says why.
+  QGuiApplication::clipboard()->clear();
+  Window().CopyCommandLine();
+  ASSERT_EQ(m_platform.Questions.size(), 1);
+  EXPECT_TRUE(m_platform.Questions.front().startsWith(PathOf("native-glycans.dat") +
+                                                      QStringLiteral(" holds another form")))
+      << m_platform.Questions.front().toStdString();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+  EXPECT_TRUE(Controls().Status->text().startsWith(QStringLiteral("Not copied: ")));
+
+  // Saved: the command reads the saved form and writes the table shown.
+  m_platform.YesNoAnswers = {true};
+  m_platform.DialogAnswers = {PathOf("hex3.dat")};
+  Window().CopyCommandLine();
+  EXPECT_EQ(m_platform.Messages, QStringList());
+  EXPECT_TRUE(
+      QGuiApplication::clipboard()->text().endsWith(QStringLiteral(" ") + PathOf("hex3.dat")));
+  EXPECT_EQ(RunCopiedCommand([this](const QStringList& a) { return RunReport(a); },
+                             m_dir.File("native-glycans-annotated.csv")),
+            shown);
+
+  // The form is now in that file: no question the next time.
+  m_platform.Questions.clear();
+  Window().CopyCommandLine();
+  EXPECT_EQ(m_platform.Questions, QStringList());
+}
+
+TEST_F(RunSettings, TheCopiedCommandIsOfTheRunShownNotOfTheBoxesEditedSince) {
+  OpenExample();
+  ASSERT_TRUE(AnnotateToEnd());
+  Type(Controls().Ppm, QStringLiteral("3"));
+  Type(Controls().Ions->lineEdit(), QStringLiteral("[M-H]-"));
+  Window().CopyCommandLine();
+  const QString command = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(command.contains(QStringLiteral(" --ppm 10 --ions '[M-H]-,[M-2H]2-' ")))
+      << command.toStdString();
+  EXPECT_EQ(RunCopiedCommand([this](const QStringList& a) { return RunReport(a); },
+                             m_dir.File("native-glycans-annotated.csv")),
+            ExportedCsv());
+}
+
+// What can find nothing is said before any search; the results shown stay.
+TEST_F(RunSettings, AFormThatCanFindNothingIsAMessageAndTheResultsStay) {
+  OpenExample();
+  ASSERT_TRUE(AnnotateToEnd());
+  const std::string csv = ExportedCsv();
+  const std::vector<QStringList> peaks = PeakRows(*Controls().Peaks);
+  struct Case {
+    const char* Name;
+    std::function<void()> Do;
+    QString Message;
+  };
+  const std::vector<Case> cases = {
+      {"a cleared form", [&] { Click(m_form->Controls().Command3); },
+       "Form1: The form counts no group: its first row has no mass, so no composition can be "
+       "found."},
+      // Hex is counted 0 to 9.
+      {"a rule beyond the counts",
+       [&] { Controls().Rules->setPlainText(QStringLiteral("Hex >= 10")); },
+       "Form1: No composition within the form's counts keeps the rule \"Hex >= 10\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    m_platform.Messages.clear();
+    c.Do();
+    Click(Controls().Annotate);
+    EXPECT_EQ(m_platform.Messages, QStringList{c.Message});
+    EXPECT_FALSE(Window().IsRunning());
+    EXPECT_EQ(ExportedCsv(), csv);
+    EXPECT_EQ(PeakRows(*Controls().Peaks), peaks);
+    Controls().Rules->clear();
+    m_form->ReadFormFile(PathOf("native-glycans.dat"));
+  }
+}
+
+// Isotope scores without a formula table would score nothing.
+class WithoutFormulaTable : public WindowFixture {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"native-glycans.mzML", "native-glycans.dat"}) {
+      WriteBytes(m_dir.File(name), ReadBytes((Examples / name).string()));
+    }
+    Start(ReadBytes((Examples / "groupmass.txt").string()));
+    m_platform.Messages.clear();
+  }
+};
+
+TEST_F(WithoutFormulaTable, IsotopeScoresAreAMessageNamingTheTableLookedFor) {
+  OpenExample();
+  Click(Controls().Annotate);
+  EXPECT_FALSE(Window().IsRunning());
+  EXPECT_EQ(m_platform.Messages,
+            QStringList{QStringLiteral("The isotope scores need a group-formula table: there is "
+                                       "no groupformula.txt in ") +
+                        Folder() +
+                        QStringLiteral(", where the form was read, and none was given with "
+                                       "--formulas. Put one there, or clear the box \"Rank by "
+                                       "isotope fit\".")});
+  m_platform.Messages.clear();
+  Click(Controls().Isotopes);
+  EXPECT_TRUE(AnnotateToEnd());
+  EXPECT_EQ(m_platform.Messages, QStringList());
+}
+
+TEST_F(RunSettings, AreRememberedBetweenWindowsUnderTheirOptionsNames) {
+  ASSERT_TRUE(Window().Open(PathOf("native-glycans.mzML")));
+  Type(Controls().Ppm, QStringLiteral("5"));
+  Type(Controls().Da, QStringLiteral("0.002"));
+  Type(Controls().Ions->lineEdit(), QStringLiteral("[M+Na]+"));
+  Click(Controls().Isotopes);
+  Controls().MsLevel->setValue(2);
+  Type(Controls().Top, QStringLiteral("40"));
+  Controls().Rules->setPlainText(QStringLiteral("Hex >= 3"));
+  delete m_form->OpenSpectrumWindow();
+  m_window = nullptr;
+
+  QSettings stored(m_platform.SettingsPath, QSettings::IniFormat);
+  EXPECT_EQ(stored.value(QStringLiteral("SpectrumWindow/ppm")).toString(), QStringLiteral("5"));
+  EXPECT_EQ(stored.value(QStringLiteral("SpectrumWindow/ions")).toString(),
+            QStringLiteral("[M+Na]+"));
+
+  EXPECT_EQ(Controls().Ppm->text(), QStringLiteral("5"));
+  EXPECT_EQ(Controls().Da->text(), QStringLiteral("0.002"));
+  EXPECT_EQ(Controls().Ions->currentText(), QStringLiteral("[M+Na]+"));
+  EXPECT_FALSE(Controls().Isotopes->isChecked());
+  EXPECT_FALSE(Controls().IsotopeErrors->isEnabled());
+  EXPECT_EQ(Controls().MsLevel->value(), 2);
+  EXPECT_EQ(Controls().Top->text(), QStringLiteral("40"));
+  EXPECT_EQ(Controls().MinIntensity->text(), QString());
+  EXPECT_EQ(Controls().Rules->toPlainText(), QStringLiteral("Hex >= 3"));
 }
 
 }  // namespace
