@@ -6,11 +6,12 @@
 #include <span>
 #include <vector>
 
-namespace kestrin {
+// ForEachResult's body indexes spans of these, which a compiler may
+// instantiate where the template is defined: they must be complete here.
+#include "annotation/ScoredTarget.h"
+#include "annotation/TargetSource.h"
 
-struct ScoredTarget;
-struct Target;
-struct TargetResult;
+namespace kestrin {
 
 // Consecutive targets of one batch with every result of theirs, as a run
 // hands them to its outputs: in a run without isotopes each target's

@@ -44,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const IonType ion = ParseIonType(ionText);
     fuzz::Check(ion.AdductFormula == formula, "the ion type's adduct has other atoms");
     fuzz::Check(ion.Charge == 1, "the ion type's charge is not 1");
-  } catch (const NotationError&) {
-    fuzz::Fail("a formula that reads fails as an ion type's adduct");
+  } catch (const NotationError& error) {
+    // A known carrier of another charge ("[M+Cl]+") is refused for that
+    // alone.
+    fuzz::Check(std::string_view(error.what()).find("its adducts carry") != std::string_view::npos,
+                "a formula that reads fails as an ion type's adduct");
   }
   return 0;
 }
