@@ -372,15 +372,15 @@ std::shared_ptr<const CountRules> LoadRules(const Options& options, const FormSt
   return std::make_shared<const CountRules>(std::move(rules));
 }
 
-}  // namespace
-
-int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-                     bool stderrIsTerminal, const std::atomic<int>* stopSignal) {
+// Reads the command line into `options` with every option kestrin-report
+// has; the exit status when that ends the run: --help, --version, or a
+// usage error told on `err`.
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options,
+                                std::ostream& out, std::ostream& err) {
   CLI::App app{
       "Finds every combination of the form's groups whose mass over |charge| lies in its "
       "m/z range, and writes Kestrin's report.",
       CommandName};
-  Options options;
   app.add_option("FORM.dat", options.FormPath, "The form data file to calculate")
       ->required()
       ->type_name("");
@@ -436,6 +436,26 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     }
     err << CommandName << ": " << error.what() << " (see --help)\n";
     return ExitFailure;
+  }
+  return std::nullopt;
+}
+
+// Whether the command line is a form alone, "kestrin-report FORM.dat": one
+// word that is no option, which the parser would take as the form's path
+// too ("-" it takes as a path as well, but that is left to it). Setting up
+// the parser's 25 options took a seventh of such a run's instructions,
+// more than twice those of the form's search and report.
+bool IsFormAlone(int argc, const char* const* argv) { return argc == 2 && argv[1][0] != '-'; }
+
+}  // namespace
+
+int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                     bool stderrIsTerminal, const std::atomic<int>* stopSignal) {
+  Options options;
+  if (IsFormAlone(argc, argv)) {
+    options.FormPath = argv[1];
+  } else if (const std::optional<int> status = ParseOptions(argc, argv, options, out, err)) {
+    return *status;
   }
 
   if (const auto problem = CombinationProblem(options)) {
