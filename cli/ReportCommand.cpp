@@ -209,10 +209,9 @@ Targets OpenTargets(const Options& options, const FormState& state) {
 // The run's outputs besides the Calculate command's own report, each made
 // or checked before any search, each committed only when the run ends well.
 struct Outputs {
-  Outputs(const Options& options, const FormState& state, const TargetSource& source,
-          const GroupFormulas& formulas, std::ostream& out) {
-    const std::vector<std::string> groupNames =
-        CountedGroupNames(state, DeriveSearchSettings(state));
+  Outputs(const Options& options, const FormState& state, const SearchSettings& settings,
+          const TargetSource& source, const GroupFormulas& formulas, std::ostream& out) {
+    const std::vector<std::string> groupNames = CountedGroupNames(state, settings);
     if (options.CsvPath) {
       Csv.emplace(
           *options.CsvPath, out, groupNames,
@@ -254,18 +253,24 @@ struct Outputs {
 };
 
 // The window's Calculate of the one range, its report at --output, and its
-// result handed to the outputs as the search of the one target.
+// result handed to the outputs as the search of the one target. The form's
+// settings are the run's, with the range a --target sets read back as the
+// search reads it from the texts the report shows.
 RunOutcome Calculate(const Options& options, const FormState& form,
-                     const std::shared_ptr<const CountRules>& rules, TargetSource& source,
-                     Outputs& outputs, ConsoleHost& host) {
+                     const SearchSettings& formSettings, TargetSource& source, Outputs& outputs,
+                     ConsoleHost& host) {
   TargetBatch batch;
   source.NextBatch(batch, host);
   const Target& target = batch.Targets.front();
   FormState state = form;
-  if (options.Target) SetTargetRange(state, target.Mz, *options.GivenTolerance());
+  SearchSettings settings = formSettings;
+  if (options.Target) {
+    SetTargetRange(state, target.Mz, *options.GivenTolerance());
+    const TargetRangeValues range = TargetRangeAround(target.Mz, *options.GivenTolerance());
+    settings.LowValue = range.Low;
+    settings.HighValue = range.High;
+  }
   state.OutputFile = options.OutputPath;
-  SearchSettings settings = DeriveSearchSettings(state);
-  settings.Rules = rules;
 
   CalculationResult calculated =
       RunCheckedCalculation(state, settings, host, RunTuning{JobThreads(options.Job)});
@@ -298,7 +303,7 @@ RunOutcome Search(const Options& options, const FormState& state, const SearchSe
                   std::optional<IsotopeRequest> isotopes, Targets& targets, Outputs& outputs,
                   ConsoleHost& host) {
   if (targets.Calculate) {
-    return Calculate(options, state, settings.Rules, *targets.Source, outputs, host);
+    return Calculate(options, state, settings, *targets.Source, outputs, host);
   }
   const AnnotationRequest request =
       MakeAnnotationRequest(options.Job, state, settings, std::move(isotopes));
@@ -511,7 +516,7 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     }
     bool stdoutHoldsRows = false;
     {
-      Outputs outputs(options, state, *targets.Source, formulas, out);
+      Outputs outputs(options, state, settings, *targets.Source, formulas, out);
       // With the table on standard output, the report's name stays off it.
       std::ostringstream reportName;
       const ProgressLines lines = options.Quiet      ? ProgressLines::None
