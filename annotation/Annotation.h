@@ -2,7 +2,6 @@
 // result handed to the run's outputs.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <vector>
 

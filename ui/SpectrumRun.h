@@ -5,7 +5,6 @@
 #include <QMetaType>
 #include <QString>
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
