@@ -106,7 +106,7 @@ double FileMinutes(double minutes) { return std::round(minutes * 1e6) / 1e6; }
 std::vector<SyntheticGroup> FreeNGlycanGroups() {
   return {{"Hex", ParseFormula("C6H10O5"), 12},    {"HexNAc", ParseFormula("C8H13NO5"), 8},
           {"dHex", ParseFormula("C6H10O4"), 4},    {"NeuAc", ParseFormula("C11H17NO8"), 4},
-          {"NeuGc", ParseFormula("C11H17NO9"), 2}, {"H2O", ParseFormula("H2O"), 1}};
+          {"NeuGc", ParseFormula("C11H17NO9"), 2}, {"H2O", ParseFormula("H2O"), 1, 1}};
 }
 
 ElementFormula SpeciesFormula(const std::vector<SyntheticGroup>& groups,
@@ -132,7 +132,7 @@ std::string CompositionText(const std::vector<SyntheticGroup>& groups,
 
 namespace {
 
-// Every composition within the groups' maximum counts of one formula, in
+// Every composition within the groups' counts of one formula, in
 // the order of their counts from the first group, more first.
 class SameFormulaSearch {
  public:
@@ -157,7 +157,7 @@ class SameFormulaSearch {
       if (formula == m_target) m_found.push_back(m_counts);
       return;
     }
-    for (int count = m_groups[group].MaxCount; count >= 0; --count) {
+    for (int count = m_groups[group].MaxCount; count >= m_groups[group].MinCount; --count) {
       ElementFormula more = formula;
       more.Add(m_groups[group].Formula, count);
       if (m_pruned && Beyond(more)) continue;

@@ -16,17 +16,19 @@
 namespace kestrin::testing {
 
 // A group of the form a run's molecules are made of: its name as the form
-// and the formula table give it, its formula, and the most the form counts.
+// and the formula table give it, its formula, and the most and the least
+// the form counts.
 struct SyntheticGroup {
   std::string Name;
   ElementFormula Formula;
   int MaxCount = 0;
+  int MinCount = 0;
 };
 
 // The groups of free N-glycans in negative mode: Hex, HexNAc, dHex,
 // NeuAc, NeuGc (at most 12, 8, 4, 4 and 2) and the reducing end's H2O
-// (always 1), with the formulas of examples/groupformula.txt. NeuGc makes
-// same-formula pairs: Hex + NeuAc is dHex + NeuGc.
+// (always 1), as examples/lc-glycans.dat counts them,, with the formulas of
+// examples/groupformula.txt. NeuGc makes same-formula pairs: Hex + NeuAc is dHex + NeuGc.
 std::vector<SyntheticGroup> FreeNGlycanGroups();
 
 // An ion type a species appears as, and its share of the species' signal.
@@ -104,7 +106,7 @@ struct SpeciesTruth {
   std::size_t Species = 0;  // its index in the design
   std::string Composition;  // "Hex5HexNAc4NeuAc1H2O1", as the outputs name compositions
   ElementFormula Formula;   // the neutral molecule's
-  // The other compositions within the groups' maximum counts of the same
+  // The other compositions within the groups' counts of the same
   // formula, which MS1 cannot tell from it, ordered by their counts from
   // the first group on, more first: the order that ranks them.
   std::vector<std::vector<int>> SameFormula;
