@@ -64,8 +64,8 @@ SyntheticStudyDesign ExampleStudyDesign(int samplesPerGroup) {
        {}});
   std::vector<double> faint(2 * static_cast<std::size_t>(samplesPerGroup), 1);
   if (samplesPerGroup >= 2) {
-    faint[1] = 0.2;
-    faint[static_cast<std::size_t>(samplesPerGroup) + 1] = 0.2;
+    faint[1] = 0.1;
+    faint[static_cast<std::size_t>(samplesPerGroup) + 1] = 0.1;
   }
   study.Species.push_back(
       {Glycan(4, 4, 0, 0, {Ion("[M-H]-", 0.6), Ion("[M-2H]2-", 0.4)}, {2.1, 0.05, 1.4}, 4.0e3),

@@ -18,7 +18,7 @@ SyntheticRunDesign ExampleRunDesign();
 // 1; the example has 3) of the example run's glycans, each run drifting up
 // to 0.15 minutes and 2 %, with 10 % variation: G2S1 twice as abundant in
 // the cases, G0F half, a trisialylated glycan absent from the controls,
-// and a faint G1 at a fifth of its area in the second sample of each group.
+// and a faint G1 at a tenth of its area in the second sample of each group.
 SyntheticStudyDesign ExampleStudyDesign(int samplesPerGroup = 3);
 
 }  // namespace kestrin::testing
