@@ -25,6 +25,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -151,7 +152,10 @@ void WriteExampleRun(const SyntheticRunDesign& design, const std::string& path,
 // The sheet and the truth are written last, once every run is: a folder
 // whose sheet exists holds the whole study.
 void WriteExampleStudy(const SyntheticStudyDesign& design, const std::filesystem::path& folder) {
-  std::filesystem::create_directories(folder);
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  if (failed)
+    throw std::runtime_error(folder.string() + ": cannot be created (" + failed.message() + ")");
   std::string sheet = "sample\tfile\tgroup\n";
   std::ostringstream truth;
   WriteStudyTruthHeader(truth);
