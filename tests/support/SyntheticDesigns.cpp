@@ -85,17 +85,12 @@ SyntheticStudyDesign ExampleStudyDesign(int samplesPerGroup) {
 
 SyntheticStudyDesign BenchmarkStudyDesign(int samplesPerGroup) {
   SyntheticStudyDesign study;
-  SyntheticRunDesign& run = study.Run;
-  run.Groups = FreeNGlycanGroups();
-  run.StartMinutes = 0;
-  run.EndMinutes = 19.99;
-  run.ScanIntervalMinutes = 0.01;
-  run.Noise = {350, 500, 3000, 50, 500};
-  run.IntensityJitter = 0.04;
-  run.EnvelopeDistortion = 0.02;
-  run.DetectionFloor = 50;
-  run.MassOffsetPpm = 3;
-  run.MassScatterPpm = 1;
+  // The example's errors and jitter over the benchmark's times and noise.
+  study.Run = ExampleRunBase();
+  study.Run.EndMinutes = 19.99;
+  study.Run.ScanIntervalMinutes = 0.01;
+  study.Run.Noise = {350, 500, 3000, 50, 500};
+  study.Run.DetectionFloor = 50;
   study.Groups = {{"control", samplesPerGroup}, {"case", samplesPerGroup}};
   SyntheticRandom random(20261220);
   std::set<std::vector<int>> chosen;
