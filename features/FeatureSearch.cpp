@@ -469,30 +469,70 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
     from = to;
   }
 
-  // In blocks of compositions, each block's features kept in its order.
+  // Compositions of one formula met in the same traces as the same ion
+  // types are twins, whose features differ only in their counts: each is
+  // assembled once, for the first of its twins.
+  std::vector<std::optional<ElementFormula>> formulas;
+  for (const auto& [from, to] : compositions)
+    formulas.push_back(finder.FormulaOf(seeds[from].Counts));
+  const auto seedsOf = [&](std::size_t c) {
+    return std::span(seeds).subspan(compositions[c].first,
+                                    compositions[c].second - compositions[c].first);
+  };
+  const auto twins = [&](std::size_t a, std::size_t b) {
+    const auto sa = seedsOf(a);
+    const auto sb = seedsOf(b);
+    return formulas[a] && formulas[b] && *formulas[a] == *formulas[b] &&
+           std::equal(sa.begin(), sa.end(), sb.begin(), sb.end(), [](const Seed& x, const Seed& y) {
+             return x.IonPosition == y.IonPosition && x.Trace == y.Trace;
+           });
+  };
+  std::vector<std::size_t> byFormula(compositions.size());
+  for (std::size_t c = 0; c < byFormula.size(); ++c) byFormula[c] = c;
+  std::stable_sort(byFormula.begin(), byFormula.end(), [&](std::size_t a, std::size_t b) {
+    if (!formulas[a] || !formulas[b]) return formulas[a].has_value() && !formulas[b];
+    return formulas[a]->Counts < formulas[b]->Counts;
+  });
+  std::vector<std::size_t> firstTwin(compositions.size());
+  for (std::size_t i = 0; i < byFormula.size(); ++i) {
+    firstTwin[byFormula[i]] = byFormula[i];
+    // Among the compositions of its formula, the first of its twins in the
+    // run's order of compositions (stable: in that order already).
+    for (std::size_t j = i; j-- > 0 && formulas[byFormula[j]] == formulas[byFormula[i]];) {
+      if (twins(byFormula[j], byFormula[i])) firstTwin[byFormula[i]] = firstTwin[byFormula[j]];
+    }
+  }
+  std::vector<std::size_t> assembledOnes;
+  for (std::size_t c = 0; c < compositions.size(); ++c) {
+    if (firstTwin[c] == c) assembledOnes.push_back(c);
+  }
+
+  // In blocks of compositions, each one's features kept at its place.
   constexpr std::size_t CompositionsPerJob = 8;
   const std::size_t compositionJobs =
-      (compositions.size() + CompositionsPerJob - 1) / CompositionsPerJob;
-  std::vector<std::vector<AssembledFeature>> foundByJob(compositionJobs);
+      (assembledOnes.size() + CompositionsPerJob - 1) / CompositionsPerJob;
+  std::vector<std::vector<AssembledFeature>> foundOf(compositions.size());
   const bool assembled = RunJobs(
       pool, compositionJobs,
       [&](std::size_t job) {
-        const std::size_t end = std::min(compositions.size(), (job + 1) * CompositionsPerJob);
-        for (std::size_t c = job * CompositionsPerJob; c < end; ++c) {
+        const std::size_t end = std::min(assembledOnes.size(), (job + 1) * CompositionsPerJob);
+        for (std::size_t i = job * CompositionsPerJob; i < end; ++i) {
           if (stop.Stop) return false;
-          const auto [from, to] = compositions[c];
-          std::vector<AssembledFeature> found =
-              finder.CompositionFeatures(traces, std::span(seeds).subspan(from, to - from));
-          for (AssembledFeature& feature : found) foundByJob[job].push_back(std::move(feature));
+          const std::size_t c = assembledOnes[i];
+          foundOf[c] = finder.CompositionFeatures(traces, seedsOf(c));
         }
         return true;
       },
       progress, stop, [](std::size_t) {});
   if (!assembled) return std::nullopt;
   std::vector<AssembledFeature> found;
-  for (std::vector<AssembledFeature>& part : foundByJob) {
-    for (AssembledFeature& feature : part) found.push_back(std::move(feature));
+  for (std::size_t c = 0; c < compositions.size(); ++c) {
+    for (const AssembledFeature& feature : foundOf[firstTwin[c]]) {
+      found.push_back(feature);
+      found.back().Found.Counts = seeds[compositions[c].first].Counts;
+    }
   }
+  std::vector<std::vector<AssembledFeature>>().swap(foundOf);
 
   // Ranked once by score alone, since the run's error is not known yet
   // (and a run is often some ppm off, where a near-isobar, or the M+1 of a
