@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -55,16 +56,24 @@ bool RunJobs(WorkerPool& pool, std::size_t count, const std::function<bool(std::
     jobs.push_back(pool.Submit([&job, &stop, i] { return !stop.Stop && job(i); }));
   }
   bool completed = jobs.size() == count;
+  std::exception_ptr error;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     while (jobs[i].wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
       if (progress.StopRequested()) stop.Stop = true;
     }
-    // Every job is waited for, even after a stop, since they refer to
-    // this call's data; the first error is thrown once all have ended.
-    if (!jobs[i].get()) completed = false;
+    // Every job is waited for, even after a stop or an error, since they
+    // refer to this call's data; the first error is thrown once all have
+    // ended.
+    try {
+      if (!jobs[i].get()) completed = false;
+    } catch (...) {
+      if (!error) error = std::current_exception();
+      stop.Stop = true;
+    }
     if (progress.StopRequested()) stop.Stop = true;
     if (completed && !stop.Stop) done(i);
   }
+  if (error) std::rethrow_exception(error);
   return completed && !stop.Stop;
 }
 

@@ -62,6 +62,9 @@ std::vector<char> HasNeighbour(const RunView& run, const Tolerance& tolerance, W
       return true;
     }));
   }
+  // All waited for before any error is thrown: they refer to this call's
+  // data.
+  for (std::future<bool>& job : jobs) job.wait();
   for (std::future<bool>& job : jobs) job.get();
   return near;
 }
