@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <future>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -534,11 +535,21 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
       },
       progress, stop, [](std::size_t) {});
   if (!assembled) return std::nullopt;
+  // The last twin takes the features assembled, the others copies.
+  std::vector<std::size_t> lastTwin(compositions.size());
+  for (std::size_t c = 0; c < compositions.size(); ++c) lastTwin[firstTwin[c]] = c;
   std::vector<AssembledFeature> found;
   for (std::size_t c = 0; c < compositions.size(); ++c) {
-    for (const AssembledFeature& feature : foundOf[firstTwin[c]]) {
-      found.push_back(feature);
-      found.back().Found.Counts = seeds[compositions[c].first].Counts;
+    std::vector<AssembledFeature>& assembledFor = foundOf[firstTwin[c]];
+    const std::size_t from = found.size();
+    if (lastTwin[firstTwin[c]] == c) {
+      std::move(assembledFor.begin(), assembledFor.end(), std::back_inserter(found));
+      std::vector<AssembledFeature>().swap(assembledFor);
+    } else {
+      found.insert(found.end(), assembledFor.begin(), assembledFor.end());
+    }
+    for (std::size_t i = from; i < found.size(); ++i) {
+      found[i].Found.Counts = seeds[compositions[c].first].Counts;
     }
   }
   std::vector<std::vector<AssembledFeature>>().swap(foundOf);
