@@ -15,12 +15,13 @@ constexpr std::int32_t NoOwner = -1;
 
 double RankingValue(const Feature& feature, std::optional<double> runErrorPpm,
                     const Tolerance& tolerance) {
-  if (!runErrorPpm) return feature.IsotopeScore;
+  const double score = feature.IsotopeScore * std::pow(IsotopeErrorWeight, feature.IsotopeError);
+  if (!runErrorPpm) return score;
   const double mz = feature.Ions.front().IsotopeMz.front();
   const double sigma = tolerance.HalfWidth(mz) / mz * 1e6 / 3;
-  if (!(sigma > 0)) return feature.IsotopeScore;
+  if (!(sigma > 0)) return score;
   const double d = (feature.ErrorPpm - *runErrorPpm) / sigma;
-  return feature.IsotopeScore * std::exp(-d * d / 2);
+  return score * std::exp(-d * d / 2);
 }
 
 }  // namespace

@@ -26,12 +26,19 @@ inline constexpr std::size_t ConfidentScans = 5;
 // handful is at the mercy of one wrong composition.
 inline constexpr std::size_t MassErrorFeatures = 5;
 
+// A reading at isotope error k weighs this to the k-th against one that
+// finds its monoisotopic peak: it claims a peak is missing, and the
+// peaks it holds fit a molecule a dalton lighter read from its M+1 nearly
+// as well as the molecule itself.
+inline constexpr double IsotopeErrorWeight = 0.5;
+
 // Ranks the features into signals. Each is taken in the order of its
-// score times exp(-d^2 / 2) of its mass error less `runErrorPpm`, d in
-// thirds of the tolerance there (near-isobars a few ppm apart score
-// alike: the mass error decides), or of its score alone without
-// `runErrorPpm`; ties by more of the first group where the compositions
-// differ (compositions of one formula tie exactly):
+// score times IsotopeErrorWeight to its isotope error, times exp(-d^2 /
+// 2) of its mass error less `runErrorPpm`, d in thirds of the tolerance
+// there (near-isobars a few ppm apart score alike: the mass error
+// decides), or without the last without `runErrorPpm`; ties by more of
+// the first group where the compositions differ (compositions of one
+// formula tie exactly):
 //  - one that a recognised feature (RecognisedScore) explains otherwise is
 //    a shadow of that feature, and left out: when it holds, for at least
 //    SharedSignalShare of their intensity, this one's first isotope's peaks
