@@ -101,11 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {Reading(4, 0.95, 1.0), Reading(6, 0.9, 1.0, 0, -1, 1)},
                    0.0,
                    "#1 s1; -; "},
-        // The same peaks read as the M+1 of a molecule a dalton lighter.
+        // The same peaks read as the M+1 of a molecule a dalton lighter,
+        // fitting a little better: a lost monoisotopic peak must fit twice
+        // as well.
         SignalCase{"AMoleculeReadADaltonLower",
-                   {Reading(4, 0.95, 1.0), Reading(6, 0.9, 1.0, 1)},
+                   {Reading(4, 0.8, 1.0), Reading(6, 0.9, 1.0, 1)},
                    0.0,
                    "#1 s1; -; "},
+        SignalCase{"ALostMonoisotopicPeak",
+                   {Reading(4, 0.4, 1.0), Reading(6, 0.9, 1.0, 1)},
+                   0.0,
+                   "-; #1 s1; "},
         // A lower charge over a higher one's peaks.
         SignalCase{"ALowerCharge",
                    {Reading(4, 0.95, 1.0, 0, -2), Reading(6, 0.9, 1.0, 0, -1)},
