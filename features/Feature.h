@@ -33,7 +33,9 @@ struct FeatureIon {
   std::size_t IonPosition = 0;  // in the run's list of ion types
   int Charge = 0;               // signed, as the ion type's
   // Its isotope peaks' m/z, theoretical (without the run's error), from
-  // the monoisotopic one: the positions whose intensities are summed.
+  // the monoisotopic one to the last of at least 2 % of the tallest: the
+  // positions whose intensities are summed, those from the feature's
+  // IsotopeError on (and of at least that share).
   std::vector<double> IsotopeMz;
   // Over the feature's spectra, in order: the ion's summed intensity at
   // its isotope positions in that spectrum (its extracted-ion
@@ -57,11 +59,15 @@ struct Feature {
   std::optional<double> RtStart;
   std::optional<double> RtEnd;
   std::size_t Scans = 0;  // spectra holding its signal
-  double Area = 0;        // intensity × minutes (trapezoids); the height for one spectrum
-  double Height = 0;      // its largest summed intensity in one spectrum
-  // The envelope summed over its spectra and ion types, relative
-  // abundances from the monoisotopic peak, observed and predicted; what
-  // isotope_score compares.
+  // Intensity × minutes (trapezoids); the height for one spectrum; over
+  // spectra one apart for a run of several without times.
+  double Area = 0;
+  double Height = 0;  // its largest summed intensity in one spectrum
+  // The envelope summed over its spectra and ion types, by position from
+  // the monoisotopic peak, observed and predicted (each ion's prediction
+  // weighted by its intensity at the positions compared), both over the
+  // prediction's tallest, so that they draw on one scale; what
+  // isotope_score compares from the IsotopeError-th position on.
   std::vector<double> ObservedEnvelope;
   std::vector<double> PredictedEnvelope;
   double IsotopeScore = 0;  // 0 to 1
