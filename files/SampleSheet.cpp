@@ -121,10 +121,11 @@ SampleSheet ReadSampleSheet(const std::string& path) {
     std::error_code error;
     const auto status = std::filesystem::status(sample.File, error);
     if (!std::filesystem::exists(status)) {
-      LineError(path, sample.LineNumber,
-                "the file \"" + sample.GivenFile + "\" of the sample \"" + sample.Name +
-                    "\" does not exist" +
-                    (sample.GivenFile == sample.File ? "" : " (looked for as " + sample.File + ")"));
+      LineError(
+          path, sample.LineNumber,
+          "the file \"" + sample.GivenFile + "\" of the sample \"" + sample.Name +
+              "\" does not exist" +
+              (sample.GivenFile == sample.File ? "" : " (looked for as " + sample.File + ")"));
     }
     if (std::filesystem::is_directory(status)) {
       LineError(path, sample.LineNumber,

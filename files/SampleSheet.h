@@ -20,7 +20,7 @@ struct SheetSample {
 
 struct SampleSheet {
   std::string Path;
-  bool HasGroups = false;  // the header names a group column
+  bool HasGroups = false;            // the header names a group column
   std::vector<SheetSample> Samples;  // in the sheet's order
 };
 

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in = fuzz::InputStream(data, size);
     sheet = ParseSampleSheet(in, path);
   } catch (const FileError& error) {
-    fuzz::Check(error.ErrorKind() == FileError::Kind::Layout, "a sheet failed other than as layout");
+    fuzz::Check(error.ErrorKind() == FileError::Kind::Layout,
+                "a sheet failed other than as layout");
     fuzz::Check(error.Path() == path, "the error names another file");
     return 0;
   }
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < sheet.Samples.size(); ++i) {
     fuzz::Check(reread.Samples[i].Name == sheet.Samples[i].Name, "written again, a name changed");
     fuzz::Check(reread.Samples[i].File == sheet.Samples[i].File, "written again, a file changed");
-    fuzz::Check(reread.Samples[i].Group == sheet.Samples[i].Group, "written again, a group changed");
+    fuzz::Check(reread.Samples[i].Group == sheet.Samples[i].Group,
+                "written again, a group changed");
   }
   return 0;
 }
