@@ -75,6 +75,23 @@ bool EachRun(std::size_t count, unsigned threads, SearchProgress& progress, Job 
   return !stop && !progress.StopRequested();
 }
 
+// Each target measured in the run with the request the run's features
+// were found with; a target without signal there is left out. Nothing
+// when `progress` asked to stop, which it is asked before each target.
+std::optional<std::vector<StudyFill>> FillRun(const FeatureRequest& request,
+                                              const RunSpectra& spectra,
+                                              const std::vector<FillTarget>& targets,
+                                              SearchProgress& progress) {
+  std::vector<StudyFill> fills;
+  for (const FillTarget& target : targets) {
+    if (progress.StopRequested()) return std::nullopt;
+    const std::optional<Feature> measured =
+        MeasureFeature(request, spectra, target.Wanted, target.RtStart, target.RtEnd);
+    if (measured) fills.push_back({target.Number, StudyFeatureOf(*measured)});
+  }
+  return fills;
+}
+
 }  // namespace
 
 std::optional<StudyRun> FindStudyRun(const StudySettings& settings, SpectrumSource& source,

@@ -48,9 +48,9 @@ using RunOpener = std::function<std::unique_ptr<SpectrumSource>(const std::strin
 std::optional<StudyRun> FindStudyRun(const StudySettings& settings, SpectrumSource& source,
                                      SearchProgress& progress, unsigned threads = 1);
 
-// The aligned features the run did not find, measured in it (FillTargets,
-// FillRun), with the run's own offset. Throws FileError from the source.
-// Nothing when `progress` asked to stop.
+// The aligned features the run did not find (FillTargets), each measured
+// in it with MeasureFeature and the run's own offset. Throws FileError
+// from the source. Nothing when `progress` asked to stop.
 std::optional<std::vector<StudyFill>> FillStudyRun(const StudySettings& settings,
                                                    const StudyRun& run,
                                                    const StudyAlignment& alignment,
