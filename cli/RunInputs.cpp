@@ -48,7 +48,11 @@ void AddJobOptions(CLI::App& app, AnnotationJob& job) {
         break;
     }
     if (!setting.ValueName.empty()) option->type_name(std::string(setting.ValueName));
-    if (!setting.Needs.empty()) option->needs("--" + std::string(setting.Needs));
+    // --features implies --isotopes, which CLI11 cannot be told: those
+    // needs are IsotopesNeeded's.
+    if (!setting.Needs.empty() && setting.Needs != "isotopes") {
+      option->needs("--" + std::string(setting.Needs));
+    }
   }
 }
 
