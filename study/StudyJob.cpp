@@ -10,6 +10,7 @@
 #include "annotation/WorkerPool.h"
 #include "core/SearchProgress.h"
 #include "files/FileError.h"
+#include "features/FeatureTable.h"
 #include "files/SampleSheet.h"
 
 namespace kestrin {
@@ -103,7 +104,7 @@ std::optional<StudyRun> FindStudyRun(const StudySettings& settings, SpectrumSour
   request.MassOffsetPpm = 0;
   std::optional<RunFeatures> found = FindFeatures(request, spectra, progress, tuning);
   if (!found) return std::nullopt;
-  if (settings.Recalibrate == Recalibration::On && found->MassError) {
+  if (settings.Recalibrate == MassRecalibration::On && found->MassError) {
     request.MassOffsetPpm = found->MassError->Ppm;
     found = FindFeatures(request, spectra, progress, tuning);
     if (!found) return std::nullopt;
@@ -112,7 +113,9 @@ std::optional<StudyRun> FindStudyRun(const StudySettings& settings, SpectrumSour
   run.HasTimes = spectra.Spectra.size() > 1;
   run.MassOffsetPpm = request.MassOffsetPpm;
   for (const Feature& feature : found->Features) {
-    if (feature.Rank == 1) run.Features.push_back(StudyFeatureOf(feature));
+    if (feature.Rank == 1 && KeptByMinScore(feature, settings.MinScore)) {
+      run.Features.push_back(StudyFeatureOf(feature));
+    }
   }
   return run;
 }

@@ -79,19 +79,19 @@ TEST_F(StudyTables, TheLongTableHasARowPerSampleAndFeatureWithAValue) {
       StudyTableText(m_input),
       "sample,group,feature,Hex,HexNAc,composition,formula,ions,rt_apex,area,"
       "relative_abundance,isotope_score,error_ppm,source\r\n"
-      "s1,a,1,5,4,Hex5HexNAc4,C34H56N2O26,[M-H]-;[M-2H]2-,10.2500,300.00,75.000,0.875,"
+      "s1,a,1,5,4,Hex5HexNAc4,C34H56N2O26,[M-H]-;[M-2H]2-,10.2500,300,75.000,0.875,"
       "-1.250,found\r\n"
-      "s1,a,2,3,2,Hex3HexNAc2,C22H36N2O16,[M-2H]2-,12.5000,100.00,25.000,0.500,2.000,found\r\n"
-      "s 2,\"b,c\",1,5,4,Hex5HexNAc4,C34H56N2O26,[M-H]-,10.7500,150.00,75.000,0.875,-1.250,"
+      "s1,a,2,3,2,Hex3HexNAc2,C22H36N2O16,[M-2H]2-,12.5000,100,25.000,0.500,2.000,found\r\n"
+      "s 2,\"b,c\",1,5,4,Hex5HexNAc4,C34H56N2O26,[M-H]-,10.7500,150,75.000,0.875,-1.250,"
       "found\r\n"
-      "s 2,\"b,c\",2,3,2,Hex3HexNAc2,C22H36N2O16,[M-2H]2-,13.0000,50.00,25.000,,,filled\r\n");
+      "s 2,\"b,c\",2,3,2,Hex3HexNAc2,C22H36N2O16,[M-2H]2-,13.0000,50,25.000,,,filled\r\n");
 }
 
 TEST_F(StudyTables, TheMatrixHasARowPerFeatureAndAColumnPerSampleThatAgreesWithTheLongTable) {
   EXPECT_EQ(StudyMatrixText(m_input),
             "feature,Hex,HexNAc,composition,formula,rt_apex,s1,s 2\r\n"
-            "1,5,4,Hex5HexNAc4,C34H56N2O26,10.5000,300.00,150.00\r\n"
-            "2,3,2,Hex3HexNAc2,C22H36N2O16,12.5000,100.00,50.00\r\n"
+            "1,5,4,Hex5HexNAc4,C34H56N2O26,10.5000,300,150\r\n"
+            "2,3,2,Hex3HexNAc2,C22H36N2O16,12.5000,100,50\r\n"
             "3,1,1,Hex1HexNAc1,C14H23NO10,,,\r\n");
 }
 
