@@ -9,8 +9,8 @@
 #include "annotation/SpectrumSource.h"
 #include "annotation/WorkerPool.h"
 #include "core/SearchProgress.h"
-#include "files/FileError.h"
 #include "features/FeatureTable.h"
+#include "files/FileError.h"
 #include "files/SampleSheet.h"
 
 namespace kestrin {

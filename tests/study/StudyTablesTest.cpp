@@ -75,16 +75,15 @@ class StudyTables : public ::testing::Test {
 };
 
 TEST_F(StudyTables, TheLongTableHasARowPerSampleAndFeatureWithAValue) {
-  EXPECT_EQ(
-      StudyTableText(m_input),
-      "sample,group,feature,Hex,HexNAc,composition,formula,ions,rt_apex,area,"
-      "relative_abundance,isotope_score,error_ppm,source\r\n"
-      "s1,a,1,5,4,Hex5HexNAc4,C34H56N2O26,[M-H]-;[M-2H]2-,10.2500,300,75.000,0.875,"
-      "-1.250,found\r\n"
-      "s1,a,2,3,2,Hex3HexNAc2,C22H36N2O16,[M-2H]2-,12.5000,100,25.000,0.500,2.000,found\r\n"
-      "s 2,\"b,c\",1,5,4,Hex5HexNAc4,C34H56N2O26,[M-H]-,10.7500,150,75.000,0.875,-1.250,"
-      "found\r\n"
-      "s 2,\"b,c\",2,3,2,Hex3HexNAc2,C22H36N2O16,[M-2H]2-,13.0000,50,25.000,,,filled\r\n");
+  EXPECT_EQ(StudyTableText(m_input),
+            "sample,group,feature,Hex,HexNAc,composition,formula,ions,rt_apex,area,"
+            "relative_abundance,isotope_score,error_ppm,source\r\n"
+            "s1,a,1,5,4,Hex5HexNAc4,C34H56N2O26,[M-H]-;[M-2H]2-,10.2500,300,75.000,0.875,"
+            "-1.250,found\r\n"
+            "s1,a,2,3,2,Hex3HexNAc2,C22H36N2O16,[M-2H]2-,12.5000,100,25.000,0.500,2.000,found\r\n"
+            "s 2,\"b,c\",1,5,4,Hex5HexNAc4,C34H56N2O26,[M-H]-,10.7500,150,75.000,0.875,-1.250,"
+            "found\r\n"
+            "s 2,\"b,c\",2,3,2,Hex3HexNAc2,C22H36N2O16,[M-2H]2-,13.0000,50,25.000,,,filled\r\n");
 }
 
 TEST_F(StudyTables, TheMatrixHasARowPerFeatureAndAColumnPerSampleThatAgreesWithTheLongTable) {
