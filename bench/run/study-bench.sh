@@ -25,20 +25,12 @@ cd "$work"
 echo "study: 8 runs, $(du -cm study/*.mzML | tail -1 | cut -f1) MB of mzML; $cores cores"
 
 # Runs the command RUNS times; prints the median wall time and peak memory.
+source "$here/median-run.sh"
 measure() {
   local name=$1
   shift
-  local walls=() memories=()
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %M" -o time.txt "$@" > /dev/null 2> /dev/null
-    read -r wall kilobytes < time.txt
-    walls+=("$wall")
-    memories+=("$kilobytes")
-  done
-  local wall memory
-  wall=$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-  memory=$(printf '%s\n' "${memories[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-  printf '%-40s %8s s %8d MB\n' "$name" "$wall" $((memory / 1024))
+  median_run "$runs" "$@"
+  printf '%-40s %8.2f s %7.1f MB\n' "$name" "$wall" "$(echo "$kilobytes / 1024" | bc -l)"
 }
 
 convert_all() {
