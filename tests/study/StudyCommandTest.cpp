@@ -2,7 +2,10 @@
 // clear message and nothing written, and a study of single spectra.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,28 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--step", "tables", "--work", ".", "--study-table", "table.csv"},
                 "kestrin-report: ./run-1.features: cannot open it: No such file or directory (the "
                 "study's earlier step writes it)\n"}));
+
+TEST_F(StudyCommand, StoppedByASignalItWritesNothing) {
+  Write("SAMPLES.tsv", "sample\tfile\nA\tnative-glycans.mzML\nB\tnative-glycans.mzML\n");
+  const std::atomic<int> interrupted{2};
+  const char* const argv[] = {"kestrin-report",
+                              "--study",
+                              "SAMPLES.tsv",
+                              "--ppm",
+                              "10",
+                              "--ions",
+                              "[M-H]-",
+                              "--quiet",
+                              "--matrix",
+                              "matrix.csv",
+                              "native-glycans.dat"};
+  std::ostringstream out, err;
+  EXPECT_EQ(
+      RunReportCommand(static_cast<int>(std::size(argv)), argv, out, err, false, &interrupted),
+      130);
+  EXPECT_EQ(err.str(), "kestrin-report: stopped; nothing was written\n");
+  EXPECT_FALSE(Exists("matrix.csv"));
+}
 
 TEST_F(StudyCommand, SamplesOfOneSpectrumAlignByCompositionAlone) {
   Write("SAMPLES.tsv",
