@@ -17,8 +17,8 @@ bool Counted(const IonModel& model, std::size_t position) {
 }
 
 // A position of a part holds its signal when it holds a peak in at least
-// half of the part's core: the spectra whose tallest position holds at
-// least half of its highest. Its tails, near the noise, lose the smaller
+// half of the part's core: the spectra whose two tallest positions hold at
+// least half of their highest. Its tails, near the noise, lose the smaller
 // isotopes first.
 constexpr double CoreShare = 0.5;
 
@@ -32,10 +32,10 @@ int MissingLeadingPositions(const std::vector<IonPart>& parts) {
     const IonSignal& signal = part.Signal;
     double highest = 0;
     for (std::size_t s = signal.First; s <= signal.Last; ++s) {
-      highest = std::max(highest, signal.At(s, part.Model.Tallest));
+      highest = std::max(highest, signal.AnchorIntensity(s, part.Model));
     }
     for (std::size_t s = signal.First; s <= signal.Last; ++s) {
-      if (signal.At(s, part.Model.Tallest) < CoreShare * highest) continue;
+      if (signal.AnchorIntensity(s, part.Model) < CoreShare * highest) continue;
       ++core;
       for (std::size_t p = 0; p < signal.Positions; ++p) {
         if (signal.At(s, p) > 0) ++held[p];

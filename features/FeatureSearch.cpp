@@ -48,7 +48,7 @@ bool RunJobs(WorkerPool& pool, std::size_t count, const std::function<bool(std::
   std::vector<std::future<bool>> jobs;
   jobs.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    if (pool.Concurrency() == 1 && progress.StopRequested()) stop.Stop = true;
+    if (progress.StopRequested()) stop.Stop = true;
     if (stop.Stop) break;
     jobs.push_back(pool.Submit([&job, &stop, i] { return !stop.Stop && job(i); }));
   }
@@ -60,7 +60,8 @@ bool RunJobs(WorkerPool& pool, std::size_t count, const std::function<bool(std::
     // Every job is waited for, even after a stop, since they refer to
     // this call's data; the first error is thrown once all have ended.
     if (!jobs[i].get()) completed = false;
-    if (completed) done(i);
+    if (progress.StopRequested()) stop.Stop = true;
+    if (completed && !stop.Stop) done(i);
   }
   return completed && !stop.Stop;
 }

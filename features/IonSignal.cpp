@@ -25,6 +25,14 @@ std::optional<IonModel> ModelOf(const Envelope& envelope, std::size_t ionPositio
   model.IonPosition = ionPosition;
   model.Charge = charge;
   model.Tallest = tallestAt;
+  model.Second = tallestAt;
+  for (std::size_t p = 0; p < end; ++p) {
+    if (p == tallestAt) continue;
+    if (model.Second == tallestAt ||
+        envelope.Peaks[p].Abundance > envelope.Peaks[model.Second].Abundance) {
+      model.Second = p;
+    }
+  }
   for (std::size_t p = 0; p < end; ++p) {
     model.Mz.push_back(envelope.Peaks[p].Mz);
     model.Abundance.push_back(envelope.Peaks[p].Abundance);

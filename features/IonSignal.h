@@ -26,6 +26,10 @@ struct IonModel {
   std::vector<double> Mz;
   std::vector<double> Abundance;
   std::size_t Tallest = 0;  // the position of the most abundant
+  // The position of the second most abundant: with the tallest, what shows
+  // the ion in a spectrum even when its monoisotopic peak, the tallest of
+  // a small molecule, is lost. The tallest again for an envelope of one.
+  std::size_t Second = 0;
 };
 
 // The model of `envelope` (in m/z); nothing when it has no peak of an
@@ -46,9 +50,15 @@ struct IonSignal {
   double At(std::size_t spectrum, std::size_t position) const {
     return Intensity[(spectrum - First) * Positions + position];
   }
-  // Whether the spectrum holds the ion: a peak at its tallest position.
+  // Whether the spectrum holds the ion: a peak at its tallest or second
+  // tallest position.
   bool Holds(std::size_t spectrum, const IonModel& model) const {
-    return At(spectrum, model.Tallest) > 0;
+    return At(spectrum, model.Tallest) > 0 || At(spectrum, model.Second) > 0;
+  }
+  // The intensity at those two positions.
+  double AnchorIntensity(std::size_t spectrum, const IonModel& model) const {
+    const double tallest = At(spectrum, model.Tallest);
+    return model.Second == model.Tallest ? tallest : tallest + At(spectrum, model.Second);
   }
 };
 

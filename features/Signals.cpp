@@ -24,7 +24,7 @@ double RankingValue(const Feature& feature, double runErrorPpm, const Tolerance&
 // which of its positions.
 struct Holder {
   std::int32_t Feature = NoOwner;
-  std::int32_t Position = 0;
+  int Position = 0;
   int Charge = 0;
 };
 
@@ -48,67 +48,61 @@ std::vector<Feature> RankSignals(std::vector<AssembledFeature> features, double 
 
   std::vector<Holder> holders(peakCount);
   std::vector<std::size_t> signalOf(features.size(), 0);  // 0: left out
-  std::vector<std::size_t> signalLeader;                  // by signal - 1
-  std::vector<int> signalSize;
-  std::vector<std::size_t> taken;  // the features met in this one's peaks
-  std::vector<double> sharedWith(features.size(), 0);
-  std::vector<double> isotopeOf(features.size(), 0);
-  // What of this one's peaks a recognised feature explains as its own
-  // isotope peaks: the first isotope's peaks as a higher isotope, or any
-  // as an ion of a higher charge (every other peak of a 2- envelope looks
-  // like a 1- envelope).
-  std::vector<double> explainedBy(features.size(), 0);
+  std::vector<int> signalSize;                            // by signal - 1
+  std::vector<std::size_t> met;                           // the features holding this one's peaks
+  // By feature: this one's intensity it holds, and what of it it explains
+  // as its own isotope peaks (OfItsOwn).
+  std::vector<double> shared(features.size(), 0);
+  std::vector<double> ofItsOwn(features.size(), 0);
+  std::vector<double> firstOfItsOwn(features.size(), 0);
   for (const std::size_t i : order) {
     const AssembledFeature& candidate = features[i];
-    const auto k = static_cast<std::size_t>(candidate.Found.IsotopeError);
+    const int k = candidate.Found.IsotopeError;
     double total = 0;
     double first = 0;
-    taken.clear();
+    met.clear();
     for (const Claim& claim : candidate.Claims) {
       total += claim.Intensity;
-      if (claim.Position == k) first += claim.Intensity;
+      const bool itsFirst = claim.Position == static_cast<std::size_t>(k);
+      if (itsFirst) first += claim.Intensity;
       const Holder& holder = holders[claim.Peak];
       if (holder.Feature == NoOwner) continue;
       const auto owner = static_cast<std::size_t>(holder.Feature);
-      if (sharedWith[owner] == 0) taken.push_back(owner);
-      sharedWith[owner] += claim.Intensity;
+      if (shared[owner] == 0) met.push_back(owner);
+      shared[owner] += claim.Intensity;
       const Feature& held = features[owner].Found;
       if (held.IsotopeScore < RecognisedScore) continue;
       if (std::abs(holder.Charge) > std::abs(claim.Charge)) {
-        explainedBy[owner] += claim.Intensity;
-      } else if (claim.Position == k && holder.Position > held.IsotopeError) {
-        isotopeOf[owner] += claim.Intensity;
+        ofItsOwn[owner] += claim.Intensity;
+      } else if (itsFirst && (holder.Position != held.IsotopeError || k != held.IsotopeError)) {
+        firstOfItsOwn[owner] += claim.Intensity;
       }
     }
-    // The first owner met of the most shared, so that ties go the same way
+    // The first met of those sharing most, so that ties go the same way
     // every time.
     std::optional<std::size_t> sharing;
-    bool anIsotope = false;
-    for (const std::size_t owner : taken) {
-      if (isotopeOf[owner] >= SharedSignalShare * first && first > 0) anIsotope = true;
-      if (explainedBy[owner] >= SharedSignalShare * total) anIsotope = true;
-      if (!sharing || sharedWith[owner] > sharedWith[*sharing]) sharing = owner;
+    bool shadow = false;
+    for (const std::size_t owner : met) {
+      if (ofItsOwn[owner] >= SharedSignalShare * total) shadow = true;
+      if (first > 0 && firstOfItsOwn[owner] >= SharedSignalShare * first) shadow = true;
+      if (!sharing || shared[owner] > shared[*sharing]) sharing = owner;
     }
-    const bool joins = sharing && sharedWith[*sharing] >= SharedSignalShare * total;
+    const bool joins = sharing && shared[*sharing] >= SharedSignalShare * total;
     const std::size_t joined = sharing ? signalOf[*sharing] : 0;
-    for (const std::size_t owner : taken) {
-      sharedWith[owner] = isotopeOf[owner] = explainedBy[owner] = 0;
-    }
-    if (anIsotope) continue;
+    for (const std::size_t owner : met) shared[owner] = ofItsOwn[owner] = firstOfItsOwn[owner] = 0;
+    if (shadow) continue;
     if (joins) {
       signalOf[i] = joined;
       features[i].Found.Rank = ++signalSize[joined - 1];
       continue;
     }
-    signalLeader.push_back(i);
     signalSize.push_back(1);
-    signalOf[i] = signalLeader.size();
+    signalOf[i] = signalSize.size();
     features[i].Found.Rank = 1;
     for (const Claim& claim : candidate.Claims) {
       Holder& holder = holders[claim.Peak];
       if (holder.Feature == NoOwner) {
-        holder = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(claim.Position),
-                  claim.Charge};
+        holder = {static_cast<std::int32_t>(i), static_cast<int>(claim.Position), claim.Charge};
       }
     }
   }

@@ -30,11 +30,14 @@ inline constexpr std::size_t MassErrorFeatures = 5;
 // thirds of the tolerance there (near-isobars a few ppm apart score
 // alike: the mass error decides), ties by more of the first group where
 // the compositions differ (compositions of one formula tie exactly):
-//  - one that a recognised feature (RecognisedScore) explains is that
-//    feature's isotope peaks, and left out: when it holds, for at least
+//  - one that a recognised feature (RecognisedScore) explains otherwise is
+//    a shadow of that feature, and left out: when it holds, for at least
 //    SharedSignalShare of their intensity, this one's first isotope's peaks
-//    as one of its higher isotopes, or, for SharedSignalShare of all this
-//    one's intensity, its peaks as an ion of a higher charge;
+//    as another than its own first isotope or at another isotope error (an
+//    M+1 read as a molecule, a molecule read as the M+1 of one a dalton
+//    lighter), or, for SharedSignalShare of all this one's intensity, its
+//    peaks as an ion of a higher charge (every other peak of a 2- envelope
+//    looks like a 1- envelope);
 //  - one whose peaks a signal holds for SharedSignalShare of its intensity
 //    or more joins it, ranked after its members;
 //  - any other is rank 1 of a signal of its own and holds its peaks not
