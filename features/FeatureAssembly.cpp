@@ -83,6 +83,13 @@ std::optional<AssembledFeature> AssembleFeature(const RunView& run,
   std::vector<double> predicted(positions, 0);
   double errorSum = 0;
   double errorWeight = 0;
+  std::size_t claims = 0;
+  for (const IonPart& part : parts) {
+    for (std::size_t cell = 0; cell < part.Signal.Intensity.size(); ++cell) {
+      if (cell % part.Signal.Positions >= k && part.Signal.Intensity[cell] > 0) ++claims;
+    }
+  }
+  assembled.Claims.reserve(claims);
   for (const IonPart& part : parts) {
     const IonModel& model = part.Model;
     const IonSignal& signal = part.Signal;
@@ -101,12 +108,14 @@ std::optional<AssembledFeature> AssembleFeature(const RunView& run,
         ionObserved[p] += intensity;
         if (p < k || intensity <= 0) continue;
         ion.Trace[s - first] += intensity;
-        assembled.Claims.push_back(
-            {signal.Peak[(s - signal.First) * signal.Positions + p], intensity, p, model.Charge});
+        assembled.Claims.push_back({signal.Peak[(s - signal.First) * signal.Positions + p],
+                                    static_cast<float>(intensity), static_cast<std::uint16_t>(p),
+                                    static_cast<std::int16_t>(model.Charge)});
         if (p == k) {
           // The first present isotope stands for the monoisotopic peak, k
           // spacings of its charge below.
-          const double mz = signal.Mz[(s - signal.First) * signal.Positions + p] - shift;
+          const double mz =
+              run.PeakOf(s, signal.Peak[(s - signal.First) * signal.Positions + p]).Mz - shift;
           errorSum += intensity * (mz - model.Mz[0]) / model.Mz[0] * 1e6;
           errorWeight += intensity;
         }

@@ -21,12 +21,15 @@ struct IonPart {
   IonSignal Signal;
 };
 
-// A peak a feature's envelope holds, at the isotope position `Position`.
+// A peak a feature's envelope holds, at the isotope position `Position`;
+// small, since a run's features hold millions.
 struct Claim {
-  std::size_t Peak = 0;  // run-wide (RunView::PeakId)
-  double Intensity = 0;
-  std::size_t Position = 0;
-  int Charge = 0;  // of the ion type it is held as
+  // Run-wide (RunView::PeakId): a run of more peaks than 32 bits count
+  // would not be held in memory.
+  std::uint32_t Peak = 0;
+  float Intensity = 0;  // enough to weigh shares
+  std::uint16_t Position = 0;
+  std::int16_t Charge = 0;  // of the ion type it is held as (IonModelCharges)
 };
 
 struct AssembledFeature {

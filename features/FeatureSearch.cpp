@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -88,7 +90,8 @@ SearchSettings RunSettings(const AnnotationRequest& request) {
 
 // One ion elution of a composition.
 struct IonElution {
-  std::size_t Model = 0;  // among the composition's models
+  std::size_t Model = 0;   // among the composition's models
+  std::size_t Signal = 0;  // the signal read around it, among the composition's
   std::size_t First = 0;
   std::size_t Last = 0;
   std::size_t Apex = 0;
@@ -146,6 +149,7 @@ class FeatureFinder {
     if (!formula) return found;
     const std::size_t minScans = MinScansOf(m_view);
     std::vector<IonModel> models;
+    std::vector<IonSignal> signals;
     std::vector<IonElution> elutions;
     for (std::size_t from = 0; from < seeds.size();) {
       std::size_t to = from + 1;
@@ -154,7 +158,7 @@ class FeatureFinder {
       if (model) {
         models.push_back(std::move(*model));
         ElutionsOf(models.size() - 1, models.back(), traces, seeds.subspan(from, to - from),
-                   minScans, elutions);
+                   minScans, signals, elutions);
       }
       from = to;
     }
@@ -163,8 +167,7 @@ class FeatureFinder {
       for (const std::size_t e : group) {
         const IonElution& elution = elutions[e];
         const IonModel& model = models[elution.Model];
-        parts.push_back({model, ReadIonSignal(m_view, model, m_request.Search.TargetTolerance,
-                                              elution.First, elution.Last)});
+        parts.push_back({model, SliceOf(signals[elution.Signal], elution.First, elution.Last)});
       }
       std::optional<AssembledFeature> feature =
           AssembleFeature(m_view, seeds.front().Counts, *formula, parts, {IsotopeErrors()});
@@ -179,7 +182,8 @@ class FeatureFinder {
   // The ion's elutions around the traces it was met in.
   void ElutionsOf(std::size_t modelIndex, const IonModel& model,
                   const std::vector<MassTrace>& traces, std::span<const Seed> seeds,
-                  std::size_t minScans, std::vector<IonElution>& elutions) const {
+                  std::size_t minScans, std::vector<IonSignal>& signals,
+                  std::vector<IonElution>& elutions) const {
     // The traces' spans, widened by a gap, merged where they overlap: the
     // elution of an ion lies where its peaks were traced.
     std::vector<std::pair<std::size_t, std::size_t>> spans;
@@ -199,8 +203,8 @@ class FeatureFinder {
       }
     }
     for (const auto& [first, end] : merged) {
-      const IonSignal signal =
-          ReadIonSignal(m_view, model, m_request.Search.TargetTolerance, first, end);
+      signals.push_back(ReadIonSignal(m_view, model, m_request.Search.TargetTolerance, first, end));
+      const IonSignal& signal = signals.back();
       std::vector<double> intensity(end - first + 1, 0);
       std::vector<bool> holds(end - first + 1, false);
       for (std::size_t s = first; s <= end; ++s) {
@@ -208,7 +212,8 @@ class FeatureFinder {
         holds[s - first] = signal.Holds(s, model);
       }
       for (const ElutionSpan& span : FindElutions(intensity, holds, minScans)) {
-        elutions.push_back({modelIndex, first + span.First, first + span.Last, first + span.Apex});
+        elutions.push_back({modelIndex, signals.size() - 1, first + span.First, first + span.Last,
+                            first + span.Apex});
       }
     }
   }
@@ -448,14 +453,17 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
 
   // Ranked once as the search found the masses, then again with the run's
   // error those rankings' confident features show taken off.
-  std::vector<AssembledFeature> again = found;
-  std::vector<Feature> ranked = RankSignals(std::move(found), 0, tolerance, view.PeakCount());
-  if (const std::optional<RunMassError> first = EstimateMassError(ranked, view.Count())) {
-    ranked = RankSignals(std::move(again), first->Ppm, tolerance, view.PeakCount());
+  SignalRanking ranking(view.PeakCount());
+  ranking.Rank(found, 0, tolerance);
+  if (const std::optional<RunMassError> first = EstimateMassError(found, view.Count())) {
+    ranking.Rank(found, first->Ppm, tolerance);
   }
-  result.MassError = EstimateMassError(ranked, view.Count());
-  OrderFeatures(ranked, request.Search.Form, finder.Settings());
-  result.Features = std::move(ranked);
+  result.MassError = EstimateMassError(found, view.Count());
+  for (AssembledFeature& feature : found) {
+    if (feature.Found.Rank > 0) result.Features.push_back(std::move(feature.Found));
+  }
+  std::vector<AssembledFeature>().swap(found);
+  OrderFeatures(result.Features, request.Search.Form, finder.Settings());
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <utility>
 
 #include "annotation/IsotopeScorer.h"  // RecognisedScore
 
@@ -20,18 +21,12 @@ double RankingValue(const Feature& feature, double runErrorPpm, const Tolerance&
   return feature.IsotopeScore * std::exp(-d * d / 2);
 }
 
-// What a signal's members have in common: the peaks held, by whom and at
-// which of its positions.
-struct Holder {
-  std::int32_t Feature = NoOwner;
-  int Position = 0;
-  int Charge = 0;
-};
-
 }  // namespace
 
-std::vector<Feature> RankSignals(std::vector<AssembledFeature> features, double runErrorPpm,
-                                 const Tolerance& tolerance, std::size_t peakCount) {
+SignalRanking::SignalRanking(std::size_t peakCount) : m_holders(peakCount) {}
+
+void SignalRanking::Rank(std::vector<AssembledFeature>& features, double runErrorPpm,
+                         const Tolerance& tolerance) {
   std::vector<double> values(features.size());
   for (std::size_t i = 0; i < features.size(); ++i) {
     values[i] = RankingValue(features[i].Found, runErrorPpm, tolerance);
@@ -46,7 +41,7 @@ std::vector<Feature> RankSignals(std::vector<AssembledFeature> features, double 
     return fa.FirstSpectrum < fb.FirstSpectrum;
   });
 
-  std::vector<Holder> holders(peakCount);
+  std::vector<Holder>& holders = m_holders;
   std::vector<std::size_t> signalOf(features.size(), 0);  // 0: left out
   std::vector<int> signalSize;                            // by signal - 1
   std::vector<std::size_t> met;                           // the features holding this one's peaks
@@ -65,16 +60,18 @@ std::vector<Feature> RankSignals(std::vector<AssembledFeature> features, double 
       total += claim.Intensity;
       const bool itsFirst = claim.Position == static_cast<std::size_t>(k);
       if (itsFirst) first += claim.Intensity;
-      const Holder& holder = holders[claim.Peak];
-      if (holder.Feature == NoOwner) continue;
-      const auto owner = static_cast<std::size_t>(holder.Feature);
+      const Holder& holding = holders[claim.Peak];
+      if (holding.Feature == NoOwner) continue;
+      const auto owner = static_cast<std::size_t>(holding.Feature);
+      const Claim& holder = features[owner].Claims[holding.Claim];
       if (shared[owner] == 0) met.push_back(owner);
       shared[owner] += claim.Intensity;
       const Feature& held = features[owner].Found;
       if (held.IsotopeScore < RecognisedScore) continue;
       if (std::abs(holder.Charge) > std::abs(claim.Charge)) {
         ofItsOwn[owner] += claim.Intensity;
-      } else if (itsFirst && (holder.Position != held.IsotopeError || k != held.IsotopeError)) {
+      } else if (itsFirst && (static_cast<int>(holder.Position) != held.IsotopeError ||
+                              k != held.IsotopeError)) {
         firstOfItsOwn[owner] += claim.Intensity;
       }
     }
@@ -99,37 +96,49 @@ std::vector<Feature> RankSignals(std::vector<AssembledFeature> features, double 
     signalSize.push_back(1);
     signalOf[i] = signalSize.size();
     features[i].Found.Rank = 1;
-    for (const Claim& claim : candidate.Claims) {
-      Holder& holder = holders[claim.Peak];
-      if (holder.Feature == NoOwner) {
-        holder = {static_cast<std::int32_t>(i), static_cast<int>(claim.Position), claim.Charge};
-      }
+    for (std::size_t c = 0; c < candidate.Claims.size(); ++c) {
+      Holder& holder = holders[candidate.Claims[c].Peak];
+      if (holder.Feature == NoOwner)
+        holder = {static_cast<std::int32_t>(i), static_cast<std::uint32_t>(c)};
     }
   }
 
-  std::vector<Feature> ranked;
-  for (const std::size_t i : order) {
-    if (signalOf[i] == 0) continue;
-    features[i].Found.Signal = signalOf[i];
-    ranked.push_back(std::move(features[i].Found));
+  // Every peak free again for the next ranking.
+  for (const AssembledFeature& feature : features) {
+    for (const Claim& claim : feature.Claims) holders[claim.Peak] = {};
   }
-  // Same formula, within each signal.
-  for (Feature& feature : ranked) {
-    feature.SameFormula = static_cast<int>(std::count_if(ranked.begin(), ranked.end(),
-                                                         [&](const Feature& other) {
-                                                           return other.Signal == feature.Signal &&
-                                                                  other.Formula == feature.Formula;
-                                                         }) -
-                                           1);
+
+  // Same formula, within each signal: sorted by signal and formula, the
+  // features of one stand together.
+  std::vector<std::size_t> bySignal;
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    Feature& feature = features[i].Found;
+    feature.Signal = signalOf[i];
+    feature.Rank = signalOf[i] == 0 ? 0 : feature.Rank;
+    feature.SameFormula = 0;
+    if (signalOf[i] != 0) bySignal.push_back(i);
   }
-  return ranked;
+  const auto key = [&](std::size_t i) {
+    return std::make_pair(features[i].Found.Signal, features[i].Found.Formula.Counts);
+  };
+  std::sort(bySignal.begin(), bySignal.end(),
+            [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  for (std::size_t from = 0; from < bySignal.size();) {
+    std::size_t to = from + 1;
+    while (to < bySignal.size() && key(bySignal[to]) == key(bySignal[from])) ++to;
+    for (std::size_t i = from; i < to; ++i) {
+      features[bySignal[i]].Found.SameFormula = static_cast<int>(to - from - 1);
+    }
+    from = to;
+  }
 }
 
-std::optional<RunMassError> EstimateMassError(const std::vector<Feature>& ranked,
+std::optional<RunMassError> EstimateMassError(const std::vector<AssembledFeature>& ranked,
                                               std::size_t spectra) {
   const std::size_t scans = std::min(ConfidentScans, spectra);
   std::vector<double> errors;
-  for (const Feature& feature : ranked) {
+  for (const AssembledFeature& assembled : ranked) {
+    const Feature& feature = assembled.Found;
     if (feature.Rank == 1 && feature.IsotopeScore >= ConfidentScore && feature.Scans >= scans) {
       errors.push_back(feature.ErrorPpm);
     }

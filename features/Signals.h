@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -42,14 +43,31 @@ inline constexpr std::size_t MassErrorFeatures = 5;
 //    or more joins it, ranked after its members;
 //  - any other is rank 1 of a signal of its own and holds its peaks not
 //    yet held.
-// Sets Rank, Signal (numbered from 1 in the order the signals begin) and
-// SameFormula. `peakCount`: the run's peaks (RunView::PeakCount).
-std::vector<Feature> RankSignals(std::vector<AssembledFeature> features, double runErrorPpm,
-                                 const Tolerance& tolerance, std::size_t peakCount);
+// Sets each one's Rank (0 for a shadow), Signal (numbered from 1 in the
+// order the signals begin) and SameFormula.
+class SignalRanking {
+ public:
+  // `peakCount`: the run's peaks (RunView::PeakCount), each claim's below
+  // it.
+  explicit SignalRanking(std::size_t peakCount);
 
-// The median error of the confident features, or nothing with fewer than
-// MassErrorFeatures of them. `spectra`: the run's.
-std::optional<RunMassError> EstimateMassError(const std::vector<Feature>& ranked,
+  void Rank(std::vector<AssembledFeature>& features, double runErrorPpm,
+            const Tolerance& tolerance);
+
+ private:
+  // Who holds a peak: a feature, and the claim of it that holds it.
+  struct Holder {
+    std::int32_t Feature = -1;
+    std::uint32_t Claim = 0;
+  };
+  // By peak; a run's worth, made once for every ranking (first touching a
+  // run's worth of memory cost more than the ranking itself).
+  std::vector<Holder> m_holders;
+};
+
+// The median error of the confident features (ranked), or nothing with
+// fewer than MassErrorFeatures of them. `spectra`: the run's.
+std::optional<RunMassError> EstimateMassError(const std::vector<AssembledFeature>& ranked,
                                               std::size_t spectra);
 
 }  // namespace kestrin
