@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "features/EnvelopeAngle.h"
 #include "features/RunView.h"
@@ -50,13 +51,38 @@ int MissingLeadingPositions(const std::vector<IonPart>& parts) {
   return missing;
 }
 
+// The spectra in which an ion holds two of its counted positions from `k`
+// on; as many as TogetherScans asks when no ion counts two positions.
+std::size_t TogetherSpectra(const std::vector<IonPart>& parts, std::size_t k) {
+  bool anyPair = false;
+  std::vector<std::size_t> together;
+  for (const IonPart& part : parts) {
+    std::size_t counted = 0;
+    for (std::size_t p = k; p < part.Model.Mz.size(); ++p) {
+      if (Counted(part.Model, p)) ++counted;
+    }
+    if (counted < 2) continue;
+    anyPair = true;
+    for (std::size_t s = part.Signal.First; s <= part.Signal.Last; ++s) {
+      std::size_t held = 0;
+      for (std::size_t p = k; p < part.Signal.Positions; ++p) {
+        if (part.Signal.At(s, p) > 0) ++held;
+      }
+      if (held >= 2) together.push_back(s);
+    }
+  }
+  if (!anyPair) return std::numeric_limits<std::size_t>::max();
+  std::sort(together.begin(), together.end());
+  return static_cast<std::size_t>(std::unique(together.begin(), together.end()) - together.begin());
+}
+
 }  // namespace
 
 std::optional<AssembledFeature> AssembleFeature(const RunView& run,
                                                 const std::array<std::int16_t, MaxGroups>& counts,
                                                 const ElementFormula& formula,
                                                 const std::vector<IonPart>& parts,
-                                                const IsotopeErrorRule& rule) {
+                                                const AssemblyRule& rule) {
   const int isotopeError = rule.Given ? *rule.Given : MissingLeadingPositions(parts);
   if (isotopeError > rule.Most && !rule.Given) return std::nullopt;
   const auto k = static_cast<std::size_t>(isotopeError);
@@ -139,6 +165,8 @@ std::optional<AssembledFeature> AssembleFeature(const RunView& run,
     for (std::size_t s = 0; s < spectra; ++s) summed[s] += ion.Trace[s];
     feature.Ions.push_back(std::move(ion));
   }
+
+  if (rule.TogetherScans > 0 && TogetherSpectra(parts, k) < rule.TogetherScans) return std::nullopt;
 
   std::size_t apex = 0;
   for (std::size_t s = 0; s < spectra; ++s) {

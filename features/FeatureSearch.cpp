@@ -169,11 +169,11 @@ class FeatureFinder {
         const IonModel& model = models[elution.Model];
         parts.push_back({model, SliceOf(signals[elution.Signal], elution.First, elution.Last)});
       }
-      std::optional<AssembledFeature> feature =
-          AssembleFeature(m_view, seeds.front().Counts, *formula, parts, {IsotopeErrors()});
+      std::optional<AssembledFeature> feature = AssembleFeature(
+          m_view, seeds.front().Counts, *formula, parts, {IsotopeErrors(), std::nullopt, minScans});
       if (feature) found.push_back(std::move(*feature));
     }
-    return found;
+    return WithoutStray(std::move(found));
   }
 
   EnvelopeCache& Envelopes() { return m_envelopes; }
@@ -218,10 +218,33 @@ class FeatureFinder {
     }
   }
 
+  // A composition's features without the strays: a feature unlikely as a
+  // molecule (below RecognisedScore) within the span of one of the
+  // composition at least StrayShare as intense is a few of its ion type's
+  // peaks that noise or another ion met there, which the other, holding
+  // that ion type's own elution, could not take in.
+  static std::vector<AssembledFeature> WithoutStray(std::vector<AssembledFeature> found) {
+    std::vector<AssembledFeature> kept;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const Feature& feature = found[i].Found;
+      const bool stray =
+          feature.IsotopeScore < RecognisedScore &&
+          std::any_of(found.begin(), found.end(), [&](const AssembledFeature& other) {
+            return other.Found.FirstSpectrum <= feature.FirstSpectrum &&
+                   other.Found.LastSpectrum >= feature.LastSpectrum &&
+                   other.Found.Area >= StrayShare * feature.Area && &other != &found[i];
+          });
+      if (!stray) kept.push_back(std::move(found[i]));
+    }
+    return kept;
+  }
+  static constexpr double StrayShare = 10;
+
   // The composition's elutions grouped into features: two of different
   // ion types are one molecule's when each one's apex lies within the
-  // other's span. Each group holds at most one elution of an ion type, in
-  // the run's order of ion types.
+  // other's span, or when one lies within the other (a weak ion's few
+  // spectra, whose apex its noise decides). Each group holds at most one
+  // elution of an ion type, in the run's order of ion types.
   static std::vector<std::vector<std::size_t>> MergedElutions(
       const std::vector<IonModel>& models, const std::vector<IonElution>& elutions) {
     std::vector<std::size_t> groupOf(elutions.size());
@@ -233,23 +256,43 @@ class FeatureFinder {
     const auto within = [](const IonElution& a, const IonElution& b) {
       return a.Apex >= b.First && a.Apex <= b.Last;
     };
+    const auto inside = [](const IonElution& a, const IonElution& b) {
+      return a.First >= b.First && a.Last <= b.Last;
+    };
+    const auto sharesIon = [&](std::size_t ga, std::size_t gb) {
+      return std::any_of(groups[ga].begin(), groups[ga].end(), [&](std::size_t x) {
+        return std::any_of(groups[gb].begin(), groups[gb].end(),
+                           [&](std::size_t y) { return elutions[x].Model == elutions[y].Model; });
+      });
+    };
+    const auto merge = [&](std::size_t ga, std::size_t gb) {
+      for (const std::size_t moved : groups[gb]) groupOf[moved] = ga;
+      groups[ga].insert(groups[ga].end(), groups[gb].begin(), groups[gb].end());
+      groups[gb].clear();
+    };
+    // The elutions that meet at their apexes first, then each one left
+    // alone into the group of an elution it lies within: so that a weak
+    // ion's pieces do not come between the strong ones.
     for (std::size_t a = 0; a < elutions.size(); ++a) {
       for (std::size_t b = a + 1; b < elutions.size(); ++b) {
         const std::size_t ga = groupOf[a];
         const std::size_t gb = groupOf[b];
-        if (ga == gb || !within(elutions[a], elutions[b]) || !within(elutions[b], elutions[a])) {
+        if (ga == gb || !within(elutions[a], elutions[b]) || !within(elutions[b], elutions[a]) ||
+            sharesIon(ga, gb)) {
           continue;
         }
-        const bool sharesIon =
-            std::any_of(groups[ga].begin(), groups[ga].end(), [&](std::size_t x) {
-              return std::any_of(groups[gb].begin(), groups[gb].end(), [&](std::size_t y) {
-                return elutions[x].Model == elutions[y].Model;
-              });
-            });
-        if (sharesIon) continue;
-        for (const std::size_t moved : groups[gb]) groupOf[moved] = ga;
-        groups[ga].insert(groups[ga].end(), groups[gb].begin(), groups[gb].end());
-        groups[gb].clear();
+        merge(ga, gb);
+      }
+    }
+    for (std::size_t a = 0; a < elutions.size(); ++a) {
+      if (groups[groupOf[a]].size() != 1) continue;
+      for (std::size_t b = 0; b < elutions.size(); ++b) {
+        const std::size_t gb = groupOf[b];
+        if (gb == groupOf[a] || !inside(elutions[a], elutions[b]) || sharesIon(gb, groupOf[a])) {
+          continue;
+        }
+        merge(gb, groupOf[a]);
+        break;
       }
     }
     std::vector<std::vector<std::size_t>> merged;
@@ -451,13 +494,15 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
     for (AssembledFeature& feature : part) found.push_back(std::move(feature));
   }
 
-  // Ranked once as the search found the masses, then again with the run's
-  // error those rankings' confident features show taken off.
+  // Ranked once by score alone, since the run's error is not known yet
+  // (and a run is often some ppm off, where a near-isobar, or the M+1 of a
+  // molecule a dalton lighter, may lie nearer), then by score and the mass
+  // error less the run's that the first ranking's confident features show,
+  // or less none without enough of them.
   SignalRanking ranking(view.PeakCount());
-  ranking.Rank(found, 0, tolerance);
-  if (const std::optional<RunMassError> first = EstimateMassError(found, view.Count())) {
-    ranking.Rank(found, first->Ppm, tolerance);
-  }
+  ranking.Rank(found, std::nullopt, tolerance);
+  const std::optional<RunMassError> first = EstimateMassError(found, view.Count());
+  ranking.Rank(found, first ? first->Ppm : 0, tolerance);
   result.MassError = EstimateMassError(found, view.Count());
   for (AssembledFeature& feature : found) {
     if (feature.Found.Rank > 0) result.Features.push_back(std::move(feature.Found));

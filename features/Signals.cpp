@@ -13,11 +13,13 @@ namespace {
 
 constexpr std::int32_t NoOwner = -1;
 
-double RankingValue(const Feature& feature, double runErrorPpm, const Tolerance& tolerance) {
+double RankingValue(const Feature& feature, std::optional<double> runErrorPpm,
+                    const Tolerance& tolerance) {
+  if (!runErrorPpm) return feature.IsotopeScore;
   const double mz = feature.Ions.front().IsotopeMz.front();
   const double sigma = tolerance.HalfWidth(mz) / mz * 1e6 / 3;
   if (!(sigma > 0)) return feature.IsotopeScore;
-  const double d = (feature.ErrorPpm - runErrorPpm) / sigma;
+  const double d = (feature.ErrorPpm - *runErrorPpm) / sigma;
   return feature.IsotopeScore * std::exp(-d * d / 2);
 }
 
@@ -25,7 +27,7 @@ double RankingValue(const Feature& feature, double runErrorPpm, const Tolerance&
 
 SignalRanking::SignalRanking(std::size_t peakCount) : m_holders(peakCount) {}
 
-void SignalRanking::Rank(std::vector<AssembledFeature>& features, double runErrorPpm,
+void SignalRanking::Rank(std::vector<AssembledFeature>& features, std::optional<double> runErrorPpm,
                          const Tolerance& tolerance) {
   std::vector<double> values(features.size());
   for (std::size_t i = 0; i < features.size(); ++i) {

@@ -29,8 +29,9 @@ inline constexpr std::size_t MassErrorFeatures = 5;
 // Ranks the features into signals. Each is taken in the order of its
 // score times exp(-d^2 / 2) of its mass error less `runErrorPpm`, d in
 // thirds of the tolerance there (near-isobars a few ppm apart score
-// alike: the mass error decides), ties by more of the first group where
-// the compositions differ (compositions of one formula tie exactly):
+// alike: the mass error decides), or of its score alone without
+// `runErrorPpm`; ties by more of the first group where the compositions
+// differ (compositions of one formula tie exactly):
 //  - one that a recognised feature (RecognisedScore) explains otherwise is
 //    a shadow of that feature, and left out: when it holds, for at least
 //    SharedSignalShare of their intensity, this one's first isotope's peaks
@@ -51,7 +52,7 @@ class SignalRanking {
   // it.
   explicit SignalRanking(std::size_t peakCount);
 
-  void Rank(std::vector<AssembledFeature>& features, double runErrorPpm,
+  void Rank(std::vector<AssembledFeature>& features, std::optional<double> runErrorPpm,
             const Tolerance& tolerance);
 
  private:
