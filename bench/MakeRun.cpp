@@ -4,12 +4,14 @@
 //
 //   kestrin-make-run benchmark [--spectra N] RUN.mzML
 //   kestrin-make-run run [--seed S] [--offset-ppm P] [--truth FILE] RUN.mzML
-//   kestrin-make-run study [--seed S] [--offset-ppm P] [--samples N] FOLDER
+//   kestrin-make-run study [--design example|benchmark] [--seed S] [--offset-ppm P]
+//                          [--samples N] FOLDER
 //
 // benchmark: the whole-run benchmark's run (bench/run/run-bench.sh).
 // run: the example run's design (tests/support/SyntheticDesigns.h), its
-// truth beside it. study: the example study's, as FOLDER/SAMPLES.tsv, one
-// mzML file a sample and FOLDER/truth.tsv. The same files every time: the
+// truth beside it. study: the example study's, or one of runs of the
+// benchmark's size, as FOLDER/SAMPLES.tsv, one mzML file a sample and
+// FOLDER/truth.tsv. The same files every time: the
 // random numbers come from fixed seeds.
 #include <CLI/CLI.hpp>
 
@@ -25,6 +27,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -151,7 +154,10 @@ void WriteExampleRun(const SyntheticRunDesign& design, const std::string& path,
 // The sheet and the truth are written last, once every run is: a folder
 // whose sheet exists holds the whole study.
 void WriteExampleStudy(const SyntheticStudyDesign& design, const std::filesystem::path& folder) {
-  std::filesystem::create_directories(folder);
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  if (failed)
+    throw std::runtime_error(folder.string() + ": cannot be created (" + failed.message() + ")");
   std::string sheet = "sample\tfile\tgroup\n";
   std::ostringstream truth;
   WriteStudyTruthHeader(truth);
@@ -196,12 +202,17 @@ int main(int argc, char** argv) {
 
   CLI::App* study =
       app.add_subcommand("study", "The example study: its runs, SAMPLES.tsv, truth.tsv.");
-  int samples = 3;
+  int samples = 0;
   std::string folder;
   study->add_option("--seed", seed, "Another study of the same design (default: the example's)");
   study->add_option("--offset-ppm", offsetPpm, "The runs' m/z error")->capture_default_str();
-  study->add_option("--samples", samples, "Samples in each of the two groups")
+  std::string studyDesign = "example";
+  study->add_option("--design", studyDesign, "example, or benchmark: runs of 2,000 spectra")
       ->capture_default_str()
+      ->check(CLI::IsMember({"example", "benchmark"}));
+  study
+      ->add_option("--samples", samples,
+                   "Samples in each of the two groups (default: 3, 4 for benchmark)")
       ->check(CLI::Range(1, 1000));
   study->add_option("FOLDER", folder, "The folder to write them in")->required();
 
@@ -216,7 +227,9 @@ int main(int argc, char** argv) {
       design.MassOffsetPpm = offsetPpm;
       WriteExampleRun(design, runPath, truthPath.empty() ? TruthBeside(runPath) : truthPath);
     } else {
-      SyntheticStudyDesign design = ExampleStudyDesign(samples);
+      SyntheticStudyDesign design = studyDesign == "example"
+                                        ? ExampleStudyDesign(samples == 0 ? 3 : samples)
+                                        : BenchmarkStudyDesign(samples == 0 ? 4 : samples);
       if (seed != 0) design.Seed = seed;
       design.Run.MassOffsetPpm = offsetPpm;
       WriteExampleStudy(design, folder);

@@ -40,7 +40,7 @@ void CutAtValleys(const std::vector<double>& intensity, const std::vector<double
   double deepest = ValleyShare;
   for (std::size_t i = 1; i + 1 < length; ++i) {
     const double lower = std::min(leftMax[i], rightMax[i]);
-    if (lower <= 0) continue;
+    if (lower <= 0 || lower < TailShare * std::max(leftMax[i], rightMax[i])) continue;
     const double depth = smooth[first + i] / lower;
     if (depth > deepest) continue;
     // Each side keeps an elution of its own.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "features/RunView.h"
 
@@ -26,17 +27,52 @@ struct Growing {
   }
 };
 
+// Whether each peak has another within the tolerance of its m/z in one of
+// the TraceGap + 1 spectra on either side; by run-wide number. Each pair
+// of spectra is walked once, both in increasing m/z.
+std::vector<bool> HasNeighbour(const RunView& run, const Tolerance& tolerance) {
+  std::vector<bool> near(run.PeakCount(), false);
+  for (std::size_t s = 0; s < run.Count(); ++s) {
+    const auto peaks = run.Peaks(s);
+    for (std::size_t d = 1; d <= TraceGap + 1 && s + d < run.Count(); ++d) {
+      const auto later = run.Peaks(s + d);
+      // For each peak of one spectrum, the first of the other at or above
+      // its window's low end moves only up.
+      const auto mark = [&](std::span<const Peak> from, std::size_t fromSpectrum,
+                            std::span<const Peak> to) {
+        std::size_t j = 0;
+        for (std::size_t i = 0; i < from.size(); ++i) {
+          const double halfWidth = tolerance.HalfWidth(from[i].Mz);
+          while (j < to.size() && to[j].Mz < from[i].Mz - halfWidth) ++j;
+          if (j < to.size() && to[j].Mz <= from[i].Mz + halfWidth) {
+            near[run.PeakId(fromSpectrum, i)] = true;
+          }
+        }
+      };
+      mark(peaks, s, later);
+      mark(later, s + d, peaks);
+    }
+  }
+  return near;
+}
+
 }  // namespace
 
 std::size_t MinScansOf(const RunView& run) { return std::min(MinTraceScans, run.Count()); }
 
 std::vector<MassTrace> FindMassTraces(const RunView& run, const Tolerance& tolerance) {
+  const std::size_t minScans = MinScansOf(run);
+  // A peak with no other within the tolerance of it nearby starts a trace
+  // of itself alone, since its trace's m/z stays its own: with more than
+  // one scan wanted, it starts none. Taken into another's trace it still
+  // may be, from that trace's m/z.
+  const std::vector<bool> near =
+      minScans > 1 ? HasNeighbour(run, tolerance) : std::vector<bool>(run.PeakCount(), true);
   std::vector<Seed> seeds;
-  seeds.reserve(run.PeakCount());
   for (std::size_t s = 0; s < run.Count(); ++s) {
     const auto peaks = run.Peaks(s);
     for (std::size_t i = 0; i < peaks.size(); ++i) {
-      if (peaks[i].Intensity > 0) {
+      if (peaks[i].Intensity > 0 && near[run.PeakId(s, i)]) {
         seeds.push_back(
             {peaks[i].Intensity, static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(i)});
       }
@@ -71,7 +107,6 @@ std::vector<MassTrace> FindMassTraces(const RunView& run, const Tolerance& toler
     return nearest;
   };
 
-  const std::size_t minScans = MinScansOf(run);
   std::vector<MassTrace> traces;
   for (const Seed& seed : seeds) {
     if (used[run.PeakId(seed.Spectrum, seed.Index)]) continue;

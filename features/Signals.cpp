@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <utility>
 
 #include "annotation/IsotopeScorer.h"  // RecognisedScore
 
@@ -12,26 +13,22 @@ namespace {
 
 constexpr std::int32_t NoOwner = -1;
 
-double RankingValue(const Feature& feature, double runErrorPpm, const Tolerance& tolerance) {
+double RankingValue(const Feature& feature, std::optional<double> runErrorPpm,
+                    const Tolerance& tolerance) {
+  if (!runErrorPpm) return feature.IsotopeScore;
   const double mz = feature.Ions.front().IsotopeMz.front();
   const double sigma = tolerance.HalfWidth(mz) / mz * 1e6 / 3;
   if (!(sigma > 0)) return feature.IsotopeScore;
-  const double d = (feature.ErrorPpm - runErrorPpm) / sigma;
+  const double d = (feature.ErrorPpm - *runErrorPpm) / sigma;
   return feature.IsotopeScore * std::exp(-d * d / 2);
 }
 
-// What a signal's members have in common: the peaks held, by whom and at
-// which of its positions.
-struct Holder {
-  std::int32_t Feature = NoOwner;
-  std::int32_t Position = 0;
-  int Charge = 0;
-};
-
 }  // namespace
 
-std::vector<Feature> RankSignals(std::vector<AssembledFeature> features, double runErrorPpm,
-                                 const Tolerance& tolerance, std::size_t peakCount) {
+SignalRanking::SignalRanking(std::size_t peakCount) : m_holders(peakCount) {}
+
+void SignalRanking::Rank(std::vector<AssembledFeature>& features, std::optional<double> runErrorPpm,
+                         const Tolerance& tolerance) {
   std::vector<double> values(features.size());
   for (std::size_t i = 0; i < features.size(); ++i) {
     values[i] = RankingValue(features[i].Found, runErrorPpm, tolerance);
@@ -46,96 +43,104 @@ std::vector<Feature> RankSignals(std::vector<AssembledFeature> features, double 
     return fa.FirstSpectrum < fb.FirstSpectrum;
   });
 
-  std::vector<Holder> holders(peakCount);
+  std::vector<Holder>& holders = m_holders;
   std::vector<std::size_t> signalOf(features.size(), 0);  // 0: left out
-  std::vector<std::size_t> signalLeader;                  // by signal - 1
-  std::vector<int> signalSize;
-  std::vector<std::size_t> taken;  // the features met in this one's peaks
-  std::vector<double> sharedWith(features.size(), 0);
-  std::vector<double> isotopeOf(features.size(), 0);
-  // What of this one's peaks a recognised feature explains as its own
-  // isotope peaks: the first isotope's peaks as a higher isotope, or any
-  // as an ion of a higher charge (every other peak of a 2- envelope looks
-  // like a 1- envelope).
-  std::vector<double> explainedBy(features.size(), 0);
+  std::vector<int> signalSize;                            // by signal - 1
+  std::vector<std::size_t> met;                           // the features holding this one's peaks
+  // By feature: this one's intensity it holds, and what of it it explains
+  // as its own isotope peaks (OfItsOwn).
+  std::vector<double> shared(features.size(), 0);
+  std::vector<double> ofItsOwn(features.size(), 0);
+  std::vector<double> firstOfItsOwn(features.size(), 0);
   for (const std::size_t i : order) {
     const AssembledFeature& candidate = features[i];
-    const auto k = static_cast<std::size_t>(candidate.Found.IsotopeError);
+    const int k = candidate.Found.IsotopeError;
     double total = 0;
     double first = 0;
-    taken.clear();
+    met.clear();
     for (const Claim& claim : candidate.Claims) {
       total += claim.Intensity;
-      if (claim.Position == k) first += claim.Intensity;
-      const Holder& holder = holders[claim.Peak];
-      if (holder.Feature == NoOwner) continue;
-      const auto owner = static_cast<std::size_t>(holder.Feature);
-      if (sharedWith[owner] == 0) taken.push_back(owner);
-      sharedWith[owner] += claim.Intensity;
+      const bool itsFirst = claim.Position == static_cast<std::size_t>(k);
+      if (itsFirst) first += claim.Intensity;
+      const Holder& holding = holders[claim.Peak];
+      if (holding.Feature == NoOwner) continue;
+      const auto owner = static_cast<std::size_t>(holding.Feature);
+      const Claim& holder = features[owner].Claims[holding.Claim];
+      if (shared[owner] == 0) met.push_back(owner);
+      shared[owner] += claim.Intensity;
       const Feature& held = features[owner].Found;
       if (held.IsotopeScore < RecognisedScore) continue;
       if (std::abs(holder.Charge) > std::abs(claim.Charge)) {
-        explainedBy[owner] += claim.Intensity;
-      } else if (claim.Position == k && holder.Position > held.IsotopeError) {
-        isotopeOf[owner] += claim.Intensity;
+        ofItsOwn[owner] += claim.Intensity;
+      } else if (itsFirst && (static_cast<int>(holder.Position) != held.IsotopeError ||
+                              k != held.IsotopeError)) {
+        firstOfItsOwn[owner] += claim.Intensity;
       }
     }
-    // The first owner met of the most shared, so that ties go the same way
+    // The first met of those sharing most, so that ties go the same way
     // every time.
     std::optional<std::size_t> sharing;
-    bool anIsotope = false;
-    for (const std::size_t owner : taken) {
-      if (isotopeOf[owner] >= SharedSignalShare * first && first > 0) anIsotope = true;
-      if (explainedBy[owner] >= SharedSignalShare * total) anIsotope = true;
-      if (!sharing || sharedWith[owner] > sharedWith[*sharing]) sharing = owner;
+    bool shadow = false;
+    for (const std::size_t owner : met) {
+      if (ofItsOwn[owner] >= SharedSignalShare * total) shadow = true;
+      if (first > 0 && firstOfItsOwn[owner] >= SharedSignalShare * first) shadow = true;
+      if (!sharing || shared[owner] > shared[*sharing]) sharing = owner;
     }
-    const bool joins = sharing && sharedWith[*sharing] >= SharedSignalShare * total;
+    const bool joins = sharing && shared[*sharing] >= SharedSignalShare * total;
     const std::size_t joined = sharing ? signalOf[*sharing] : 0;
-    for (const std::size_t owner : taken) {
-      sharedWith[owner] = isotopeOf[owner] = explainedBy[owner] = 0;
-    }
-    if (anIsotope) continue;
+    for (const std::size_t owner : met) shared[owner] = ofItsOwn[owner] = firstOfItsOwn[owner] = 0;
+    if (shadow) continue;
     if (joins) {
       signalOf[i] = joined;
       features[i].Found.Rank = ++signalSize[joined - 1];
       continue;
     }
-    signalLeader.push_back(i);
     signalSize.push_back(1);
-    signalOf[i] = signalLeader.size();
+    signalOf[i] = signalSize.size();
     features[i].Found.Rank = 1;
-    for (const Claim& claim : candidate.Claims) {
-      Holder& holder = holders[claim.Peak];
-      if (holder.Feature == NoOwner) {
-        holder = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(claim.Position),
-                  claim.Charge};
-      }
+    for (std::size_t c = 0; c < candidate.Claims.size(); ++c) {
+      Holder& holder = holders[candidate.Claims[c].Peak];
+      if (holder.Feature == NoOwner)
+        holder = {static_cast<std::int32_t>(i), static_cast<std::uint32_t>(c)};
     }
   }
 
-  std::vector<Feature> ranked;
-  for (const std::size_t i : order) {
-    if (signalOf[i] == 0) continue;
-    features[i].Found.Signal = signalOf[i];
-    ranked.push_back(std::move(features[i].Found));
+  // Every peak free again for the next ranking.
+  for (const AssembledFeature& feature : features) {
+    for (const Claim& claim : feature.Claims) holders[claim.Peak] = {};
   }
-  // Same formula, within each signal.
-  for (Feature& feature : ranked) {
-    feature.SameFormula = static_cast<int>(std::count_if(ranked.begin(), ranked.end(),
-                                                         [&](const Feature& other) {
-                                                           return other.Signal == feature.Signal &&
-                                                                  other.Formula == feature.Formula;
-                                                         }) -
-                                           1);
+
+  // Same formula, within each signal: sorted by signal and formula, the
+  // features of one stand together.
+  std::vector<std::size_t> bySignal;
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    Feature& feature = features[i].Found;
+    feature.Signal = signalOf[i];
+    feature.Rank = signalOf[i] == 0 ? 0 : feature.Rank;
+    feature.SameFormula = 0;
+    if (signalOf[i] != 0) bySignal.push_back(i);
   }
-  return ranked;
+  const auto key = [&](std::size_t i) {
+    return std::make_pair(features[i].Found.Signal, features[i].Found.Formula.Counts);
+  };
+  std::sort(bySignal.begin(), bySignal.end(),
+            [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  for (std::size_t from = 0; from < bySignal.size();) {
+    std::size_t to = from + 1;
+    while (to < bySignal.size() && key(bySignal[to]) == key(bySignal[from])) ++to;
+    for (std::size_t i = from; i < to; ++i) {
+      features[bySignal[i]].Found.SameFormula = static_cast<int>(to - from - 1);
+    }
+    from = to;
+  }
 }
 
-std::optional<RunMassError> EstimateMassError(const std::vector<Feature>& ranked,
+std::optional<RunMassError> EstimateMassError(const std::vector<AssembledFeature>& ranked,
                                               std::size_t spectra) {
   const std::size_t scans = std::min(ConfidentScans, spectra);
   std::vector<double> errors;
-  for (const Feature& feature : ranked) {
+  for (const AssembledFeature& assembled : ranked) {
+    const Feature& feature = assembled.Found;
     if (feature.Rank == 1 && feature.IsotopeScore >= ConfidentScore && feature.Scans >= scans) {
       errors.push_back(feature.ErrorPpm);
     }

@@ -66,7 +66,8 @@ inline double ProfileArea(const ElutingIon& ion) {
 }
 
 // `spectra` spectra `step` minutes apart from 0, each with the ions' peaks
-// of at least PickedIntensity and the `extra` peaks of every spectrum.
+// of at least PickedIntensity and the `extra` peaks of every spectrum; ions
+// of one m/z (isomers) make one peak, as a detector sees them.
 inline RunSpectra ElutingRun(std::size_t spectra, double step, const std::vector<ElutingIon>& ions,
                              const std::vector<Peak>& extra = {}) {
   RunSpectra run;
@@ -85,6 +86,15 @@ inline RunSpectra ElutingRun(std::size_t spectra, double step, const std::vector
     }
     spectrum.Peaks.insert(spectrum.Peaks.end(), extra.begin(), extra.end());
     SortByMz(spectrum.Peaks);
+    std::vector<Peak> merged;
+    for (const Peak& peak : spectrum.Peaks) {
+      if (!merged.empty() && merged.back().Mz == peak.Mz) {
+        merged.back().Intensity += peak.Intensity;
+      } else {
+        merged.push_back(peak);
+      }
+    }
+    spectrum.Peaks = std::move(merged);
     run.Spectra.push_back(std::move(spectrum));
   }
   return run;

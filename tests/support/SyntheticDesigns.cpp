@@ -1,5 +1,10 @@
 #include "support/SyntheticDesigns.h"
 
+#include <cmath>
+#include <set>
+
+#include "support/SyntheticRandom.h"
+
 namespace kestrin::testing {
 namespace {
 
@@ -75,6 +80,46 @@ SyntheticStudyDesign ExampleStudyDesign(int samplesPerGroup) {
   study.MaxShiftMinutes = 0.15;
   study.MaxStretch = 0.02;
   study.Seed = 20261219;
+  return study;
+}
+
+SyntheticStudyDesign BenchmarkStudyDesign(int samplesPerGroup) {
+  SyntheticStudyDesign study;
+  // The example's errors and jitter over the benchmark's times and noise.
+  study.Run = ExampleRunBase();
+  study.Run.EndMinutes = 19.99;
+  study.Run.ScanIntervalMinutes = 0.01;
+  study.Run.Noise = {350, 500, 3000, 50, 500};
+  study.Run.DetectionFloor = 50;
+  study.Groups = {{"control", samplesPerGroup}, {"case", samplesPerGroup}};
+  SyntheticRandom random(20261220);
+  std::set<std::vector<int>> chosen;
+  while (study.Species.size() < 120) {
+    const int neuAc = random.Between(0, 4);
+    const std::vector<int> counts{
+        random.Between(3, 9), random.Between(2, 6), random.Between(0, 2), neuAc, 0, 1};
+    if (!chosen.insert(counts).second) continue;
+    std::vector<SyntheticIon> ions =
+        neuAc >= 2 ? std::vector<SyntheticIon>{Ion("[M-2H]2-", 0.6), Ion("[M-3H]3-", 0.4)}
+                   : std::vector<SyntheticIon>{Ion("[M-H]-", 0.6), Ion("[M-2H]2-", 0.4)};
+    const ElutionProfile elution{random.Uniform(0.5, 19.5), random.Uniform(0.05, 0.15),
+                                 random.Uniform(1, 1.8)};
+    const double area = std::pow(10.0, random.Uniform(3, 5));
+    std::vector<double> folds{1, 1};
+    const std::size_t made = study.Species.size();
+    if (made < 4) {
+      folds[0] = 0;
+    } else if (made < 8) {
+      folds[1] = 0;
+    } else if (random.Unit() < 0.25) {
+      folds[1] = random.Uniform(0.5, 2);
+    }
+    study.Species.push_back({{counts, std::move(ions), elution, area}, folds, {}});
+  }
+  study.BiologicalVariation = 0.15;
+  study.MaxShiftMinutes = 0.3;
+  study.MaxStretch = 0.02;
+  study.Seed = 20261221;
   return study;
 }
 

@@ -21,4 +21,14 @@ SyntheticRunDesign ExampleRunDesign();
 // and a faint G1 at a tenth of its area in the second sample of each group.
 SyntheticStudyDesign ExampleStudyDesign(int samplesPerGroup = 3);
 
+// A study of runs of the whole-run benchmark's size, for timing a study:
+// `samplesPerGroup` controls and as many cases (at least 1), each 2,000
+// spectra 0.01 minutes apart with 350 noise peaks from 500 to 3000, of 120
+// free N-glycans of random compositions (3 to 9 Hex, 2 to 6 HexNAc, up to
+// 2 dHex and 4 NeuAc) eluting over the 20 minutes, as [M-H]- and [M-2H]2-
+// or, with two NeuAc or more, as [M-2H]2- and [M-3H]3-; a quarter of them
+// 0.5 to 2 times as abundant in the cases, four absent from the controls,
+// four from the cases, 15 % variation, drifts up to 0.3 minutes and 2 %.
+SyntheticStudyDesign BenchmarkStudyDesign(int samplesPerGroup = 4);
+
 }  // namespace kestrin::testing

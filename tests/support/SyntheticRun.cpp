@@ -4,33 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <stdexcept>
 
 #include "isotopes/EnvelopeCache.h"
+#include "support/SyntheticRandom.h"
 
 namespace kestrin::testing {
 namespace {
-
-// Random numbers drawn from the engine's bits by this code rather than by
-// the standard library's distributions, whose algorithms each library
-// chooses: the same design then gives the same run with any compiler.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : m_engine(seed) {}
-
-  // In [0, 1), from the top 53 bits.
-  double Unit() { return static_cast<double>(m_engine() >> 11) * 0x1.0p-53; }
-  double Uniform(double low, double high) { return low + (high - low) * Unit(); }
-  // A standard normal value (Box-Muller, one of its pair).
-  double Normal() {
-    const double away = 1.0 - Unit();  // in (0, 1], where the logarithm is finite
-    return std::sqrt(-2.0 * std::log(away)) * std::cos(2.0 * std::numbers::pi * Unit());
-  }
-
- private:
-  std::mt19937_64 m_engine;
-};
 
 // The value as a 32-bit float holds it, widened back exactly: what a file
 // of 32-bit arrays gives its reader.
@@ -61,7 +41,7 @@ double ProfileAt(const PreparedSpecies& species, double minutes) {
 }
 
 PreparedSpecies Prepare(const SyntheticRunDesign& design, const SyntheticSpecies& species,
-                        EnvelopeCache& envelopes, Random& random) {
+                        EnvelopeCache& envelopes, SyntheticRandom& random) {
   if (species.Counts.size() != design.Groups.size()) {
     throw std::invalid_argument("a species has " + std::to_string(species.Counts.size()) +
                                 " counts for " + std::to_string(design.Groups.size()) + " groups");
@@ -195,7 +175,7 @@ SyntheticRun MakeSyntheticRun(const SyntheticRunDesign& design) {
   if (!(design.ScanIntervalMinutes > 0) || !(design.EndMinutes >= design.StartMinutes)) {
     throw std::invalid_argument("the run's interval is not above 0 or it ends before it starts");
   }
-  Random random(design.Seed);
+  SyntheticRandom random(design.Seed);
   EnvelopeCache envelopes(IonMz::OfIonType);
   std::vector<PreparedSpecies> species;
   for (const SyntheticSpecies& one : design.Species) {
@@ -300,7 +280,7 @@ std::vector<SyntheticSample> MakeSyntheticStudy(const SyntheticStudyDesign& desi
   // sigma^2 = ln(1 + v^2), and a mean of 1 taken off its exponent.
   const double sigma =
       std::sqrt(std::log1p(design.BiologicalVariation * design.BiologicalVariation));
-  Random random(design.Seed);
+  SyntheticRandom random(design.Seed);
   std::vector<SyntheticSample> samples;
   for (std::size_t g = 0; g < design.Groups.size(); ++g) {
     for (int number = 1; number <= design.Groups[g].Samples; ++number) {
