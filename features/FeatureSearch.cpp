@@ -403,9 +403,9 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
   FeatureFinder finder(request, run);
   const RunView& view = finder.View();
   const Tolerance& tolerance = request.Search.TargetTolerance;
-  const std::vector<MassTrace> traces = FindMassTraces(view, tolerance);
-
   WorkerPool pool(tuning.Threads);
+  const std::vector<MassTrace> traces = FindMassTraces(view, tolerance, pool);
+
   StopFlag stop;
   SearchProgress& jobProgress = pool.Concurrency() == 1 ? progress : stop;
 
@@ -470,7 +470,7 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
   }
 
   // In blocks of compositions, each block's features kept in its order.
-  constexpr std::size_t CompositionsPerJob = 32;
+  constexpr std::size_t CompositionsPerJob = 8;
   const std::size_t compositionJobs =
       (compositions.size() + CompositionsPerJob - 1) / CompositionsPerJob;
   std::vector<std::vector<AssembledFeature>> foundByJob(compositionJobs);
@@ -497,12 +497,11 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
   // Ranked once by score alone, since the run's error is not known yet
   // (and a run is often some ppm off, where a near-isobar, or the M+1 of a
   // molecule a dalton lighter, may lie nearer), then by score and the mass
-  // error less the run's that the first ranking's confident features show,
-  // or less none without enough of them.
+  // error less the run's that the first ranking's signals agree on, or less
+  // none without enough of them.
   SignalRanking ranking(view.PeakCount());
   ranking.Rank(found, std::nullopt, tolerance);
-  const std::optional<RunMassError> first = EstimateMassError(found, view.Count());
-  ranking.Rank(found, first ? first->Ppm : 0, tolerance);
+  ranking.Rank(found, ModalMassError(found, view.Count()).value_or(0), tolerance);
   result.MassError = EstimateMassError(found, view.Count());
   for (AssembledFeature& feature : found) {
     if (feature.Found.Rank > 0) result.Features.push_back(std::move(feature.Found));
