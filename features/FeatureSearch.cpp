@@ -167,7 +167,7 @@ class FeatureFinder {
       for (const std::size_t e : group) {
         const IonElution& elution = elutions[e];
         const IonModel& model = models[elution.Model];
-        parts.push_back({model, SliceOf(signals[elution.Signal], elution.First, elution.Last)});
+        parts.push_back({&model, &signals[elution.Signal], elution.First, elution.Last});
       }
       std::optional<AssembledFeature> feature = AssembleFeature(
           m_view, seeds.front().Counts, *formula, parts, {IsotopeErrors(), std::nullopt, minScans});
@@ -529,14 +529,20 @@ std::optional<Feature> MeasureFeature(const FeatureRequest& request, const RunSp
     last = s;
   }
   if (!first) return std::nullopt;
-  std::vector<IonPart> parts;
+  std::vector<IonModel> models;
+  std::vector<IonSignal> signals;
   for (const FeatureIon& ion : wanted.Ions) {
     std::optional<IonModel> model = finder.ModelAs(wanted.Formula, ion.IonPosition);
     if (!model) continue;
     IonSignal signal = ReadIonSignal(view, *model, request.Search.TargetTolerance, *first, last);
-    parts.push_back({std::move(*model), std::move(signal)});
+    models.push_back(std::move(*model));
+    signals.push_back(std::move(signal));
   }
-  if (parts.empty()) return std::nullopt;
+  if (models.empty()) return std::nullopt;
+  std::vector<IonPart> parts;
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    parts.push_back({&models[i], &signals[i], *first, last});
+  }
   std::optional<AssembledFeature> measured = AssembleFeature(
       view, wanted.Counts, wanted.Formula, parts, {wanted.IsotopeError, wanted.IsotopeError});
   if (!measured) return std::nullopt;
