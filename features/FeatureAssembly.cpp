@@ -26,17 +26,17 @@ constexpr double CoreShare = 0.5;
 // The leading positions of the summed envelope without signal.
 int MissingLeadingPositions(const std::vector<IonPart>& parts) {
   std::size_t positions = 0;
-  for (const IonPart& part : parts) positions = std::max(positions, part.Model.Mz.size());
+  for (const IonPart& part : parts) positions = std::max(positions, part.Model->Mz.size());
   std::vector<std::size_t> held(positions, 0);
   std::size_t core = 0;
   for (const IonPart& part : parts) {
-    const IonSignal& signal = part.Signal;
+    const IonSignal& signal = *part.Signal;
     double highest = 0;
-    for (std::size_t s = signal.First; s <= signal.Last; ++s) {
-      highest = std::max(highest, signal.AnchorIntensity(s, part.Model));
+    for (std::size_t s = part.First; s <= part.Last; ++s) {
+      highest = std::max(highest, signal.AnchorIntensity(s, *part.Model));
     }
-    for (std::size_t s = signal.First; s <= signal.Last; ++s) {
-      if (signal.AnchorIntensity(s, part.Model) < CoreShare * highest) continue;
+    for (std::size_t s = part.First; s <= part.Last; ++s) {
+      if (signal.AnchorIntensity(s, *part.Model) < CoreShare * highest) continue;
       ++core;
       for (std::size_t p = 0; p < signal.Positions; ++p) {
         if (signal.At(s, p) > 0) ++held[p];
@@ -58,15 +58,15 @@ std::size_t TogetherSpectra(const std::vector<IonPart>& parts, std::size_t k) {
   std::vector<std::size_t> together;
   for (const IonPart& part : parts) {
     std::size_t counted = 0;
-    for (std::size_t p = k; p < part.Model.Mz.size(); ++p) {
-      if (Counted(part.Model, p)) ++counted;
+    for (std::size_t p = k; p < part.Model->Mz.size(); ++p) {
+      if (Counted(*part.Model, p)) ++counted;
     }
     if (counted < 2) continue;
     anyPair = true;
-    for (std::size_t s = part.Signal.First; s <= part.Signal.Last; ++s) {
+    for (std::size_t s = part.First; s <= part.Last; ++s) {
       std::size_t held = 0;
-      for (std::size_t p = k; p < part.Signal.Positions; ++p) {
-        if (part.Signal.At(s, p) > 0) ++held;
+      for (std::size_t p = k; p < part.Signal->Positions; ++p) {
+        if (part.Signal->At(s, p) > 0) ++held;
       }
       if (held >= 2) together.push_back(s);
     }
@@ -92,13 +92,13 @@ std::optional<AssembledFeature> AssembleFeature(const RunView& run,
   feature.Counts = counts;
   feature.Formula = formula;
   feature.IsotopeError = isotopeError;
-  feature.FirstSpectrum = parts.front().Signal.First;
-  feature.LastSpectrum = parts.front().Signal.Last;
+  feature.FirstSpectrum = parts.front().First;
+  feature.LastSpectrum = parts.front().Last;
   std::size_t positions = 0;
   for (const IonPart& part : parts) {
-    feature.FirstSpectrum = std::min(feature.FirstSpectrum, part.Signal.First);
-    feature.LastSpectrum = std::max(feature.LastSpectrum, part.Signal.Last);
-    positions = std::max(positions, part.Model.Mz.size());
+    feature.FirstSpectrum = std::min(feature.FirstSpectrum, part.First);
+    feature.LastSpectrum = std::max(feature.LastSpectrum, part.Last);
+    positions = std::max(positions, part.Model->Mz.size());
   }
   const std::size_t first = feature.FirstSpectrum;
   const std::size_t spectra = feature.LastSpectrum - first + 1;
@@ -111,14 +111,16 @@ std::optional<AssembledFeature> AssembleFeature(const RunView& run,
   double errorWeight = 0;
   std::size_t claims = 0;
   for (const IonPart& part : parts) {
-    for (std::size_t cell = 0; cell < part.Signal.Intensity.size(); ++cell) {
-      if (cell % part.Signal.Positions >= k && part.Signal.Intensity[cell] > 0) ++claims;
+    for (std::size_t s = part.First; s <= part.Last; ++s) {
+      for (std::size_t p = k; p < part.Signal->Positions; ++p) {
+        if (part.Signal->At(s, p) > 0) ++claims;
+      }
     }
   }
   assembled.Claims.reserve(claims);
   for (const IonPart& part : parts) {
-    const IonModel& model = part.Model;
-    const IonSignal& signal = part.Signal;
+    const IonModel& model = *part.Model;
+    const IonSignal& signal = *part.Signal;
     FeatureIon ion;
     ion.IonPosition = model.IonPosition;
     ion.Charge = model.Charge;
@@ -127,7 +129,7 @@ std::optional<AssembledFeature> AssembleFeature(const RunView& run,
     std::vector<double> ionObserved(positions, 0);
     const double shift =
         static_cast<double>(isotopeError) * IsotopeSpacing / std::abs(model.Charge);
-    for (std::size_t s = signal.First; s <= signal.Last; ++s) {
+    for (std::size_t s = part.First; s <= part.Last; ++s) {
       if (signal.Holds(s, model)) holding[s - first] = true;
       for (std::size_t p = 0; p < signal.Positions; ++p) {
         const double intensity = signal.At(s, p);

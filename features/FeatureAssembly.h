@@ -15,10 +15,14 @@
 
 namespace kestrin {
 
-// An ion type's share of a feature: its signal over its own elution.
+// An ion type's share of a feature: its signal over its own elution,
+// spectra First to Last of a signal read around it; both belong to the
+// caller.
 struct IonPart {
-  IonModel Model;
-  IonSignal Signal;
+  const IonModel* Model = nullptr;
+  const IonSignal* Signal = nullptr;
+  std::size_t First = 0;
+  std::size_t Last = 0;
 };
 
 // A peak a feature's envelope holds, at the isotope position `Position`;

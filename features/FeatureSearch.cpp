@@ -167,7 +167,7 @@ class FeatureFinder {
       for (const std::size_t e : group) {
         const IonElution& elution = elutions[e];
         const IonModel& model = models[elution.Model];
-        parts.push_back({model, SliceOf(signals[elution.Signal], elution.First, elution.Last)});
+        parts.push_back({&model, &signals[elution.Signal], elution.First, elution.Last});
       }
       std::optional<AssembledFeature> feature = AssembleFeature(
           m_view, seeds.front().Counts, *formula, parts, {IsotopeErrors(), std::nullopt, minScans});
@@ -403,9 +403,9 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
   FeatureFinder finder(request, run);
   const RunView& view = finder.View();
   const Tolerance& tolerance = request.Search.TargetTolerance;
-  const std::vector<MassTrace> traces = FindMassTraces(view, tolerance);
-
   WorkerPool pool(tuning.Threads);
+  const std::vector<MassTrace> traces = FindMassTraces(view, tolerance, pool);
+
   StopFlag stop;
   SearchProgress& jobProgress = pool.Concurrency() == 1 ? progress : stop;
 
@@ -470,7 +470,7 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
   }
 
   // In blocks of compositions, each block's features kept in its order.
-  constexpr std::size_t CompositionsPerJob = 32;
+  constexpr std::size_t CompositionsPerJob = 8;
   const std::size_t compositionJobs =
       (compositions.size() + CompositionsPerJob - 1) / CompositionsPerJob;
   std::vector<std::vector<AssembledFeature>> foundByJob(compositionJobs);
@@ -497,12 +497,11 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
   // Ranked once by score alone, since the run's error is not known yet
   // (and a run is often some ppm off, where a near-isobar, or the M+1 of a
   // molecule a dalton lighter, may lie nearer), then by score and the mass
-  // error less the run's that the first ranking's confident features show,
-  // or less none without enough of them.
+  // error less the run's that the first ranking's signals agree on, or less
+  // none without enough of them.
   SignalRanking ranking(view.PeakCount());
   ranking.Rank(found, std::nullopt, tolerance);
-  const std::optional<RunMassError> first = EstimateMassError(found, view.Count());
-  ranking.Rank(found, first ? first->Ppm : 0, tolerance);
+  ranking.Rank(found, ModalMassError(found, view.Count()).value_or(0), tolerance);
   result.MassError = EstimateMassError(found, view.Count());
   for (AssembledFeature& feature : found) {
     if (feature.Found.Rank > 0) result.Features.push_back(std::move(feature.Found));
@@ -530,14 +529,20 @@ std::optional<Feature> MeasureFeature(const FeatureRequest& request, const RunSp
     last = s;
   }
   if (!first) return std::nullopt;
-  std::vector<IonPart> parts;
+  std::vector<IonModel> models;
+  std::vector<IonSignal> signals;
   for (const FeatureIon& ion : wanted.Ions) {
     std::optional<IonModel> model = finder.ModelAs(wanted.Formula, ion.IonPosition);
     if (!model) continue;
     IonSignal signal = ReadIonSignal(view, *model, request.Search.TargetTolerance, *first, last);
-    parts.push_back({std::move(*model), std::move(signal)});
+    models.push_back(std::move(*model));
+    signals.push_back(std::move(signal));
   }
-  if (parts.empty()) return std::nullopt;
+  if (models.empty()) return std::nullopt;
+  std::vector<IonPart> parts;
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    parts.push_back({&models[i], &signals[i], *first, last});
+  }
   std::optional<AssembledFeature> measured = AssembleFeature(
       view, wanted.Counts, wanted.Formula, parts, {wanted.IsotopeError, wanted.IsotopeError});
   if (!measured) return std::nullopt;

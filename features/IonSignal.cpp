@@ -43,18 +43,6 @@ std::optional<IonModel> ModelOf(const Envelope& envelope, std::size_t ionPositio
   return model;
 }
 
-IonSignal SliceOf(const IonSignal& signal, std::size_t first, std::size_t last) {
-  IonSignal slice;
-  slice.First = first;
-  slice.Last = last;
-  slice.Positions = signal.Positions;
-  const auto from = static_cast<std::ptrdiff_t>((first - signal.First) * signal.Positions);
-  const auto to = static_cast<std::ptrdiff_t>((last - signal.First + 1) * signal.Positions);
-  slice.Intensity.assign(signal.Intensity.begin() + from, signal.Intensity.begin() + to);
-  slice.Peak.assign(signal.Peak.begin() + from, signal.Peak.begin() + to);
-  return slice;
-}
-
 IonSignal ReadIonSignal(const RunView& run, const IonModel& model, const Tolerance& tolerance,
                         std::size_t first, std::size_t last) {
   IonSignal signal;

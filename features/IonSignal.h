@@ -71,9 +71,6 @@ struct IonSignal {
   }
 };
 
-// Spectra `first` to `last` of the signal, which holds them.
-IonSignal SliceOf(const IonSignal& signal, std::size_t first, std::size_t last);
-
 // The nearest peak within the tolerance of each position in each spectrum
 // from `first` to `last`.
 IonSignal ReadIonSignal(const RunView& run, const IonModel& model, const Tolerance& tolerance,

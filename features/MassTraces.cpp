@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <span>
 
+#include "annotation/WorkerPool.h"
 #include "features/RunView.h"
 
 namespace kestrin {
@@ -28,31 +30,39 @@ struct Growing {
 };
 
 // Whether each peak has another within the tolerance of its m/z in one of
-// the TraceGap + 1 spectra on either side; by run-wide number. Each pair
-// of spectra is walked once, both in increasing m/z.
-std::vector<bool> HasNeighbour(const RunView& run, const Tolerance& tolerance) {
-  std::vector<bool> near(run.PeakCount(), false);
-  for (std::size_t s = 0; s < run.Count(); ++s) {
+// the TraceGap + 1 spectra on either side; by run-wide number. Each
+// spectrum's own flags are set by one job, walking it beside each of its
+// neighbours, both in increasing m/z.
+std::vector<char> HasNeighbour(const RunView& run, const Tolerance& tolerance, WorkerPool& pool) {
+  std::vector<char> near(run.PeakCount(), 0);
+  const auto markSpectrum = [&](std::size_t s) {
     const auto peaks = run.Peaks(s);
-    for (std::size_t d = 1; d <= TraceGap + 1 && s + d < run.Count(); ++d) {
-      const auto later = run.Peaks(s + d);
-      // For each peak of one spectrum, the first of the other at or above
-      // its window's low end moves only up.
-      const auto mark = [&](std::span<const Peak> from, std::size_t fromSpectrum,
-                            std::span<const Peak> to) {
+    for (std::size_t d = 1; d <= TraceGap + 1; ++d) {
+      for (const std::size_t other : {s + d, s - d}) {
+        if (other >= run.Count()) continue;  // below 0 wraps beyond the run
+        const auto to = run.Peaks(other);
+        // The first of the other at or above each window's low end moves
+        // only up, as the windows do.
         std::size_t j = 0;
-        for (std::size_t i = 0; i < from.size(); ++i) {
-          const double halfWidth = tolerance.HalfWidth(from[i].Mz);
-          while (j < to.size() && to[j].Mz < from[i].Mz - halfWidth) ++j;
-          if (j < to.size() && to[j].Mz <= from[i].Mz + halfWidth) {
-            near[run.PeakId(fromSpectrum, i)] = true;
-          }
+        for (std::size_t i = 0; i < peaks.size(); ++i) {
+          const double halfWidth = tolerance.HalfWidth(peaks[i].Mz);
+          while (j < to.size() && to[j].Mz < peaks[i].Mz - halfWidth) ++j;
+          if (j < to.size() && to[j].Mz <= peaks[i].Mz + halfWidth) near[run.PeakId(s, i)] = 1;
         }
-      };
-      mark(peaks, s, later);
-      mark(later, s + d, peaks);
+      }
     }
+  };
+  constexpr std::size_t SpectraPerJob = 64;
+  std::vector<std::future<bool>> jobs;
+  for (std::size_t from = 0; from < run.Count(); from += SpectraPerJob) {
+    jobs.push_back(pool.Submit([&, from] {
+      for (std::size_t s = from; s < std::min(run.Count(), from + SpectraPerJob); ++s) {
+        markSpectrum(s);
+      }
+      return true;
+    }));
   }
+  for (std::future<bool>& job : jobs) job.get();
   return near;
 }
 
@@ -60,14 +70,15 @@ std::vector<bool> HasNeighbour(const RunView& run, const Tolerance& tolerance) {
 
 std::size_t MinScansOf(const RunView& run) { return std::min(MinTraceScans, run.Count()); }
 
-std::vector<MassTrace> FindMassTraces(const RunView& run, const Tolerance& tolerance) {
+std::vector<MassTrace> FindMassTraces(const RunView& run, const Tolerance& tolerance,
+                                      WorkerPool& pool) {
   const std::size_t minScans = MinScansOf(run);
   // A peak with no other within the tolerance of it nearby starts a trace
   // of itself alone, since its trace's m/z stays its own: with more than
   // one scan wanted, it starts none. Taken into another's trace it still
   // may be, from that trace's m/z.
-  const std::vector<bool> near =
-      minScans > 1 ? HasNeighbour(run, tolerance) : std::vector<bool>(run.PeakCount(), true);
+  const std::vector<char> near =
+      minScans > 1 ? HasNeighbour(run, tolerance, pool) : std::vector<char>(run.PeakCount(), 1);
   std::vector<Seed> seeds;
   for (std::size_t s = 0; s < run.Count(); ++s) {
     const auto peaks = run.Peaks(s);

@@ -135,22 +135,67 @@ void SignalRanking::Rank(std::vector<AssembledFeature>& features, std::optional<
   }
 }
 
+namespace {
+
+bool Confident(const Feature& feature, std::size_t spectra) {
+  return feature.Rank > 0 && feature.IsotopeScore >= ConfidentScore &&
+         feature.Scans >= std::min(ConfidentScans, spectra);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+}  // namespace
+
+std::optional<double> ModalMassError(const std::vector<AssembledFeature>& ranked,
+                                     std::size_t spectra) {
+  // Each confident feature's error and signal, by error.
+  std::vector<std::pair<double, std::size_t>> errors;
+  for (const AssembledFeature& assembled : ranked) {
+    if (Confident(assembled.Found, spectra)) {
+      errors.emplace_back(assembled.Found.ErrorPpm, assembled.Found.Signal);
+    }
+  }
+  std::sort(errors.begin(), errors.end());
+  // For each error, the signals with one within the window about it; the
+  // first of the most wins, so that ties go the same way every time.
+  std::size_t best = 0;
+  std::vector<double> chosen;
+  std::vector<std::size_t> signals;
+  for (const auto& [centre, ignored] : errors) {
+    signals.clear();
+    std::vector<double> within;
+    for (const auto& [error, signal] : errors) {
+      if (std::fabs(error - centre) > ModalWindowPpm) continue;
+      signals.push_back(signal);
+      within.push_back(error);
+    }
+    std::sort(signals.begin(), signals.end());
+    const auto count =
+        static_cast<std::size_t>(std::unique(signals.begin(), signals.end()) - signals.begin());
+    if (count > best) {
+      best = count;
+      chosen = std::move(within);
+    }
+  }
+  if (best < MassErrorFeatures) return std::nullopt;
+  return Median(std::move(chosen));
+}
+
 std::optional<RunMassError> EstimateMassError(const std::vector<AssembledFeature>& ranked,
                                               std::size_t spectra) {
-  const std::size_t scans = std::min(ConfidentScans, spectra);
   std::vector<double> errors;
   for (const AssembledFeature& assembled : ranked) {
-    const Feature& feature = assembled.Found;
-    if (feature.Rank == 1 && feature.IsotopeScore >= ConfidentScore && feature.Scans >= scans) {
-      errors.push_back(feature.ErrorPpm);
+    if (assembled.Found.Rank == 1 && Confident(assembled.Found, spectra)) {
+      errors.push_back(assembled.Found.ErrorPpm);
     }
   }
   if (errors.size() < MassErrorFeatures) return std::nullopt;
-  std::sort(errors.begin(), errors.end());
-  const std::size_t middle = errors.size() / 2;
-  const double median =
-      errors.size() % 2 == 1 ? errors[middle] : (errors[middle - 1] + errors[middle]) / 2;
-  return RunMassError{median, errors.size()};
+  const std::size_t count = errors.size();
+  return RunMassError{Median(std::move(errors)), count};
 }
 
 }  // namespace kestrin

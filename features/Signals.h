@@ -66,6 +66,18 @@ class SignalRanking {
   std::vector<Holder> m_holders;
 };
 
+// The run's error as the signals show it before their ranks can be
+// trusted: of the ranked features scoring at least ConfidentScore over
+// ConfidentScans spectra, whatever their rank, the error within
+// ModalWindowPpm of which the most signals have one, and the median of
+// those; nothing with fewer than MassErrorFeatures such signals. Near-isobars
+// (SO3 and HPO3 differ by 9.5 mDa) make every signal's alternatives score
+// alike, so that the first ranking's winners scatter over the tolerance:
+// only the true compositions agree.
+std::optional<double> ModalMassError(const std::vector<AssembledFeature>& ranked,
+                                     std::size_t spectra);
+inline constexpr double ModalWindowPpm = 1.5;
+
 // The median error of the confident features (ranked), or nothing with
 // fewer than MassErrorFeatures of them. `spectra`: the run's.
 std::optional<RunMassError> EstimateMassError(const std::vector<AssembledFeature>& ranked,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "annotation/WorkerPool.h"
 #include "core/SearchProgress.h"
 #include "features/FeatureSearch.h"
 #include "features/MassTraces.h"
@@ -101,8 +102,9 @@ RunSpectra RunOf(const std::vector<std::vector<Peak>>& spectra) {
 
 std::string Traces(const RunSpectra& run) {
   const RunView view(run, 0);
+  WorkerPool pool(2);
   std::string text;
-  for (const MassTrace& trace : FindMassTraces(view, {.Ppm = 10})) {
+  for (const MassTrace& trace : FindMassTraces(view, {.Ppm = 10}, pool)) {
     char line[96];
     std::snprintf(line, sizeof line, "%.4f %zu-%zu %zu; ", trace.Mz, trace.FirstSpectrum,
                   trace.LastSpectrum, trace.Scans);
