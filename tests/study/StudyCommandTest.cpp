@@ -76,6 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"--matrix", "matrix.csv", "--run", "1"},
             "kestrin-report: --run needs --step features or --step fill (see --study --help)\n"},
         Refused{Good,
+                {"--step", "filling", "--run", "1"},
+                "kestrin-report: --step must be features, align, fill or tables, not \"filling\" "
+                "(see --study --help)\n"},
+        Refused{Good,
                 {"--step", "fill", "--run", "1"},
                 "kestrin-report: --step needs --work (see --study --help)\n"},
         Refused{Good,
