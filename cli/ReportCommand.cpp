@@ -359,6 +359,8 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       ->type_name("FILE");
   AddJobOptions(app, options.Job);
   app.footer(
+      "Many runs into one table of features by sample: kestrin-report --study SAMPLES.tsv ... "
+      "FORM.dat (see --study --help)\n\n"
       "Exit status:\n"
       "  0  the report (and CSV) is complete\n"
       "  2  a usage error, or a file or form that cannot be used; nothing was written\n"
