@@ -217,13 +217,6 @@ struct Chunk {
   std::future<bool> Searched;
 };
 
-// The form's settings, derived once for the run, with its rules.
-SearchSettings RunSettings(const AnnotationRequest& request) {
-  SearchSettings settings = DeriveSearchSettings(request.Form);
-  settings.Rules = request.Rules;
-  return settings;
-}
-
 // One Annotate: its batches read, searched on the pool in chunks and
 // handed to the sinks in order.
 class AnnotationPipeline {
@@ -235,8 +228,7 @@ class AnnotationPipeline {
         m_source(source),
         m_sinks(sinks),
         m_progress(progress),
-        m_settings(RunSettings(request)),
-        m_searcher(request.Form, m_settings, request.TargetTolerance, request.Ions),
+        m_searcher(request.Form, request.Settings, request.TargetTolerance, request.Ions),
         m_pool(tuning.Threads),
         m_givenBack(m_pool.Concurrency()),
         m_workerProgress(m_stop),
@@ -249,8 +241,8 @@ class AnnotationPipeline {
         m_chunksAhead(m_pool.Concurrency() == 1 ? 1 : 2 * m_pool.Concurrency()) {
     if (request.Isotopes) {
       m_scorer.emplace(*request.Isotopes, request.TargetTolerance,
-                       request.Ions.empty() ? IonMz::OfFormCharge : IonMz::OfIonType, m_settings,
-                       request.Ions.size(), m_pool.Concurrency());
+                       request.Ions.empty() ? IonMz::OfFormCharge : IonMz::OfIonType,
+                       request.Settings, request.Ions.size(), m_pool.Concurrency());
     }
     if (m_pool.Concurrency() > 1 && source.ReadsApart()) m_reader.emplace(source, progress);
   }
@@ -463,7 +455,6 @@ class AnnotationPipeline {
   TargetSource& m_source;
   const std::vector<ResultSink*>& m_sinks;
   SearchProgress& m_progress;
-  SearchSettings m_settings;
   TargetSearcher m_searcher;
   // One for the run, which scores batches on many threads at once and keeps
   // the envelopes met once for all of them.

@@ -2,15 +2,14 @@
 // result handed to the run's outputs.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "annotation/IsotopeScorer.h"
-#include "core/CountRules.h"
 #include "core/FormState.h"
 #include "core/IonType.h"
 #include "core/RunTuning.h"
+#include "core/SearchSettings.h"
 #include "core/Tolerance.h"
 
 namespace kestrin {
@@ -24,13 +23,15 @@ class TargetSource;
 // tolerance.
 struct AnnotationRequest {
   FormState Form;
+  // The form's numbers, derived once for the run (DeriveSearchSettings of
+  // Form), with the rules every hit keeps (none when Rules is empty):
+  // what the search, the scores and the sinks' group names are made of.
+  SearchSettings Settings;
   Tolerance TargetTolerance;
   std::vector<IonType> Ions;
   // With isotopes, each target's compositions are ranked by isotope fit
   // (IsotopeScorer) and handed over scored.
   std::optional<IsotopeRequest> Isotopes = std::nullopt;
-  // The rules every hit keeps; none when empty.
-  std::shared_ptr<const CountRules> Rules = nullptr;
 };
 
 enum class AnnotationOutcome {
@@ -40,7 +41,7 @@ enum class AnnotationOutcome {
 };
 
 // Searches every target of `source`, batch by batch, with one
-// TargetSearcher for the run and the form's settings derived once, and
+// TargetSearcher for the run and the request's settings, and
 // hands the results to every sink in order, as parts (ResultPart), each
 // Prepared on the thread that searched it and then Added. With isotopes,
 // each target is searched again as its k-th isotope peak for k = 1 to

@@ -572,10 +572,10 @@ std::optional<std::string> NothingToFind(const SearchSettings& settings) {
 }
 
 AnnotationRequest MakeAnnotationRequest(const AnnotationJob& job, const FormState& form,
-                                        const SearchSettings& settings,
+                                        SearchSettings settings,
                                         std::optional<IsotopeRequest> isotopes) {
-  return AnnotationRequest{form, Tolerance{job.Ppm, job.Da}, job.Ions, std::move(isotopes),
-                           settings.Rules};
+  return AnnotationRequest{form, std::move(settings), Tolerance{job.Ppm, job.Da}, job.Ions,
+                           std::move(isotopes)};
 }
 
 bool SameSearch(const FormState& a, const FormState& b) {

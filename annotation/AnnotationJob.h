@@ -139,11 +139,12 @@ std::optional<std::string> MissingFormulaTable(const AnnotationJob& job);
 // contradict only one another are left for the search to find out.
 std::optional<std::string> NothingToFind(const SearchSettings& settings);
 
-// The request for Annotate of the job on `form`, with the rules of the
-// form's numbers as the run derived them (DeriveSearchSettings of `form`,
-// with the run's rules read for its groups).
+// The request for Annotate of the job on `form`, with the form's numbers
+// as the run derived them once (`settings`: DeriveSearchSettings of
+// `form`, with the run's rules read for its groups), which the request
+// carries to the search, the scores and the sinks.
 AnnotationRequest MakeAnnotationRequest(const AnnotationJob& job, const FormState& form,
-                                        const SearchSettings& settings,
+                                        SearchSettings settings,
                                         std::optional<IsotopeRequest> isotopes);
 
 // Whether a search of `a` finds what a search of `b` finds: the same

@@ -50,8 +50,8 @@ void SearchPeakList(benchmark::State& run, const char* form, double from, double
     ListedTargets source = PeakListTargets(peaks);
     CsvResults csv("-", out, CountedGroupNames(state, DeriveSearchSettings(state)),
                    LayoutOf(source, IonColumns::None, IsotopeColumns::None));
-    stopped = Annotate({state, tolerance, {}}, source, {&csv}, quiet) ==
-              AnnotationOutcome::SomeAtCapacity;
+    stopped = Annotate({state, DeriveSearchSettings(state), tolerance, {}}, source, {&csv},
+                       quiet) == AnnotationOutcome::SomeAtCapacity;
     csv.Commit();
     const std::string table = out.str();
     rows = static_cast<size_t>(std::count(table.begin(), table.end(), '\n')) - 1;

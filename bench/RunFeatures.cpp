@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     request.Search.TargetTolerance = {.Ppm = 10};
     request.Search.Ions = ParseIonTypes(argv[4]);
     if (argc > 7) {
-      request.Search.Rules =
+      request.Search.Settings.Rules =
           std::make_shared<const CountRules>(LoadCountRules(argv[7], form, settings.GroupCount));
     }
     const std::unique_ptr<SpectrumSource> source = OpenSpectrumFile(argv[3]);

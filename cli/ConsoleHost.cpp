@@ -30,30 +30,34 @@ void ConsoleHost::ShowCount(const ProgressCount& count) {
 void ConsoleHost::Repaint() {
   if (m_lines == ProgressLines::None) return;
   if (m_lines == ProgressLines::Logged) {
-    if (!m_status.empty()) m_err << m_status << '\n' << std::flush;
+    if (!m_status.empty()) WriteWhole(m_err, m_status + '\n');
     return;
   }
   // Blanks cover whatever is left of a longer earlier text.
   const size_t padding = m_shownLength > m_status.size() ? m_shownLength - m_status.size() : 0;
-  m_err << '\r' << m_status << std::string(padding, ' ') << '\r' << m_status << std::flush;
+  WriteWhole(m_err, '\r' + m_status + std::string(padding, ' ') + '\r' + m_status);
   m_shownLength = m_status.size();
   m_lastRepaint = m_clock();
 }
 
 void ConsoleHost::ClearProgressLine() {
   if (m_shownLength == 0) return;
-  m_err << '\r' << std::string(m_shownLength, ' ') << '\r' << std::flush;
+  WriteWhole(m_err, '\r' + std::string(m_shownLength, ' ') + '\r');
   m_shownLength = 0;
 }
 
 void ConsoleHost::ShowMessage(const std::string& text) {
   ClearProgressLine();
-  m_err << CommandName << ": " << text << '\n' << std::flush;
+  WriteWhole(m_err, std::string(CommandName) + ": " + text + '\n');
 }
 
 void ConsoleHost::OpenReport(const std::string& fileName) {
   ClearProgressLine();
-  m_out << fileName << '\n' << std::flush;
+  WriteWhole(m_out, fileName + '\n');
+}
+
+void ConsoleHost::WriteWhole(std::ostream& stream, const std::string& text) {
+  stream << text << std::flush;
 }
 
 }  // namespace kestrin

@@ -67,6 +67,11 @@ class ConsoleHost : public CalculationHost {
 
  private:
   void ClearProgressLine();
+  // Standard error is unbuffered: each insertion into it is a write of its
+  // own, and a line written in pieces costs a system call a piece and can
+  // be torn by another process's output between them. So each line, or
+  // each rewrite of the progress line, is made first and inserted whole.
+  static void WriteWhole(std::ostream& stream, const std::string& text);
 
   std::ostream& m_out;
   std::ostream& m_err;

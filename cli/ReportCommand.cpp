@@ -175,10 +175,9 @@ Targets OpenTargets(const Options& options, const FormState& state) {
 // The run's outputs besides the Calculate command's own report, each made
 // or checked before any search, each committed only when the run ends well.
 struct Outputs {
-  Outputs(const Options& options, const FormState& state, const TargetSource& source,
-          const GroupFormulas& formulas, std::ostream& out) {
-    const std::vector<std::string> groupNames =
-        CountedGroupNames(state, DeriveSearchSettings(state));
+  Outputs(const Options& options, const FormState& state, const SearchSettings& settings,
+          const TargetSource& source, const GroupFormulas& formulas, std::ostream& out) {
+    const std::vector<std::string> groupNames = CountedGroupNames(state, settings);
     if (options.CsvPath) {
       Csv.emplace(
           *options.CsvPath, out, groupNames,
@@ -237,18 +236,24 @@ FeatureCommandRun FeatureRunOf(const Options& options, const FormState& state,
 }
 
 // The window's Calculate of the one range, its report at --output, and its
-// result handed to the outputs as the search of the one target.
+// result handed to the outputs as the search of the one target. The form's
+// settings are the run's, with the range a --target sets read back as the
+// search reads it from the texts the report shows.
 RunOutcome Calculate(const Options& options, const FormState& form,
-                     const std::shared_ptr<const CountRules>& rules, TargetSource& source,
-                     Outputs& outputs, ConsoleHost& host) {
+                     const SearchSettings& formSettings, TargetSource& source, Outputs& outputs,
+                     ConsoleHost& host) {
   TargetBatch batch;
   source.NextBatch(batch, host);
   const Target& target = batch.Targets.front();
   FormState state = form;
-  if (options.Target) SetTargetRange(state, target.Mz, *options.GivenTolerance());
+  SearchSettings settings = formSettings;
+  if (options.Target) {
+    SetTargetRange(state, target.Mz, *options.GivenTolerance());
+    const TargetRangeValues range = TargetRangeAround(target.Mz, *options.GivenTolerance());
+    settings.LowValue = range.Low;
+    settings.HighValue = range.High;
+  }
   state.OutputFile = options.OutputPath;
-  SearchSettings settings = DeriveSearchSettings(state);
-  settings.Rules = rules;
 
   CalculationResult calculated =
       RunCheckedCalculation(state, settings, host, RunTuning{JobThreads(options.Job)});
@@ -281,7 +286,7 @@ RunOutcome Search(const Options& options, const FormState& state, const SearchSe
                   std::optional<IsotopeRequest> isotopes, Targets& targets, Outputs& outputs,
                   ConsoleHost& host) {
   if (targets.Calculate) {
-    return Calculate(options, state, settings.Rules, *targets.Source, outputs, host);
+    return Calculate(options, state, settings, *targets.Source, outputs, host);
   }
   const AnnotationRequest request =
       MakeAnnotationRequest(options.Job, state, settings, std::move(isotopes));
@@ -297,18 +302,15 @@ RunOutcome Search(const Options& options, const FormState& state, const SearchSe
   return RunOutcome::Stopped;
 }
 
-}  // namespace
-
-int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-                     bool stderrIsTerminal, const std::atomic<int>* stopSignal) {
-  if (AsksForStudy(argc, argv)) {
-    return RunStudyCommand(argc, argv, out, err, stderrIsTerminal, stopSignal);
-  }
+// Reads the command line into `options` with every option kestrin-report
+// has; the exit status when that ends the run: --help, --version, or a
+// usage error told on `err`.
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options,
+                                std::ostream& out, std::ostream& err) {
   CLI::App app{
       "Finds every combination of the form's groups whose mass over |charge| lies in its "
       "m/z range, and writes Kestrin's report.",
       CommandName};
-  Options options;
   app.add_option("FORM.dat", options.FormPath, "The form data file to calculate")
       ->required()
       ->type_name("");
@@ -380,11 +382,34 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     err << CommandName << ": " << error.what() << " (see --help)\n";
     return ExitFailure;
   }
-
   if (const auto problem = IsotopesNeeded(app, options)) {
     err << CommandName << ": " << *problem << " (see --help)\n";
     return ExitFailure;
   }
+  return std::nullopt;
+}
+
+// Whether the command line is a form alone, "kestrin-report FORM.dat": one
+// word that is no option, which the parser would take as the form's path
+// too ("-" it takes as a path as well, but that is left to it). Setting up
+// the parser's 25 options took a seventh of such a run's instructions,
+// more than twice those of the form's search and report.
+bool IsFormAlone(int argc, const char* const* argv) { return argc == 2 && argv[1][0] != '-'; }
+
+}  // namespace
+
+int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                     bool stderrIsTerminal, const std::atomic<int>* stopSignal) {
+  if (AsksForStudy(argc, argv)) {
+    return RunStudyCommand(argc, argv, out, err, stderrIsTerminal, stopSignal);
+  }
+  Options options;
+  if (IsFormAlone(argc, argv)) {
+    options.FormPath = argv[1];
+  } else if (const std::optional<int> status = ParseOptions(argc, argv, options, out, err)) {
+    return *status;
+  }
+
   if (const auto problem = CombinationProblem(options)) {
     err << CommandName << ": " << *problem << " (see --help)\n";
     return ExitFailure;
@@ -446,7 +471,7 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     }
     bool stdoutHoldsRows = false;
     {
-      Outputs outputs(options, state, *targets.Source, formulas, out);
+      Outputs outputs(options, state, settings, *targets.Source, formulas, out);
       // With the table on standard output, the report's name stays off it.
       std::ostringstream reportName;
       ConsoleHost host(options.CsvPath == "-" ? reportName : out, err,

@@ -84,7 +84,7 @@ struct Seed {
 
 SearchSettings RunSettings(const AnnotationRequest& request) {
   SearchSettings settings = DeriveSearchSettings(request.Form);
-  settings.Rules = request.Rules;
+  settings.Rules = request.Settings.Rules;
   return settings;
 }
 

@@ -19,7 +19,10 @@ bool IsDelimiter(int c) { return c == ',' || IsLineEnd(c) || c == EndOfStream; }
 FieldReader::FieldReader(std::istream& in, std::string sourceName)
     : m_in(*in.rdbuf()), m_sourceName(std::move(sourceName)) {}
 
-int FieldReader::Peek() {
+// Peek and Next run for every character and are inline, which the
+// compiler did not choose by itself: their calls were a third of reading
+// groupmass.txt.
+inline int FieldReader::Peek() {
   const int c = m_in.sgetc();
   // Text files hold no control characters besides tab and the line and page
   // ends: anything else (a NUL above all) means binary data.
@@ -35,7 +38,7 @@ void FieldReader::RejectBinary(int c) const {
                       std::to_string(m_offset) + ")");
 }
 
-int FieldReader::Next() {
+inline int FieldReader::Next() {
   const int c = Peek();
   if (c != EndOfStream) {
     m_in.sbumpc();

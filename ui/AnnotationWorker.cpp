@@ -176,18 +176,16 @@ std::optional<QString> OpenTargets(const SpectrumRunRequest& request, RunTargets
 AnnotationRequest EngineRequest(const SpectrumRunRequest& request) {
   AnnotationJob job = request.Job;
   (void)CheckJob(job);  // reads the ion types, which RequestProblem has checked
-  SearchSettings settings = DeriveSearchSettings(request.Form);
-  settings.Rules = request.Rules;
   std::optional<IsotopeRequest> isotopes;
   if (job.Isotopes == IsotopeScoring::On) {
     isotopes = IsotopeRequest{request.GroupFormulas, job.IsotopeErrors};
   }
-  return MakeAnnotationRequest(job, request.Form, settings, std::move(isotopes));
+  return MakeAnnotationRequest(job, request.Form, request.Settings, std::move(isotopes));
 }
 
 // The counted groups' names, which name the compositions.
 std::vector<std::string> GroupNames(const SpectrumRunRequest& request) {
-  return CountedGroupNames(request.Form, DeriveSearchSettings(request.Form));
+  return CountedGroupNames(request.Form, request.Settings);
 }
 
 // The run's tuning, as its job gives it.

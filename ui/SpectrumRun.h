@@ -5,17 +5,16 @@
 #include <QMetaType>
 #include <QString>
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "annotation/AnnotationJob.h"
 #include "annotation/SpectrumSelection.h"
-#include "core/CountRules.h"
 #include "core/ElementMasses.h"
 #include "core/FormState.h"
 #include "core/IonType.h"
+#include "core/SearchSettings.h"
 
 namespace kestrin {
 
@@ -32,10 +31,11 @@ struct SpectrumRunRequest {
   AnnotationJob Job;
   // Derived from the job for the form, once: the formula of each counted
   // group (MatchGroupFormulas), for isotope scores and the candidates'
-  // formulas, nothing for a group without one; and the job's rules read
-  // for the form's groups, none when null.
+  // formulas, nothing for a group without one; and the form's numbers
+  // (DeriveSearchSettings) with the job's rules read for its groups, which
+  // the run searches with and names its compositions by.
   std::array<std::optional<ElementFormula>, MaxGroups> GroupFormulas{};
-  std::shared_ptr<const CountRules> Rules;
+  SearchSettings Settings;
 };
 
 // The name the spectrum window gives a setting in a message: its box in

@@ -410,7 +410,8 @@ std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem,
     if (!problem.startsWith(QStringLiteral("The box"))) problem.prepend(QStringLiteral("Form1: "));
     return std::nullopt;
   }
-  // The counted groups and their maxima are the same for every ion type.
+  // The run's settings, derived once here for everything it does (the
+  // counted groups and their maxima are the same for every ion type).
   SearchSettings settings = DeriveSearchSettings(request.Form);
 
   // The box read as a file of rules is, for the line of an error; the job
@@ -424,9 +425,8 @@ std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem,
     problem = Latin1Text(error.what());
     return std::nullopt;
   }
-  if (!rules.empty()) request.Rules = std::make_shared<const CountRules>(std::move(rules));
+  if (!rules.empty()) settings.Rules = std::make_shared<const CountRules>(std::move(rules));
   // Before any search, so that the results shown stay.
-  settings.Rules = request.Rules;
   if (const auto nothing = NothingToFind(settings)) {
     problem = QStringLiteral("Form1: ") + Latin1Text(*nothing);
     return std::nullopt;
@@ -445,6 +445,7 @@ std::optional<SpectrumRunRequest> SpectrumWindow::Request(QString& problem,
                          m_context.FormulaTablePath.empty() ? std::string(GroupFormulaFileName)
                                                             : m_context.FormulaTablePath);
   request.GroupFormulas = formulas.Rows;
+  request.Settings = std::move(settings);
   if (warnings != nullptr) {
     for (const std::string& warning : formulas.Warnings) {
       warnings->append(QString::fromStdString(warning));
@@ -652,7 +653,7 @@ void SpectrumWindow::ShowAnnotations() {
   }
   std::vector<std::string> names;
   if (m_shownRun) {
-    const int groupCount = DeriveSearchSettings(m_shownRun->Form).GroupCount;
+    const int groupCount = m_shownRun->Settings.GroupCount;
     for (int k = 0; k < groupCount; ++k) names.push_back(m_shownRun->Form.Rows[k].Name);
   }
   const std::vector<int> alike = GroupsHeldAlike(compositions, names.size());

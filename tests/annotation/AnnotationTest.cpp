@@ -22,6 +22,7 @@
 #include "files/PeakList.h"
 #include "support/MemorySpectra.h"
 #include "support/RecordingHost.h"
+#include "support/ResultFixtures.h"
 
 namespace kestrin {
 namespace {
@@ -66,7 +67,8 @@ TEST(Annotate, HandsEveryTargetToEverySinkAndShowsEachTargetOnce) {
   RecordingSink first;
   RecordingSink second;
   testing::RecordingHost progress;
-  const AnnotationRequest request{TwoGroupForm(), {.Da = 0.5}, ParseIonTypes("[M]+,[M+2H]2+")};
+  const AnnotationRequest request =
+      testing::RequestOf(TwoGroupForm(), {.Da = 0.5}, ParseIonTypes("[M]+,[M+2H]2+"));
   EXPECT_EQ(Annotate(request, source, {&first, &second}, progress), AnnotationOutcome::Complete);
   // [M]+ has the one sum within 0.5 of the target; [M+2H]2+ the two within
   // 1 of twice the target less the protons' 2.01455.
@@ -84,7 +86,7 @@ TEST(Annotate, ASearchAtCapacityIsSaidAndTheOthersGoOn) {
   testing::RecordingHost progress;
   // 550 to 1450 holds every B with A from 6 to 14, and more: the search
   // stops at its 500th hit. -430 to 470 holds 471.
-  EXPECT_EQ(Annotate({TwoGroupForm(), {.Da = 450}, {}}, source, {&sink}, progress),
+  EXPECT_EQ(Annotate(testing::RequestOf(TwoGroupForm(), {.Da = 450}), source, {&sink}, progress),
             AnnotationOutcome::SomeAtCapacity);
   EXPECT_THAT(sink.Added, ElementsAre("1@1000/0:500", "2@20/0:471"));
 }
@@ -100,7 +102,7 @@ TEST(Annotate, AskedToStopReadsNoFurtherSpectrum) {
     bool StopRequested() override { return !Sink.Added.empty(); }
     const RecordingSink& Sink;
   } progress(sink);
-  EXPECT_EQ(Annotate({TwoGroupForm(), {.Da = 0.5}, {}}, source, {&sink}, progress),
+  EXPECT_EQ(Annotate(testing::RequestOf(TwoGroupForm(), {.Da = 0.5}), source, {&sink}, progress),
             AnnotationOutcome::Stopped);
   EXPECT_THAT(spectra.PeaksRead, ElementsAre(1));
   EXPECT_THAT(sink.Added, ElementsAre("s1@250/0:1"));
@@ -134,7 +136,7 @@ HandedOver AnnotateOn(unsigned threads, TargetSource& source, const FormState& f
                             isotopes ? IsotopeColumns::Scores : IsotopeColumns::None));
     BatchEnds results;
     testing::RecordingHost progress;
-    const AnnotationRequest request{form, tolerance, ions, isotopes};
+    const AnnotationRequest request = testing::RequestOf(form, tolerance, ions, isotopes);
     handed.Outcome = Annotate(request, source, {&csv, &results}, progress, RunTuning{threads});
     csv.Commit();
     handed.Results = results.Added;
@@ -214,7 +216,7 @@ TEST(AnnotateOnThreads, AnUnreadableSpectrumEndsTheRunAfterTheSameProgress) {
     SpectrumTargets source(spectra, {});
     RecordingSink sink;
     testing::RecordingHost progress;
-    const AnnotationRequest request{TwoGroupForm(), {.Da = 0.5}, {}};
+    const AnnotationRequest request = testing::RequestOf(TwoGroupForm(), {.Da = 0.5});
     try {
       Annotate(request, source, {&sink}, progress, RunTuning{threads});
       ADD_FAILURE() << "the run went on past the unreadable spectrum";

@@ -106,7 +106,8 @@ struct GlycanRun {
   GlycanRun(const std::string& ions, int isotopeErrors)
       : GlycanRun(GlycanForm(), GlycanFormulas(isotopeErrors), ions) {}
   GlycanRun(FormState form, IsotopeRequest formulas, const std::string& ions)
-      : Request{std::move(form), {.Ppm = 10}, ParseIonTypes(ions), std::move(formulas)} {}
+      : Request(testing::RequestOf(std::move(form), {.Ppm = 10}, ParseIonTypes(ions),
+                                   std::move(formulas))) {}
 
   void Annotated(std::vector<Peak> peaks) {
     MemorySpectra spectra({{{"scan=1", 1}, std::move(peaks)}});
@@ -272,8 +273,8 @@ TEST(AnnotateWithIsotopes, APeakListIsReadInIncreasingMzWhateverItsOrder) {
   ListedTargets source = PeakListTargets(peaks);
   ScoredSink sink;
   testing::RecordingHost progress;
-  const AnnotationRequest request{
-      GlycanForm(), {.Ppm = 10}, ParseIonTypes("[M-H]-"), GlycanFormulas()};
+  const AnnotationRequest request =
+      testing::RequestOf(GlycanForm(), {.Ppm = 10}, ParseIonTypes("[M-H]-"), GlycanFormulas());
   ASSERT_EQ(Annotate(request, source, {&sink}, progress), AnnotationOutcome::Complete);
   EXPECT_THAT(sink.Described(GlycanForm()),
               ElementsAre("1641.59: isotope 2 of 1639.58", "1639.58: Hex5HexNAc4H2O1 [M-H]- k0 #1",

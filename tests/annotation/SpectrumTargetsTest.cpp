@@ -56,7 +56,8 @@ SearchRun Search(MemorySpectra& spectra, const SpectrumSelection& selection) {
   CsvResults csv("-", out, testing::GroupNames(form),
                  LayoutOf(source, IonColumns::None, IsotopeColumns::None));
   testing::RecordingHost progress;
-  const AnnotationOutcome outcome = Annotate({form, HalfDa, {}}, source, {&csv}, progress);
+  const AnnotationOutcome outcome =
+      Annotate(testing::RequestOf(form, HalfDa), source, {&csv}, progress);
   EXPECT_EQ(outcome, AnnotationOutcome::Complete);
   csv.Commit();
   EXPECT_EQ(progress.Status, "");

@@ -3,9 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kestrin {
 namespace {
+
+// A stream as standard error is: unit-buffered, so that each insertion
+// reaches the system as a write of its own, here one piece each.
+class Writes : public std::streambuf {
+ public:
+  std::vector<std::string> Pieces;
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    m_piece.append(text, static_cast<std::size_t>(count));
+    return count;
+  }
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) m_piece += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    if (!m_piece.empty()) Pieces.push_back(std::exchange(m_piece, {}));
+    return 0;
+  }
+
+ private:
+  std::string m_piece;
+};
 
 TEST(ConsoleHost, PrintsAStatusLineAtEachRepaintThatHasOne) {
   std::ostringstream out, err;
@@ -56,6 +83,34 @@ TEST(ConsoleHost, QuietPrintsNoProgressButMessages) {
   host.ShowMessage("stop");
   host.Finish();
   EXPECT_EQ(err.str(), "kestrin-report: stop\n");
+}
+
+// Each line, and each rewrite of the terminal's line, is one write: a
+// line in pieces costs a system call a piece and can be torn apart by
+// another process writing to the same terminal or log.
+TEST(ConsoleHost, WritesEachLineWhole) {
+  for (const ProgressLines lines : {ProgressLines::Logged, ProgressLines::Rewritten}) {
+    Writes errWrites;
+    Writes outWrites;
+    std::ostream err(&errWrites);
+    std::ostream out(&outWrites);
+    err.setf(std::ios::unitbuf);
+    out.setf(std::ios::unitbuf);
+    {
+      ConsoleHost host(out, err, lines);
+      host.ShowCount({ProgressUnit::Spectra, 9, 10});
+      host.ShowCount({ProgressUnit::Spectra, 10, 10});
+      host.ShowMessage("a message");
+      host.OpenReport("r.txt");
+    }
+    const std::vector<std::string> logged = {"spectrum 9 of 10\n", "spectrum 10 of 10\n",
+                                             "kestrin-report: a message\n"};
+    const std::vector<std::string> rewritten = {
+        "\rspectrum 9 of 10\rspectrum 9 of 10", "\rspectrum 10 of 10\rspectrum 10 of 10",
+        "\r                 \r", "kestrin-report: a message\n"};
+    EXPECT_EQ(errWrites.Pieces, lines == ProgressLines::Logged ? logged : rewritten);
+    EXPECT_EQ(outWrites.Pieces, std::vector<std::string>{"r.txt\n"});
+  }
 }
 
 }  // namespace

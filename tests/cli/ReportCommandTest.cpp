@@ -179,6 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodForm,
                     "kestrin-report: The following argument was not expected: --fast "
                     "(see --help)"},
+        // A lone word is the form's path only when it is no option.
+        FailureCase{"LoneOption",
+                    {"--fast"},
+                    GoodForm,
+                    "kestrin-report: FORM.dat is required (see --help)"},
         FailureCase{"MissingForm",
                     {"absent.dat"},
                     nullptr,

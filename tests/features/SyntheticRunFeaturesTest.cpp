@@ -59,7 +59,7 @@ FeatureRequest RequestFor(const SyntheticRunDesign& design, GlycanRules withRule
        {"HexNAc >= 2", "Hex >= 3", "NeuAc + NeuGc <= HexNAc - 2", "dHex <= HexNAc"}) {
     rules.push_back(ParseCountRule(rule, form, groups));
   }
-  request.Search.Rules = std::make_shared<const CountRules>(std::move(rules));
+  request.Search.Settings.Rules = std::make_shared<const CountRules>(std::move(rules));
   return request;
 }
 

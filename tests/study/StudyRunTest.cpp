@@ -88,7 +88,7 @@ Study MakeStudy() {
   search.TargetTolerance = {.Ppm = 10};
   search.Ions = ParseIonTypes("[M-H]-,[M-2H]2-,[M-3H]3-");
   search.Isotopes = IsotopeRequest{formulas.Rows, 1};
-  search.Rules = settings.Rules;
+  search.Settings = settings;
   study.GroupNames = CountedGroupNames(form, settings);
   return study;
 }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "annotation/Annotation.h"
 #include "annotation/IsotopeScorer.h"
 #include "annotation/ResultSink.h"
 #include "annotation/ScoredTarget.h"
@@ -15,8 +17,18 @@
 #include "core/FormState.h"
 #include "core/IonType.h"
 #include "core/SearchSettings.h"
+#include "core/Tolerance.h"
 
 namespace kestrin::testing {
+
+// The request for Annotate of the form, with its settings derived as a run
+// derives them, without rules.
+inline AnnotationRequest RequestOf(FormState form, const Tolerance& tolerance,
+                                   std::vector<IonType> ions = {},
+                                   std::optional<IsotopeRequest> isotopes = std::nullopt) {
+  SearchSettings settings = DeriveSearchSettings(form);
+  return {std::move(form), std::move(settings), tolerance, std::move(ions), std::move(isotopes)};
+}
 
 // A search's result with the hits given, in the order given; `form` must
 // outlive it. Its settings are kept for as long as the test program runs.

@@ -134,9 +134,9 @@ SpectrumRunRequest NativeGlycans() {
   request.Job.Isotopes = IsotopeScoring::On;
   const GroupFormulaTable formulas =
       LoadGroupFormulaTable((Examples / "groupformula.txt").string());
-  const GroupFormulas matched = MatchGroupFormulas(
-      formulas, request.Form,
-      DeriveSearchSettings(ChargedAs(request.Form, request.Job.Ions.front())), "groupformula.txt");
+  request.Settings = DeriveSearchSettings(request.Form);
+  const GroupFormulas matched =
+      MatchGroupFormulas(formulas, request.Form, request.Settings, "groupformula.txt");
   EXPECT_TRUE(matched.Warnings.empty());
   request.GroupFormulas = matched.Rows;
   return request;
@@ -149,12 +149,12 @@ std::string EngineCsv(const SpectrumRunRequest& request) {
   SpectrumTargets targets(*file, request.Job.Selection);
   std::ostringstream out;
   CsvResults csv(
-      "-", out, CountedGroupNames(request.Form, DeriveSearchSettings(request.Form)),
+      "-", out, CountedGroupNames(request.Form, request.Settings),
       LayoutOf(targets, request.Job.Ions.empty() ? IonColumns::None : IonColumns::IonAndCharge,
                request.Job.Isotopes == IsotopeScoring::On ? IsotopeColumns::Scores
                                                           : IsotopeColumns::None));
-  AnnotationRequest annotation{request.Form, Tolerance{request.Job.Ppm, request.Job.Da},
-                               request.Job.Ions, std::nullopt, request.Rules};
+  AnnotationRequest annotation{request.Form, request.Settings,
+                               Tolerance{request.Job.Ppm, request.Job.Da}, request.Job.Ions};
   if (request.Job.Isotopes == IsotopeScoring::On) {
     annotation.Isotopes = IsotopeRequest{request.GroupFormulas, request.Job.IsotopeErrors};
   }
@@ -301,6 +301,7 @@ class PeakListRun : public ::testing::Test {
     FormState form;
     EXPECT_FALSE(ReadForm(m_dir.File("form.dat"), form, [](int) {}).RowsIgnored);
     request.Form = form;
+    request.Settings = DeriveSearchSettings(form);
     request.Job.Da = 0.7;
     request.Job.IonsText = "[M+H]+,[M-H]-";
     request.Job.Ions = ParseIonTypes(request.Job.IonsText);
@@ -367,6 +368,7 @@ TEST_F(PeakListRun, StopsALongRunAndThenRunsTheNextInFull) {
   longRun.Path = m_dir.File("many.txt");
   longRun.PeakList = true;
   EXPECT_FALSE(ReadForm(m_dir.File("peptide.dat"), longRun.Form, [](int) {}).RowsIgnored);
+  longRun.Settings = DeriveSearchSettings(longRun.Form);
   longRun.Job.Da = 0.000005;
 
   AnnotationWorker worker;
@@ -425,6 +427,7 @@ TEST_P(RunFailure, NamesTheFileAndTheCause) {
   if (c.Bytes != nullptr) WriteBytes(request.Path, c.Bytes);
   request.PeakList = c.PeakList;
   request.Form = ReadFormWithMasses((Examples / "native-glycans.dat").string());
+  request.Settings = DeriveSearchSettings(request.Form);
   request.Job.Ppm = 10;
   request.Job.Isotopes = c.Isotopes ? IsotopeScoring::On : IsotopeScoring::Off;
   request.Job.IonsText = c.IonsText;
