@@ -254,6 +254,7 @@ SyntheticRun MakeSyntheticRun(const SyntheticRunDesign& design) {
         const double width = run.Spectra[j + 1].RetentionMinutes - run.Spectra[j].RetentionMinutes;
         truth.Area += width * (sums[s][j] + sums[s][j + 1]) / 2;
       }
+      if (run.Spectra.size() == 1) truth.Area = truth.Height;
     }
     total += truth.Area;
     run.Truth.push_back(std::move(truth));

@@ -118,7 +118,8 @@ struct SpeciesTruth {
   std::size_t Scans = 0;  // spectra holding any of its peaks
   // Its peaks' intensities summed in each spectrum and integrated over the
   // minutes from its start to its end (trapezoids), as a feature's area is
-  // defined; 0 when every peak was lost.
+  // defined: in a run of one spectrum (a MALDI spectrum's stand-in), its
+  // height; 0 when every peak was lost.
   double Area = 0;
   double Height = 0;  // its largest summed intensity in one spectrum
   // Area over the areas of every species of the run × 100.

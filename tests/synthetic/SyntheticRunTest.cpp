@@ -134,6 +134,20 @@ TEST(SyntheticRunTest, ElutionRisesToItsApexAndTailsAfterIt) {
   EXPECT_EQ(run.Truth[0].Scans, last - first + 1);
 }
 
+TEST(SyntheticRunTest, ARunOfOneSpectrumHasItsHeightsForAreas) {
+  SyntheticRunDesign design = QuietDesign();
+  design.EndMinutes = 0;
+  design.Species = {{G2, {Ion("[M-H]-", 1)}, {0, 0.1, 1}, 1e6}};
+  const SyntheticRun run = MakeSyntheticRun(design);
+  ASSERT_EQ(run.Spectra.size(), 1u);
+  const double summed = SummedBetween(run.Spectra[0], 0, 1e9);
+  EXPECT_GT(summed, 0);
+  EXPECT_EQ(run.Truth[0].Area, summed);
+  EXPECT_EQ(run.Truth[0].Height, summed);
+  EXPECT_EQ(run.Truth[0].Scans, 1u);
+  EXPECT_EQ(run.Truth[0].RelativeAbundance, 100);
+}
+
 TEST(SyntheticRunTest, MassesAreOffByTheRunsOffsetAndScatterAboutIt) {
   SyntheticRunDesign design = QuietDesign();
   design.MassOffsetPpm = 3;
