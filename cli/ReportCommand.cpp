@@ -23,6 +23,9 @@
 #include "annotation/TargetSource.h"
 #include "calculation/RunCalculation.h"
 #include "cli/ConsoleHost.h"
+#include "cli/FeatureCommand.h"
+#include "cli/RunInputs.h"
+#include "cli/StudyCommand.h"
 #include "core/CountRules.h"
 #include "core/FormState.h"
 #include "core/IonType.h"
@@ -53,19 +56,30 @@ struct Options {
   std::optional<std::string> ReportDir;
   std::optional<std::string> SpectrumPath;
   std::optional<std::string> SkylinePath;
+  std::optional<std::string> FeaturesPath;
   AnnotationJob Job;
 
   std::optional<Tolerance> GivenTolerance() const {
     if (!Job.Ppm && !Job.Da) return std::nullopt;
     return Tolerance{Job.Ppm, Job.Da};
   }
-  bool Isotopes() const { return Job.Isotopes == IsotopeScoring::On; }
+  // A features run scores envelopes as --isotopes does.
+  bool Isotopes() const { return Job.Isotopes == IsotopeScoring::On || FeaturesPath; }
 };
+
+ProgressLines ProgressLinesOf(const Options& options, bool stderrIsTerminal) {
+  return options.Quiet      ? ProgressLines::None
+         : stderrIsTerminal ? ProgressLines::Rewritten
+                            : ProgressLines::Logged;
+}
 
 // What the option parser cannot say: which options need one another.
 std::optional<std::string> CombinationProblem(const Options& options) {
   const bool hasTolerance = options.GivenTolerance().has_value();
   const bool ions = !options.Job.IonsText.empty();
+  if (options.FeaturesPath && !options.SpectrumPath && !options.TargetsPath) {
+    return "--features needs intensities: --spectrum, or --targets with an intensity on every line";
+  }
   if (options.Target && !hasTolerance) return "--target needs --ppm or --da";
   if (options.TargetsPath && !hasTolerance) return "--targets needs --ppm or --da";
   if (options.SpectrumPath && !hasTolerance) return "--spectrum needs --ppm or --da";
@@ -79,10 +93,12 @@ std::optional<std::string> CombinationProblem(const Options& options) {
   if (ions && options.Target && !options.CsvPath) {
     return "--target with --ions needs --csv for its results";
   }
-  if (options.TargetsPath && !options.CsvPath && !options.ReportDir) {
-    return "--targets needs --csv or --report-dir for its results";
+  if (options.TargetsPath && !options.CsvPath && !options.ReportDir && !options.FeaturesPath) {
+    return "--targets needs --csv, --report-dir or --features for its results";
   }
-  if (options.SpectrumPath && !options.CsvPath) return "--spectrum needs --csv for its results";
+  if (options.SpectrumPath && !options.CsvPath && !options.FeaturesPath) {
+    return "--spectrum needs --csv or --features for its results";
+  }
   if (options.Isotopes() && !options.TargetsPath && !options.SpectrumPath) {
     return "--isotopes needs intensities: --spectrum, or --targets with an intensity on every line";
   }
@@ -94,63 +110,14 @@ std::optional<std::string> CombinationProblem(const Options& options) {
   return std::nullopt;
 }
 
-// Each setting of the run as the option of its name, read by the setting
-// itself; its limits are checked with the job's, once every option is in.
-void AddJobOptions(CLI::App& app, AnnotationJob& job) {
+// The settings given that need --isotopes, when neither it nor --features is.
+std::optional<std::string> IsotopesNeeded(const CLI::App& app, const Options& options) {
+  if (options.Isotopes()) return std::nullopt;
   for (const RunSetting& setting : RunSettings()) {
-    if ((setting.Places & InReport) == 0) continue;
     const std::string name = "--" + std::string(setting.Option);
-    const auto read = [&job, &setting, name](const std::string& text) {
-      if (const auto cause = setting.Read(job, text)) {
-        throw CLI::ValidationError(ProblemText({&setting, *cause}, name));
-      }
-    };
-    CLI::Option* option = nullptr;
-    switch (setting.Kind) {
-      case SettingKind::Switch:
-        option = app.add_flag_callback(
-            name, [read] { read("1"); }, std::string(setting.Help));
-        break;
-      case SettingKind::Lines:
-        option = app.add_option_function<std::vector<std::string>>(
-                        name,
-                        [read](const std::vector<std::string>& texts) {
-                          std::string lines;
-                          for (const std::string& text : texts) {
-                            lines += (lines.empty() ? "" : "\n") + text;
-                          }
-                          read(lines);
-                        },
-                        std::string(setting.Help))
-                     ->allow_extra_args(false);
-        break;
-      case SettingKind::Number:
-      case SettingKind::WholeNumber:
-      case SettingKind::Text:
-      case SettingKind::File:
-        option = app.add_option_function<std::string>(name, read, std::string(setting.Help));
-        break;
-    }
-    if (!setting.ValueName.empty()) option->type_name(std::string(setting.ValueName));
-    if (!setting.Needs.empty()) option->needs("--" + std::string(setting.Needs));
+    if (setting.Needs == "isotopes" && app.count(name) > 0) return name + " requires --isotopes";
   }
-}
-
-// The table as the window would load it: "groupmass.txt" in the current
-// directory when it is there, an empty table when it is not. An explicit
-// --table file must exist.
-GroupMassTable LoadTable(const Options& options, std::ostream& err) {
-  if (!options.Job.GroupMassTablePath.empty()) {
-    return LoadGroupMassTable(options.Job.GroupMassTablePath);
-  }
-  std::error_code ignored;
-  if (!std::filesystem::exists(GroupMassFileName, ignored)) return {};
-  try {
-    return LoadGroupMassTable(GroupMassFileName);
-  } catch (const FileError& error) {
-    err << CommandName << ": warning: " << error.what() << "; no masses are filled in by name\n";
-    return {};
-  }
+  return std::nullopt;
 }
 
 // How a run ended, whatever it searched. Errors are FileError, or a
@@ -190,9 +157,8 @@ Targets OpenTargets(const Options& options, const FormState& state) {
     if (options.Isotopes()) {
       for (const ListedPeak& peak : peaks) {
         if (peak.Intensity) continue;
-        throw PeakListWithoutIntensity{*options.TargetsPath + ": line " +
-                                       std::to_string(peak.LineNumber) +
-                                       " gives no intensity, which --isotopes needs on every line"};
+        throw PeakListWithoutIntensity{
+            PeakWithoutIntensity(*options.TargetsPath, peak, "--isotopes")};
       }
     }
     targets.Source = std::make_unique<ListedTargets>(PeakListTargets(peaks));
@@ -236,10 +202,9 @@ struct Outputs {
   // Makes every output whole, then says what the Skyline list left out.
   void Commit(const Options& options, std::ostream& err) {
     for (ResultSink* sink : Sinks) sink->Commit();
-    if (Skyline && Skyline->LeftOut() > 0) {
-      err << CommandName << ": warning: " << *options.SkylinePath << ": " << Skyline->LeftOut()
-          << (Skyline->LeftOut() == 1 ? " composition was" : " compositions were")
-          << " left out, having no formula that Skyline can take\n";
+    if (!Skyline) return;
+    if (const auto warning = SkylineLeftOutWarning(*options.SkylinePath, Skyline->LeftOut())) {
+      err << CommandName << ": warning: " << *warning << '\n';
     }
   }
   void Discard() {
@@ -251,6 +216,24 @@ struct Outputs {
   std::optional<SkylineTransitions> Skyline;
   std::vector<ResultSink*> Sinks;
 };
+
+FeatureCommandRun FeatureRunOf(const Options& options, const FormState& state,
+                               const SearchSettings& settings,
+                               std::optional<IsotopeRequest> isotopes, bool stderrIsTerminal) {
+  FeatureCommandRun run;
+  run.Request.Search = MakeAnnotationRequest(options.Job, state, settings, std::move(isotopes));
+  run.SpectrumPath = options.SpectrumPath;
+  run.PeakListPath = options.TargetsPath;
+  run.Selection = options.Job.Selection;
+  run.FeaturesPath = *options.FeaturesPath;
+  run.SkylinePath = options.SkylinePath;
+  run.GroupNames = CountedGroupNames(state, settings);
+  run.MinScore = options.Job.MinScore;
+  run.Recalibrate = options.Job.Recalibrate;
+  run.Tuning = RunTuning{JobThreads(options.Job)};
+  run.Lines = ProgressLinesOf(options, stderrIsTerminal);
+  return run;
+}
 
 // The window's Calculate of the one range, its report at --output, and its
 // result handed to the outputs as the search of the one target. The form's
@@ -319,64 +302,6 @@ RunOutcome Search(const Options& options, const FormState& state, const SearchSe
   return RunOutcome::Stopped;
 }
 
-// The form as the window would hold it after Read Form, with the table's
-// masses filled in by name.
-FormState ReadFormWithTable(const Options& options, std::ostream& err) {
-  FormState state;
-  const GroupMassTable table = LoadTable(options, err);
-  const FormReadResult read =
-      ReadForm(options.FormPath, state, [&](int) { ApplyGroupMasses(table, state); });
-  if (read.RowsIgnored) {
-    err << CommandName << ": warning: " << options.FormPath
-        << ": the form holds more than eight rows; only the first eight were read\n";
-  }
-  return state;
-}
-
-// The formulas of the form's groups from --formulas, or from
-// "groupformula.txt" in the current directory (which the run has made
-// sure is there). The warnings go to `err`.
-GroupFormulas LoadGroupFormulas(const Options& options, const FormState& state,
-                                const SearchSettings& settings, std::ostream& err) {
-  GroupFormulaTable table;
-  const std::string tableName =
-      options.Job.FormulaTablePath.empty() ? GroupFormulaFileName : options.Job.FormulaTablePath;
-  table = LoadGroupFormulaTable(tableName);
-  GroupFormulas formulas = MatchGroupFormulas(table, state, settings, tableName);
-  for (const std::string& warning : formulas.Warnings) {
-    err << CommandName << ": warning: " << warning << '\n';
-  }
-  return formulas;
-}
-
-// The run's rules, for the form's counted groups: those of --rules in file
-// order, then each --rule; nothing when there are none. A rule that names
-// groups the form does not count is warned about on `err`. Throws
-// NotationError for a --rule, FileError for the file.
-std::shared_ptr<const CountRules> LoadRules(const Options& options, const FormState& state,
-                                            int groupCount, std::ostream& err) {
-  if (options.Job.RulesPath.empty() && options.Job.RuleTexts.empty()) return nullptr;
-  CountRules rules;
-  if (!options.Job.RulesPath.empty()) {
-    rules = LoadCountRules(options.Job.RulesPath, state, groupCount);
-  }
-  for (const std::string& text : options.Job.RuleTexts) {
-    rules.push_back(ParseCountRule(text, state, groupCount));
-  }
-  for (const CountRule& rule : rules) {
-    const std::vector<std::string>& names = rule.UncountedNames;
-    if (names.empty()) continue;
-    err << CommandName << ": warning: the form counts no group named ";
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (i > 0) err << (i + 1 == names.size() ? " or " : ", ");
-      err << '"' << names[i] << '"';
-    }
-    err << ", so the rule \"" << rule.Text << "\" takes "
-        << (names.size() == 1 ? "its count" : "their counts") << " as 0\n";
-  }
-  return std::make_shared<const CountRules>(std::move(rules));
-}
-
 // Reads the command line into `options` with every option kestrin-report
 // has; the exit status when that ends the run: --help, --version, or a
 // usage error told on `err`.
@@ -399,13 +324,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                                  "Search every peak of a peak list (m/z, intensity, label)")
                       ->type_name("FILE");
   target->excludes(targets);
-  app.add_option("--csv", options.CsvPath, "Write the hits as CSV to FILE (- for standard output)")
-      ->type_name("FILE");
-  app.add_option("--report-dir", options.ReportDir,
-                 "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list; "
-                 "with --ions, DIR/NNNN-K.txt for the K-th ion type)")
-      ->needs(targets)
-      ->type_name("DIR");
+  auto* csv = app.add_option("--csv", options.CsvPath,
+                             "Write the hits as CSV to FILE (- for standard output)")
+                  ->type_name("FILE");
+  auto* reportDir =
+      app.add_option("--report-dir", options.ReportDir,
+                     "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list; "
+                     "with --ions, DIR/NNNN-K.txt for the K-th ion type)")
+          ->needs(targets)
+          ->type_name("DIR");
   auto* spectrum =
       app.add_option(
              "--spectrum", options.SpectrumPath,
@@ -414,6 +341,17 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
              "picking, others are used as they are")
           ->type_name("FILE");
   spectrum->excludes(target)->excludes(targets);
+  auto* features =
+      app.add_option("--features", options.FeaturesPath,
+                     "Find the run's features, one a molecule (a composition's ion types and "
+                     "charge states merged over one elution), in the spectra of --spectrum or the "
+                     "one spectrum of --targets with an intensity on every line, and write them as "
+                     "CSV to FILE (- for standard output); envelopes are scored as --isotopes "
+                     "scores them, which it implies, so it needs a group-formula table; prints "
+                     "the run's mass error on standard error; with --skyline, the list holds the "
+                     "features' precursors at their apexes")
+          ->type_name("FILE");
+  features->excludes(target)->excludes(csv)->excludes(reportDir);
   app.add_option("--skyline", options.SkylinePath,
                  "With --ions: also write a Skyline small-molecule transition list to FILE, one "
                  "precursor per composition found (with --isotopes, per peak's rank-1 "
@@ -423,6 +361,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
       ->type_name("FILE");
   AddJobOptions(app, options.Job);
   app.footer(
+      "Many runs into one table of features by sample: kestrin-report --study SAMPLES.tsv ... "
+      "FORM.dat (see --study --help)\n\n"
       "Exit status:\n"
       "  0  the report (and CSV) is complete\n"
       "  2  a usage error, or a file or form that cannot be used; nothing was written\n"
@@ -442,6 +382,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     err << CommandName << ": " << error.what() << " (see --help)\n";
     return ExitFailure;
   }
+  if (const auto problem = IsotopesNeeded(app, options)) {
+    err << CommandName << ": " << *problem << " (see --help)\n";
+    return ExitFailure;
+  }
   return std::nullopt;
 }
 
@@ -456,6 +400,9 @@ bool IsFormAlone(int argc, const char* const* argv) { return argc == 2 && argv[1
 
 int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                      bool stderrIsTerminal, const std::atomic<int>* stopSignal) {
+  if (AsksForStudy(argc, argv)) {
+    return RunStudyCommand(argc, argv, out, err, stderrIsTerminal, stopSignal);
+  }
   Options options;
   if (IsFormAlone(argc, argv)) {
     options.FormPath = argv[1];
@@ -476,7 +423,10 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
   // would be empty.
   if (options.Isotopes() || options.SkylinePath) {
     if (MissingFormulaTable(options.Job)) {
-      err << CommandName << ": " << (options.Isotopes() ? "--isotopes" : "--skyline")
+      err << CommandName << ": "
+          << (options.FeaturesPath                         ? "--features"
+              : options.Job.Isotopes == IsotopeScoring::On ? "--isotopes"
+                                                           : "--skyline")
           << " needs a group-formula table: give --formulas, or put " << GroupFormulaFileName
           << " in the current directory (see --help)\n";
       return ExitFailure;
@@ -487,11 +437,11 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
   // the targets; the outputs, made or checked before any search; the
   // search; the outputs committed; the exit status.
   try {
-    const FormState state = ReadFormWithTable(options, err);
+    const FormState state = ReadFormWithTable(options.FormPath, options.Job, err);
     // The form's numbers, derived once for everything the run does.
     SearchSettings settings = DeriveSearchSettings(state);
     try {
-      settings.Rules = LoadRules(options, state, settings.GroupCount, err);
+      settings.Rules = LoadRules(options.Job, state, settings.GroupCount, err);
     } catch (const NotationError& error) {
       err << CommandName << ": " << error.what() << " (see --help)\n";
       return ExitFailure;
@@ -502,10 +452,15 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     }
     GroupFormulas formulas;
     if (options.Isotopes() || options.SkylinePath)
-      formulas = LoadGroupFormulas(options, state, settings, err);
+      formulas = LoadGroupFormulas(options.Job, state, settings, err);
     std::optional<IsotopeRequest> isotopeRequest;
     if (options.Isotopes()) {
       isotopeRequest = IsotopeRequest{formulas.Rows, options.Job.IsotopeErrors};
+    }
+    if (options.FeaturesPath) {
+      return RunFeatureCommand(
+          FeatureRunOf(options, state, settings, std::move(isotopeRequest), stderrIsTerminal), out,
+          err, stopSignal);
     }
     Targets targets;
     try {
@@ -519,11 +474,9 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       Outputs outputs(options, state, settings, *targets.Source, formulas, out);
       // With the table on standard output, the report's name stays off it.
       std::ostringstream reportName;
-      const ProgressLines lines = options.Quiet      ? ProgressLines::None
-                                  : stderrIsTerminal ? ProgressLines::Rewritten
-                                                     : ProgressLines::Logged;
-      ConsoleHost host(options.CsvPath == "-" ? reportName : out, err, lines,
-                       std::chrono::steady_clock::now, stopSignal);
+      ConsoleHost host(options.CsvPath == "-" ? reportName : out, err,
+                       ProgressLinesOf(options, stderrIsTerminal), std::chrono::steady_clock::now,
+                       stopSignal);
       const RunOutcome outcome =
           Search(options, state, settings, std::move(isotopeRequest), targets, outputs, host);
       switch (outcome) {
