@@ -218,7 +218,8 @@ Targets OpenTargets(const Options& options, const FormState& state) {
     if (options.Isotopes()) {
       for (const ListedPeak& peak : peaks) {
         if (peak.Intensity) continue;
-        throw PeakListWithoutIntensity{PeakWithoutIntensity(*options.TargetsPath, peak, "--isotopes")};
+        throw PeakListWithoutIntensity{
+            PeakWithoutIntensity(*options.TargetsPath, peak, "--isotopes")};
       }
     }
     targets.Source = std::make_unique<ListedTargets>(PeakListTargets(peaks));
@@ -443,14 +444,14 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                       ->type_name("FILE");
   target->excludes(targets);
   auto* csv = app.add_option("--csv", options.CsvPath,
-                              "Write the hits as CSV to FILE (- for standard output)")
-                   ->type_name("FILE");
+                             "Write the hits as CSV to FILE (- for standard output)")
+                  ->type_name("FILE");
   auto* reportDir =
       app.add_option("--report-dir", options.ReportDir,
-                 "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list; "
-                 "with --ions, DIR/NNNN-K.txt for the K-th ion type)")
-      ->needs(targets)
-      ->type_name("DIR");
+                     "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list; "
+                     "with --ions, DIR/NNNN-K.txt for the K-th ion type)")
+          ->needs(targets)
+          ->type_name("DIR");
   auto* spectrum =
       app.add_option(
              "--spectrum", options.SpectrumPath,
@@ -537,9 +538,9 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
   if (options.Isotopes() || options.SkylinePath) {
     if (MissingFormulaTable(options.Job)) {
       err << CommandName << ": "
-          << (options.FeaturesPath                           ? "--features"
+          << (options.FeaturesPath                         ? "--features"
               : options.Job.Isotopes == IsotopeScoring::On ? "--isotopes"
-                                                             : "--skyline")
+                                                           : "--skyline")
           << " needs a group-formula table: give --formulas, or put " << GroupFormulaFileName
           << " in the current directory (see --help)\n";
       return ExitFailure;
@@ -588,8 +589,8 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       // With the table on standard output, the report's name stays off it.
       std::ostringstream reportName;
       ConsoleHost host(options.CsvPath == "-" ? reportName : out, err,
-                       ProgressLinesOf(options, stderrIsTerminal),
-                       std::chrono::steady_clock::now, stopSignal);
+                       ProgressLinesOf(options, stderrIsTerminal), std::chrono::steady_clock::now,
+                       stopSignal);
       const RunOutcome outcome =
           Search(options, state, settings, std::move(isotopeRequest), targets, outputs, host);
       switch (outcome) {
