@@ -499,6 +499,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     err << CommandName << ": " << error.what() << " (see --help)\n";
     return ExitFailure;
   }
+  if (const auto problem = IsotopesNeeded(app, options)) {
+    err << CommandName << ": " << *problem << " (see --help)\n";
+    return ExitFailure;
+  }
   return std::nullopt;
 }
 
@@ -520,10 +524,6 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     return *status;
   }
 
-  if (const auto problem = IsotopesNeeded(app, options)) {
-    err << CommandName << ": " << *problem << " (see --help)\n";
-    return ExitFailure;
-  }
   if (const auto problem = CombinationProblem(options)) {
     err << CommandName << ": " << *problem << " (see --help)\n";
     return ExitFailure;
