@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     FeatureRequest request;
     FormState& form = request.Search.Form;
     (void)ReadForm(argv[1], form, [](int) {});
-    const SearchSettings settings = DeriveSearchSettings(form);
+    request.Search.Settings = DeriveSearchSettings(form);
+    SearchSettings& settings = request.Search.Settings;
     IsotopeRequest isotopes;
     isotopes.GroupFormulas =
         MatchGroupFormulas(LoadGroupFormulaTable(argv[2]), form, settings, argv[2]).Rows;
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     request.Search.TargetTolerance = {.Ppm = 10};
     request.Search.Ions = ParseIonTypes(argv[4]);
     if (argc > 7) {
-      request.Search.Rules =
+      settings.Rules =
           std::make_shared<const CountRules>(LoadCountRules(argv[7], form, settings.GroupCount));
     }
     const std::unique_ptr<SpectrumSource> source = OpenSpectrumFile(argv[3]);

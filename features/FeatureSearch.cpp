@@ -92,12 +92,6 @@ struct Seed {
   bool operator==(const Seed&) const = default;
 };
 
-SearchSettings RunSettings(const AnnotationRequest& request) {
-  SearchSettings settings = DeriveSearchSettings(request.Form);
-  settings.Rules = request.Rules;
-  return settings;
-}
-
 // One ion elution of a composition.
 struct IonElution {
   std::size_t Model = 0;   // among the composition's models
@@ -113,7 +107,7 @@ class FeatureFinder {
   FeatureFinder(const FeatureRequest& request, const RunSpectra& run)
       : m_request(request),
         m_view(run, request.MassOffsetPpm),
-        m_settings(RunSettings(request.Search)),
+        m_settings(request.Search.Settings),
         m_envelopes(request.Search.Ions.empty() ? IonMz::OfFormCharge : IonMz::OfIonType) {
     if (request.Search.Isotopes) m_groupFormulas = request.Search.Isotopes->GroupFormulas;
   }

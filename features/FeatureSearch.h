@@ -17,8 +17,9 @@ class SearchProgress;
 class SpectrumSource;
 
 struct FeatureRequest {
-  // The form, tolerance, ion types, rules, group formulas and isotope
-  // errors, as a per-spectrum run with isotopes takes them.
+  // The form, its settings (with the rules), tolerance, ion types, group
+  // formulas and isotope errors, as a per-spectrum run with isotopes takes
+  // them.
   AnnotationRequest Search;
   // Taken off every observed m/z before searching: the run's error, in
   // ppm, when it is recalibrated.

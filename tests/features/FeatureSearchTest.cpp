@@ -42,6 +42,7 @@ constexpr const char* M9 = "C70H118N2O56";      // Hex9HexNAc2
 FeatureRequest RequestOf(FormState form, IsotopeRequest formulas, const std::string& ions) {
   FeatureRequest request;
   request.Search.Form = std::move(form);
+  request.Search.Settings = DeriveSearchSettings(request.Search.Form);
   request.Search.TargetTolerance = {.Ppm = 10};
   request.Search.Ions = ParseIonTypes(ions);
   request.Search.Isotopes = std::move(formulas);

@@ -52,14 +52,15 @@ FeatureRequest RequestFor(const SyntheticRunDesign& design, GlycanRules withRule
   request.Search.Isotopes = isotopes;
   request.Search.TargetTolerance = {.Ppm = 10};
   request.Search.Ions = ParseIonTypes("[M-H]-,[M-2H]2-,[M-3H]3-");
+  request.Search.Settings = DeriveSearchSettings(form);
   if (withRules == GlycanRules::None) return request;
-  const int groups = DeriveSearchSettings(form).GroupCount;
+  const int groups = request.Search.Settings.GroupCount;
   CountRules rules;
   for (const char* rule :
        {"HexNAc >= 2", "Hex >= 3", "NeuAc + NeuGc <= HexNAc - 2", "dHex <= HexNAc"}) {
     rules.push_back(ParseCountRule(rule, form, groups));
   }
-  request.Search.Rules = std::make_shared<const CountRules>(std::move(rules));
+  request.Search.Settings.Rules = std::make_shared<const CountRules>(std::move(rules));
   return request;
 }
 
