@@ -272,8 +272,16 @@ std::vector<ScoredTarget> IsotopeScorer::Score(const TargetBatch& batch,
           // The window was only where the k-th peak of a molecule near
           // that mass lies; the candidate's own envelope confirms it.
           if (envelope == nullptr) continue;
-          const double kthPeak = envelope->Peaks[static_cast<std::size_t>(isotope)].Mz;
+          const auto anchor = static_cast<std::size_t>(isotope);
+          const double kthPeak = envelope->Peaks[anchor].Mz;
           if (std::fabs(kthPeak - target.Mz) > m_tolerance.HalfWidth(target.Mz)) continue;
+          // A peak where a lower isotope of the molecule lies is the
+          // envelope's own: the target is then its isotope peak, already
+          // annotated through that peak.
+          if (HoldsPeakBelowAnchor(*envelope, anchor, batch.Peaks, target.Mz, target.PeakIndex,
+                                   m_tolerance)) {
+            continue;
+          }
         }
         if (fits == matched.size()) matched.emplace_back();
         matched[fits].clear();

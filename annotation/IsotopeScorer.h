@@ -63,7 +63,8 @@ class IsotopeScorer {
   // 0 is scored by FitEnvelope of its ion's envelope on the batch's peaks,
   // anchored on the target as its IsotopeError-th isotope; a candidate of
   // an isotope error k above 0 is kept only when its envelope's k-th peak
-  // lies within the tolerance of the target. Then, in increasing m/z: a
+  // lies within the tolerance of the target and its peaks below the k-th
+  // hold no observed peak (HoldsPeakBelowAnchor). Then, in increasing m/z: a
   // target whose peak a lower target's best candidate (ranked first, with a
   // score of at least RecognisedScore) matched as its k-th isotope becomes
   // that isotope peak, with no searches and no candidates.
