@@ -154,8 +154,19 @@ class IsotopeScorer {
   // At most this many slots: 8 MB.
   static constexpr std::size_t MaxPlaces = std::size_t{1} << 20;
 
+  // A listed hit of one of a target's searches, and its composition.
+  struct ListedHit {
+    std::size_t SearchIndex = 0;
+    int HitSlot = 1;
+    const Composition* Met = nullptr;
+  };
+
   const Composition& CompositionOf(const Hit& hit, const TargetResult& search,
                                    std::optional<unsigned> thread);
+  // The listed hits of the completed `searches` of a target, in their
+  // order, each with its composition (CompositionOf), into `listed`.
+  void LookUpCompositions(const std::vector<TargetResult>& searches, std::optional<unsigned> thread,
+                          std::vector<ListedHit>& listed);
   // The composition worked out: its formula and its ion's envelope.
   Composition MakeComposition(const Hit& hit, const TargetResult& search);
   // The composition of `key` met before, or nullptr; under the shard's
