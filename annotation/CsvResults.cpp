@@ -101,6 +101,14 @@ void CsvResults::WriteText(std::string_view text) {
     m_standardOutput << text;
     return;
   }
+  // A prepared piece of a quarter block or more goes to the file as it is:
+  // copied into the block first, the table was copied twice on the run's
+  // thread, which writes for every thread.
+  if (text.size() >= BlockBytes / 4) {
+    if (!m_pending.empty()) WritePending();
+    m_file->Write(text);
+    return;
+  }
   m_pending += text;
   if (m_pending.size() >= BlockBytes) WritePending();
 }

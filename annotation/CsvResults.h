@@ -105,8 +105,9 @@ class CsvResults : public ResultSink {
   bool WroteToStandardOutput() const { return m_toStandardOutput && m_headerWritten; }
 
  private:
-  // The file takes its bytes in blocks of this size: its stream would pass
-  // each search's rows of a kilobyte or more straight to the system.
+  // The file takes its bytes in blocks of this size, or in prepared pieces
+  // of a quarter of it or more: its stream would pass each search's rows of
+  // a kilobyte or more straight to the system.
   static constexpr std::size_t BlockBytes = 1 << 18;
 
   void WriteText(std::string_view text);

@@ -221,6 +221,40 @@ IsotopeScorer::IsotopeScorer(IsotopeRequest request, Tolerance tolerance, IonMz 
   m_places.ByThread.resize(std::size_t{threads} + 1);
 }
 
+void IsotopeScorer::LookUpCompositions(const std::vector<TargetResult>& searches,
+                                       std::optional<unsigned> thread,
+                                       std::vector<ListedHit>& listed) {
+  // Each listed hit's composition is three loads away (its slot, the
+  // composition, its envelope), each likely a cache miss: a run meets its
+  // compositions in no order. Taken one hit after another they waited in
+  // turn, two fifths of the scoring's own time; taken a step at a time over
+  // all the target's hits, the misses of one step overlap.
+  listed.clear();
+  for (std::size_t s = 0; s < searches.size(); ++s) {
+    const TargetResult& search = searches[s];
+    if (search.Outcome != SearchOutcome::Completed) continue;
+    for (int slot = 1; slot <= search.Hits.StoredCount(); ++slot) {
+      const Hit& hit = search.Hits.Slot(slot);
+      if (!IsListedHit(hit, *search.Settings)) continue;
+      if (const auto* place = m_places.SlotOf(hit, search.IonPosition)) __builtin_prefetch(place);
+      listed.push_back({s, slot, nullptr});
+    }
+  }
+  for (ListedHit& met : listed) {
+    const TargetResult& search = searches[met.SearchIndex];
+    met.Met = &CompositionOf(search.Hits.Slot(met.HitSlot), search, thread);
+    __builtin_prefetch(&met.Met->IonEnvelope);
+  }
+  for (const ListedHit& met : listed) {
+    if (const Envelope* envelope = met.Met->IonEnvelope) __builtin_prefetch(envelope);
+  }
+  for (const ListedHit& met : listed) {
+    if (const Envelope* envelope = met.Met->IonEnvelope) {
+      __builtin_prefetch(envelope->Peaks.data());
+    }
+  }
+}
+
 std::vector<ScoredTarget> IsotopeScorer::Score(const TargetBatch& batch,
                                                std::vector<std::vector<TargetResult>> searches,
                                                std::optional<unsigned> thread) {
@@ -235,6 +269,7 @@ std::vector<ScoredTarget> IsotopeScorer::Score(const TargetBatch& batch,
   // best candidate, the first such claim winning.
   std::vector<std::optional<IsotopePeakOf>> claims(batch.Peaks.size());
 
+  std::vector<ListedHit> listed;
   std::vector<Candidate> candidates;
   std::vector<std::vector<std::size_t>> matched;  // each candidate's fit, by isotope
   std::vector<std::size_t> ranked;
@@ -250,41 +285,45 @@ std::vector<ScoredTarget> IsotopeScorer::Score(const TargetBatch& batch,
     const bool hasIntensity =
         target.Intensity && *target.Intensity > 0 && target.PeakIndex != NoPeak;
 
+    LookUpCompositions(result.Searches, thread, listed);
     candidates.clear();
     std::size_t fits = 0;  // the first `fits` of `matched` belong to this target
-    for (std::size_t s = 0; s < result.Searches.size(); ++s) {
-      const TargetResult& search = result.Searches[s];
-      if (search.Outcome != SearchOutcome::Completed) continue;
+    for (const ListedHit& met : listed) {
+      const TargetResult& search = result.Searches[met.SearchIndex];
       const int isotope = search.IsotopeError;
-      for (int slot = 1; slot <= search.Hits.StoredCount(); ++slot) {
-        const Hit& hit = search.Hits.Slot(slot);
-        if (!IsListedHit(hit, *search.Settings)) continue;
-        const Composition& composition = CompositionOf(hit, search, thread);
-        Candidate candidate;
-        candidate.SearchIndex = s;
-        candidate.HitSlot = slot;
-        candidate.Formula = composition.Formula;
-        const Envelope* envelope = composition.IonEnvelope;
-        if (envelope != nullptr && envelope->Peaks.size() <= static_cast<std::size_t>(isotope)) {
-          envelope = nullptr;
-        }
-        if (isotope > 0) {
-          // The window was only where the k-th peak of a molecule near
-          // that mass lies; the candidate's own envelope confirms it.
-          if (envelope == nullptr) continue;
-          const double kthPeak = envelope->Peaks[static_cast<std::size_t>(isotope)].Mz;
-          if (std::fabs(kthPeak - target.Mz) > m_tolerance.HalfWidth(target.Mz)) continue;
-        }
-        if (fits == matched.size()) matched.emplace_back();
-        matched[fits].clear();
-        if (envelope != nullptr && hasIntensity) {
-          candidate.Score = FitEnvelope(*envelope, static_cast<std::size_t>(isotope), batch.Peaks,
-                                        target.PeakIndex, m_tolerance, matched[fits]);
-          candidate.ShownScore = ScoreText(*candidate.Score);
-        }
-        ++fits;
-        candidates.push_back(std::move(candidate));
+      const Composition& composition = *met.Met;
+      Candidate candidate;
+      candidate.SearchIndex = met.SearchIndex;
+      candidate.HitSlot = met.HitSlot;
+      candidate.Formula = composition.Formula;
+      const Envelope* envelope = composition.IonEnvelope;
+      if (envelope != nullptr && envelope->Peaks.size() <= static_cast<std::size_t>(isotope)) {
+        envelope = nullptr;
       }
+      if (isotope > 0) {
+        // The window was only where the k-th peak of a molecule near
+        // that mass lies; the candidate's own envelope confirms it.
+        if (envelope == nullptr) continue;
+        const auto anchor = static_cast<std::size_t>(isotope);
+        const double kthPeak = envelope->Peaks[anchor].Mz;
+        if (std::fabs(kthPeak - target.Mz) > m_tolerance.HalfWidth(target.Mz)) continue;
+        // A peak where a lower isotope of the molecule lies is the
+        // envelope's own: the target is then its isotope peak, already
+        // annotated through that peak.
+        if (HoldsPeakBelowAnchor(*envelope, anchor, batch.Peaks, target.Mz, target.PeakIndex,
+                                 m_tolerance)) {
+          continue;
+        }
+      }
+      if (fits == matched.size()) matched.emplace_back();
+      matched[fits].clear();
+      if (envelope != nullptr && hasIntensity) {
+        candidate.Score = FitEnvelope(*envelope, static_cast<std::size_t>(isotope), batch.Peaks,
+                                      target.PeakIndex, m_tolerance, matched[fits]);
+        candidate.ShownScore = ScoreText(*candidate.Score);
+      }
+      ++fits;
+      candidates.push_back(std::move(candidate));
     }
 
     // Ranked by the score as shown: texts of one length (scores are from 0

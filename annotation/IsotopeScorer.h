@@ -63,7 +63,8 @@ class IsotopeScorer {
   // 0 is scored by FitEnvelope of its ion's envelope on the batch's peaks,
   // anchored on the target as its IsotopeError-th isotope; a candidate of
   // an isotope error k above 0 is kept only when its envelope's k-th peak
-  // lies within the tolerance of the target. Then, in increasing m/z: a
+  // lies within the tolerance of the target and its peaks below the k-th
+  // hold no observed peak (HoldsPeakBelowAnchor). Then, in increasing m/z: a
   // target whose peak a lower target's best candidate (ranked first, with a
   // score of at least RecognisedScore) matched as its k-th isotope becomes
   // that isotope peak, with no searches and no candidates.
@@ -153,8 +154,19 @@ class IsotopeScorer {
   // At most this many slots: 8 MB.
   static constexpr std::size_t MaxPlaces = std::size_t{1} << 20;
 
+  // A listed hit of one of a target's searches, and its composition.
+  struct ListedHit {
+    std::size_t SearchIndex = 0;
+    int HitSlot = 1;
+    const Composition* Met = nullptr;
+  };
+
   const Composition& CompositionOf(const Hit& hit, const TargetResult& search,
                                    std::optional<unsigned> thread);
+  // The listed hits of the completed `searches` of a target, in their
+  // order, each with its composition (CompositionOf), into `listed`.
+  void LookUpCompositions(const std::vector<TargetResult>& searches, std::optional<unsigned> thread,
+                          std::vector<ListedHit>& listed);
   // The composition worked out: its formula and its ion's envelope.
   Composition MakeComposition(const Hit& hit, const TargetResult& search);
   // The composition of `key` met before, or nullptr; under the shard's

@@ -81,19 +81,22 @@ TargetSearcher::TargetSearcher(const FormState& form, const SearchSettings& sett
 
 TargetSearcher::~TargetSearcher() = default;
 
-TargetResult TargetSearcher::ResultOf(double target, std::size_t ion, int isotopeError) const {
+double TargetSearcher::SearchedMz(double target, std::size_t ion, int isotopeError) const {
+  if (isotopeError == 0) return target;
+  return target - isotopeError * IsotopeSpacing / std::fabs(m_searches[ion]->Settings.ChargeValue);
+}
+
+TargetResult TargetSearcher::ResultOf(double target, std::size_t ion, int isotopeError,
+                                      const TargetRangeValues& range) const {
   const IonSearch& search = *m_searches[ion];
   TargetResult result;
   result.Form = &search.Form;
   result.IsotopeError = isotopeError;
-  result.SearchedMz = isotopeError == 0 ? target
-                                        : target - isotopeError * IsotopeSpacing /
-                                                       std::fabs(search.Settings.ChargeValue);
+  result.SearchedMz = SearchedMz(target, ion, isotopeError);
   // The range's texts are made only for a report that shows them; the
   // search reads the values they hold.
   result.RangeTolerance = m_tolerance;
   result.Settings = &search.Settings;
-  const TargetRangeValues range = TargetRangeAround(result.SearchedMz, m_tolerance);
   result.LowValue = range.Low;
   result.HighValue = range.High;
   result.Ion = m_ions.empty() ? nullptr : &m_ions[ion];
@@ -142,15 +145,32 @@ bool TargetSearcher::SearchAround(const std::vector<double>& targets, SearchProg
     indexes.push_back(IndexFor(*search, targets.size()));
   }
 
+  // ranges[i - from]: the range around the m/z searched for target i, the
+  // same for every ion type of one |z| (and for all of them at isotope
+  // error 0), whose rounding to the texts' digits is made once for them.
+  std::vector<TargetRangeValues> ranges;
   for (std::size_t from = 0; from < targets.size(); from += targetsAtOnce) {
     const std::size_t to = std::min(targets.size(), from + targetsAtOnce);
     // results[ion][i - from]: the search of target i for that ion type.
     std::vector<std::vector<TargetResult>> results(ionCount);
+    std::optional<std::size_t> rangesOf;  // the ion type the ranges were made for
     for (std::size_t ion = 0; ion < ionCount; ++ion) {
+      const auto searchedAlike = [&](std::size_t other) {
+        return isotopeError == 0 || std::fabs(m_searches[other]->Settings.ChargeValue) ==
+                                        std::fabs(m_searches[ion]->Settings.ChargeValue);
+      };
+      if (!rangesOf || !searchedAlike(*rangesOf)) {
+        ranges.clear();
+        for (std::size_t i = from; i < to; ++i) {
+          ranges.push_back(
+              TargetRangeAround(SearchedMz(targets[i], ion, isotopeError), m_tolerance));
+        }
+        rangesOf = ion;
+      }
       std::vector<TargetResult>& passResults = results[ion];
       passResults.reserve(to - from);
       for (std::size_t i = from; i < to; ++i) {
-        passResults.push_back(ResultOf(targets[i], ion, isotopeError));
+        passResults.push_back(ResultOf(targets[i], ion, isotopeError, ranges[i - from]));
       }
       const auto done = [&](std::size_t w, SearchOutcome outcome, HitList& hits) {
         TargetResult& result = passResults[w];

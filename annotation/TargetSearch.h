@@ -130,7 +130,13 @@ class TargetSearcher {
  private:
   struct IonSearch;
 
-  TargetResult ResultOf(double target, std::size_t ion, int isotopeError) const;
+  // The m/z searched for `target` as the ion type at `ion`, as its
+  // `isotopeError`-th isotope peak.
+  double SearchedMz(double target, std::size_t ion, int isotopeError) const;
+  // The result to be of that search, over `range` (TargetRangeAround the
+  // m/z searched).
+  TargetResult ResultOf(double target, std::size_t ion, int isotopeError,
+                        const TargetRangeValues& range) const;
   // The ion type's index when the plan takes it for a batch of `targets`
   // more; nullptr for passes.
   const RatioIndex* IndexFor(IonSearch& search, std::size_t targets) const;

@@ -15,17 +15,32 @@ double TailProbability(double deviation) {
   return std::erfc(std::fabs(deviation) / (IntensitySigma * std::sqrt(2.0)));
 }
 
-// The index of the observed peak nearest `mz` within `halfWidth`, or NoPeak.
-std::size_t NearestPeak(std::span<const Peak> observed, double mz, double halfWidth) {
+// The observed peaks within a half-width of an m/z, the first of them at
+// First among all.
+struct PeaksNear {
+  std::size_t First = 0;
+  std::span<const Peak> Peaks;
+};
+
+PeaksNear PeaksAround(std::span<const Peak> observed, double mz, double halfWidth) {
   const auto first =
       std::lower_bound(observed.begin(), observed.end(), mz - halfWidth,
                        [](const Peak& peak, double value) { return peak.Mz < value; });
+  // Walked rather than bisected: a window holds a peak or two.
+  auto end = first;
+  while (end != observed.end() && end->Mz <= mz + halfWidth) ++end;
+  return {static_cast<std::size_t>(first - observed.begin()), std::span(first, end)};
+}
+
+// The index of the observed peak nearest `mz` within `halfWidth`, or NoPeak.
+std::size_t NearestPeak(std::span<const Peak> observed, double mz, double halfWidth) {
+  const PeaksNear near = PeaksAround(observed, mz, halfWidth);
   std::size_t nearest = NoPeak;
   double nearestDistance = 0;
-  for (auto it = first; it != observed.end() && it->Mz <= mz + halfWidth; ++it) {
-    const double distance = std::fabs(it->Mz - mz);
+  for (std::size_t i = 0; i < near.Peaks.size(); ++i) {
+    const double distance = std::fabs(near.Peaks[i].Mz - mz);
     if (nearest == NoPeak || distance < nearestDistance) {
-      nearest = static_cast<std::size_t>(it - observed.begin());
+      nearest = near.First + i;
       nearestDistance = distance;
     }
   }
@@ -33,6 +48,21 @@ std::size_t NearestPeak(std::span<const Peak> observed, double mz, double halfWi
 }
 
 }  // namespace
+
+bool HoldsPeakBelowAnchor(const Envelope& envelope, std::size_t anchor,
+                          std::span<const Peak> observed, double targetMz, std::size_t targetPeak,
+                          const Tolerance& tolerance) {
+  const std::vector<IsotopePeak>& isotopes = envelope.Peaks;
+  const double shift = targetMz - isotopes[anchor].Mz;
+  for (std::size_t k = 0; k < anchor; ++k) {
+    const double mz = isotopes[k].Mz + shift;
+    const PeaksNear near = PeaksAround(observed, mz, tolerance.HalfWidth(mz));
+    for (std::size_t i = 0; i < near.Peaks.size(); ++i) {
+      if (near.First + i != targetPeak && near.Peaks[i].Intensity > 0) return true;
+    }
+  }
+  return false;
+}
 
 IsotopeFit FitEnvelope(const Envelope& envelope, std::size_t anchor, std::span<const Peak> observed,
                        std::size_t targetPeak, const Tolerance& tolerance) {

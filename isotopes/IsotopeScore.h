@@ -56,4 +56,16 @@ double FitEnvelope(const Envelope& envelope, std::size_t anchor, std::span<const
                    std::size_t targetPeak, const Tolerance& tolerance,
                    std::vector<std::size_t>& matched);
 
+// Whether an observed peak (in increasing m/z) other than the target's own,
+// at `targetPeak` (NoPeak for a target without one), lies within
+// `tolerance` of one of the envelope's isotopes below its `anchor`-th, the
+// envelope shifted as FitEnvelope shifts it, so that its anchor sits on
+// `targetMz`. Peaks of intensity 0 (a profile's baseline) are no peaks. A
+// target read as the anchor-th isotope of a molecule is that molecule's
+// monoisotopic peak only when this is false: otherwise the peak below is
+// the envelope's own, and the target one of its isotope peaks.
+bool HoldsPeakBelowAnchor(const Envelope& envelope, std::size_t anchor,
+                          std::span<const Peak> observed, double targetMz, std::size_t targetPeak,
+                          const Tolerance& tolerance);
+
 }  // namespace kestrin

@@ -252,6 +252,40 @@ TEST(CsvResults, AFileIsReplacedOnlyOnCommitAndLeftAsItWasOtherwise) {
   EXPECT_EQ(out.str(), "");
 }
 
+// A part of many rows (past a block's quarter, written as its pieces come)
+// between parts of one row each (gathered into blocks) keeps its place in
+// the file.
+TEST(CsvResults, ALongPartBetweenShortOnesKeepsItsPlace) {
+  TempDir dir;
+  const std::string path = dir.File("hits.csv");
+  const FormState form = TwoGroupForm();
+  std::ostringstream out;
+  CsvResults csv(path, out, GroupNames(form), PeakListLayout);
+  AddSearch(csv, {200, "1", "", 1}, ResultOf(form, SearchOutcome::Completed, {{200, {2, 0}}}));
+  // Targets 2 to 401, each listing 9 hits: 3,600 rows of about 40 bytes.
+  std::vector<Target> targets;
+  std::vector<std::vector<TargetResult>> searches;
+  std::string expected =
+      "line,target_mz,label,mz,error_da,error_ppm,\"A,x\",B,status\r\n"
+      "1,200,,200,0.000000,0.000,2,0,complete\r\n";
+  for (int line = 2; line <= 401; ++line) {
+    targets.push_back({300, std::to_string(line), "", line});
+    std::vector<Hit> hits;
+    for (std::int16_t b = 1; b <= 9; ++b) {
+      hits.push_back({300, {3, b}});
+      expected += std::to_string(line) + ",300,,300,0.000000,0.000,3," + std::to_string(b) +
+                  ",complete\r\n";
+    }
+    searches.emplace_back().push_back(ResultOf(form, SearchOutcome::Completed, hits));
+  }
+  ASSERT_GT(expected.size(), 100000u);
+  HandOver({&csv}, {targets, searches, {}});
+  AddSearch(csv, {400, "402", "", 402}, ResultOf(form, SearchOutcome::Completed, {{400, {4, 0}}}));
+  expected += "402,400,,400,0.000000,0.000,4,0,complete\r\n";
+  csv.Commit();
+  EXPECT_EQ(ReadBytes(path), expected);
+}
+
 TEST(CsvResults, ATableThatCannotBeMadeIsRefusedAtOnce) {
   TempDir dir;
   std::ostringstream out;

@@ -180,6 +180,63 @@ TEST(AnnotateWithIsotopes, AnEnvelopeWhoseMonoisotopicPeakIsLostIsFoundThroughAn
   EXPECT_NEAR(search.SearchedMz, 1640.588 - 1.0033548, 0.001);
 }
 
+// A reading at isotope error k says the envelope's first k positions hold
+// no peak: a peak at one of them is the envelope's own, and the target is
+// its isotope peak, not a molecule of its own. Each case takes peaks away
+// from Hex5HexNAc4's envelope or lowers them to a fifth, so that the peaks
+// below the target do not fit well enough to claim it as their isotope
+// peak, and reads the envelope with up to two isotope errors.
+TEST(AnnotateWithIsotopes, AnIsotopeErrorIsReadOnlyWhereThePeaksBelowTheTargetAreMissing) {
+  enum class Change { Kept, Lowered, Removed };
+  struct Case {
+    const char* Name;
+    Change Monoisotopic;
+    Change FirstIsotope;
+    std::vector<std::string> Described;
+  };
+  const std::vector<Case> cases = {
+      {"the monoisotopic peak present but low: its M+1 is no molecule",
+       Change::Lowered,
+       Change::Kept,
+       {"1639.58: Hex5HexNAc4H2O1 [M-H]- k0 #1", "1640.59: none", "1641.59: none", "1642.59: none",
+        "1643.60: none", "1644.60: none"}},
+      {"the monoisotopic peak missing: its M+1 is read at isotope error 1",
+       Change::Removed,
+       Change::Kept,
+       {"1640.59: Hex5HexNAc4H2O1 [M-H]- k1 #1", "1641.59: isotope 2 of 1640.59",
+        "1642.59: isotope 3 of 1640.59", "1643.60: isotope 4 of 1640.59",
+        "1644.60: isotope 5 of 1640.59"}},
+      {"the M+1 present but low: the M+2 is no molecule at isotope error 2",
+       Change::Removed,
+       Change::Lowered,
+       {"1640.59: Hex5HexNAc4H2O1 [M-H]- k1 #1", "1641.59: none", "1642.59: none", "1643.60: none",
+        "1644.60: none"}},
+      // The monoisotopic peak, without its M+1, reads better as the M+2 of
+      // a lighter glycan, whose lower positions hold no peak.
+      {"the monoisotopic peak present, the M+1 missing: the M+2 is no molecule at isotope error 2",
+       Change::Kept,
+       Change::Removed,
+       {"1639.58: Hex3HexNAc2dHex1NeuAc2H2O1 [M-H]- k2 #1", "1641.59: none", "1642.59: none",
+        "1643.60: none", "1644.60: none"}},
+      {"both missing: the M+2 is read at isotope error 2",
+       Change::Removed,
+       Change::Removed,
+       {"1641.59: Hex5HexNAc4H2O1 [M-H]- k2 #1", "1642.59: isotope 3 of 1641.59",
+        "1643.60: isotope 4 of 1641.59", "1644.60: isotope 5 of 1641.59"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Peak> peaks = EnvelopePeaks(G2, "[M-H]-", 80000);
+    for (const std::size_t k : {std::size_t{1}, std::size_t{0}}) {
+      const Change change = k == 0 ? c.Monoisotopic : c.FirstIsotope;
+      if (change == Change::Lowered) peaks[k].Intensity /= 5;
+      if (change == Change::Removed) peaks.erase(peaks.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    GlycanRun run("[M-H]-", 2);
+    run.Annotated(peaks);
+    EXPECT_EQ(run.Sink.Described(GlycanForm()), c.Described) << c.Name;
+  }
+}
+
 TEST(AnnotateWithIsotopes, ADoublyChargedEnvelopeIsReadAsDoublyCharged) {
   // Hex5HexNAc4NeuAc2 with its water, as [M-2H]2-: its peaks half a unit
   // apart. Its first peak's singly charged readings (Hex1HexNAc1dHex1NeuAc2

@@ -201,6 +201,37 @@ TEST(TargetSearcher, EachIonTypeIsSearchedWithItsChargeAndAdduct) {
   EXPECT_EQ(order, byTargetThenIon);
 }
 
+// At isotope error k each ion type's range lies around target - k *
+// 1.0033548 / |z|: ion types of one |z| share it, others not, in whatever
+// order the list gives them. The values here worked out by hand at 10 ppm.
+TEST(TargetSearcher, SearchesAnIsotopeErrorBelowTheTargetByEachIonTypesCharge) {
+  const FormState form = ResidueForm();
+  const std::vector<IonType> ions = ParseIonTypes("[M+H]+,[M+2H]2+,[M+Na]+");
+  const TargetSearcher searcher(form, DeriveSearchSettings(form), {.Ppm = 10}, ions);
+  struct Case {
+    int IsotopeError;
+    std::vector<double> Searched;  // by ion type, for the target 1000 and 500
+  };
+  for (const Case& c :
+       {Case{0, {1000, 1000, 1000, 500, 500, 500}},
+        Case{1, {998.9966452, 999.4983226, 998.9966452, 498.9966452, 499.4983226, 498.9966452}},
+        Case{2, {997.9932904, 998.9966452, 997.9932904, 497.9932904, 498.9966452, 497.9932904}}}) {
+    testing::RecordingHost progress;
+    std::size_t next = 0;
+    searcher.SearchAround(
+        {1000, 500}, progress,
+        [&](std::size_t, TargetResult& result) {
+          ASSERT_LT(next, c.Searched.size());
+          const double searched = c.Searched[next++];
+          EXPECT_NEAR(result.SearchedMz, searched, 1e-9) << c.IsotopeError;
+          EXPECT_NEAR(result.LowValue, searched * (1 - 1e-5), 1e-9) << c.IsotopeError;
+          EXPECT_NEAR(result.HighValue, searched * (1 + 1e-5), 1e-9) << c.IsotopeError;
+        },
+        c.IsotopeError);
+    EXPECT_EQ(next, c.Searched.size());
+  }
+}
+
 TEST(TargetSearcher, AskedToStopHandsOverNoMoreResults) {
   const FormState form = ResidueForm();
   const std::vector<IonType> none;

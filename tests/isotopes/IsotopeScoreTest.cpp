@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/ElementMasses.h"
@@ -339,6 +341,55 @@ TEST_P(IsotopeErrorAnchor, LeavesTheIsotopesBelowItAside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Anchors, IsotopeErrorAnchor, ::testing::Values(1u, 2u));
+
+// Handmade read with its M+2 on a target at 1002.008 (2 ppm high, the
+// envelope shifted by as much), the peaks below it as each case has them.
+struct BelowAnchorCase {
+  const char* Name;
+  std::vector<Peak> Below;  // in increasing m/z, all below the target
+  Tolerance Within;
+  bool Holds;
+};
+
+class PeakBelowAnchor : public ::testing::TestWithParam<BelowAnchorCase> {};
+
+TEST_P(PeakBelowAnchor, IsAPeakOfIntensityWithinTheToleranceOfALowerIsotope) {
+  std::vector<Peak> observed = GetParam().Below;
+  observed.push_back({1002.008, 1000});
+  const std::size_t target = observed.size() - 1;
+  EXPECT_EQ(HoldsPeakBelowAnchor(Handmade, 2, observed, 1002.008, target, GetParam().Within),
+            GetParam().Holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeakBelowAnchor,
+    ::testing::Values(
+        BelowAnchorCase{"none", {}, TenPpm, false},
+        BelowAnchorCase{"on M", {{1000.002, 10}}, TenPpm, true},
+        BelowAnchorCase{"on M+1", {{1001.005, 10}}, TenPpm, true},
+        // 1000.002 is the shifted monoisotopic position: 9 ppm off it is
+        // within, 11 ppm off is not.
+        BelowAnchorCase{"9 ppm below M", {{1000.002 - 0.009, 10}}, TenPpm, true},
+        BelowAnchorCase{"11 ppm above M", {{1000.002 + 0.011, 10}}, TenPpm, false},
+        BelowAnchorCase{"between M and M+1", {{1000.5, 900}}, TenPpm, false},
+        BelowAnchorCase{"a baseline point of intensity 0 on M", {{1000.002, 0}}, TenPpm, false},
+        // Wide enough that the target itself lies within it of M+1.
+        BelowAnchorCase{"only the target within 1.1 Da of M+1", {}, Tolerance{.Da = 1.1}, false},
+        BelowAnchorCase{
+            "another peak within 1.1 Da of M+1", {{1000.9, 5}}, Tolerance{.Da = 1.1}, true}),
+    [](const ::testing::TestParamInfo<BelowAnchorCase>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.Name)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+      }
+      return name;
+    });
+
+// Below the first isotope there is nothing to hold.
+TEST(PeakBelowAnchor, OfTheMonoisotopicPeakIsNone) {
+  const std::vector<Peak> observed = {{999.0, 500}, {1000.0, 1000}};
+  EXPECT_FALSE(HoldsPeakBelowAnchor(Handmade, 0, observed, 1000.0, 1, Tolerance{.Da = 2}));
+}
 
 }  // namespace
 }  // namespace kestrin
