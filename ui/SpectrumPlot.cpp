@@ -267,6 +267,26 @@ void SpectrumPlot::SetMirroredEnvelope(std::vector<PlotPeak> predicted) {
   KeepZoom(wasShowingAll);
 }
 
+void SpectrumPlot::SetTitle(const QString& title) {
+  if (title.isEmpty()) {
+    if (m_title == nullptr) return;
+    // A plot without a title is laid out as it always was.
+    m_plot->plotLayout()->remove(m_title);
+    m_plot->plotLayout()->simplify();
+    m_title = nullptr;
+  } else if (m_title == nullptr) {
+    m_plot->plotLayout()->insertRow(0);
+    m_plot->plotLayout()->setRowStretchFactor(0, 0.001);
+    m_title = new QCPTextElement(m_plot, title, m_plot->font());
+    m_plot->plotLayout()->addElement(0, 0, m_title);
+  } else {
+    m_title->setText(title);
+  }
+  m_plot->replot();
+}
+
+QString SpectrumPlot::Title() const { return m_title != nullptr ? m_title->text() : QString(); }
+
 void SpectrumPlot::ZoomTo(double lowMz, double highMz) {
   m_plot->xAxis->setRange(Held(QCPRange(lowMz, highMz), QCPRange(m_fullLow, m_fullHigh)));
   // No signal comes when the range stays the same; the data may have changed.

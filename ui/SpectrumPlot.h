@@ -10,6 +10,7 @@
 
 class QCPGraph;
 class QCPItemText;
+class QCPTextElement;
 class QCustomPlot;
 
 namespace kestrin {
@@ -73,6 +74,10 @@ class SpectrumPlot : public QWidget {
   // predicted peak is drawn as tall as the spectrum's highest.
   void SetMirroredEnvelope(std::vector<PlotPeak> predicted);
 
+  // Names what is shown in a line above the legend; empty for no line.
+  void SetTitle(const QString& title);
+  QString Title() const;
+
   // Shows lowMz to highMz (m/z, either order), held within the range of
   // everything shown and no narrower than 0.01 m/z.
   void ZoomTo(double lowMz, double highMz);
@@ -128,6 +133,7 @@ class SpectrumPlot : public QWidget {
   QCustomPlot* m_plot;
   QCPGraph* m_spectrumGraph;
   QCPGraph* m_predictedGraph;
+  QCPTextElement* m_title = nullptr;  // while there is one
   // Per envelope colour: the sticks of annotated and isotope peaks, and the
   // marks on the isotope peaks.
   std::vector<std::pair<QCPGraph*, QCPGraph*>> m_envelopeGraphs;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QSplitter>
@@ -42,10 +43,10 @@
 #include "files/FileError.h"
 #include "files/FormFile.h"
 #include "files/GroupMassTable.h"
-#include "files/PeakList.h"
 #include "files/RuleFile.h"
 #include "spectra/SpectrumFile.h"
 #include "ui/AnnotationWorker.h"
+#include "ui/ChromatogramPlot.h"
 #include "ui/PeakTableModel.h"
 #include "ui/SettingsPanel.h"
 #include "ui/SpectrumListModel.h"
@@ -104,6 +105,14 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
             if (m_pendingCandidates) WorkOutCandidates();
           });
   m_spectrumList = new SpectrumListModel(this);
+  m_reader = new SpectraReader(
+      m_context.OpenSpectra ? m_context.OpenSpectra : SpectraOpener(OpenSpectrumFile), this);
+  connect(m_reader, &SpectraReader::Opened, this, &SpectrumWindow::OnOpened);
+  connect(m_reader, &SpectraReader::OpenFailed, this, &SpectrumWindow::OnOpenFailed);
+  connect(m_reader, &SpectraReader::Summarised, this, &SpectrumWindow::OnSummarised);
+  connect(m_reader, &SpectraReader::SpectrumRead, this, &SpectrumWindow::OnSpectrumRead);
+  connect(m_reader, &SpectraReader::ReadFailed, this,
+          [this](std::size_t, const QString& message) { ShowMessage(message); });
   connect(m_worker, &AnnotationWorker::Progress, this, [this](const ProgressCount& count) {
     if (m_dropRun) return;
     m_controls.Progress->setRange(0, static_cast<int>(count.Total));
@@ -115,6 +124,13 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   auto* plotAndTables = new QSplitter(Qt::Vertical);
   plotAndTables->setObjectName(QStringLiteral("PlotAndTables"));
   plotAndTables->setChildrenCollapsible(false);
+  // The run above its spectrum, until another file is open.
+  m_controls.Chromatogram = new ChromatogramPlot;
+  m_controls.Chromatogram->setObjectName(QStringLiteral("Chromatogram"));
+  m_controls.Chromatogram->hide();
+  connect(m_controls.Chromatogram, &ChromatogramPlot::SpectrumChosen, this,
+          &SpectrumWindow::ChooseSpectrum);
+  plotAndTables->addWidget(m_controls.Chromatogram);
   m_controls.Plot = new SpectrumPlot;
   m_controls.Plot->setObjectName(QStringLiteral("Plot"));
   plotAndTables->addWidget(m_controls.Plot);
@@ -147,8 +163,8 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   plotAndTables->addWidget(m_controls.Candidates);
   // Most of the height for the plot; a peak has few candidates. Before the
   // window is shown these are proportions.
-  plotAndTables->setSizes({450, 210, 130});
-  plotAndTables->setStretchFactor(0, 1);
+  plotAndTables->setSizes({170, 450, 210, 130});
+  plotAndTables->setStretchFactor(1, 1);
 
   auto* central = new QSplitter(Qt::Horizontal);
   central->setObjectName(QStringLiteral("SettingsAndPlot"));
@@ -232,7 +248,7 @@ void SpectrumWindow::CreateSpectraList(QVBoxLayout& layout) {
   list->verticalHeader()->setResizeContentsPrecision(0);
   connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (!current.isValid() || m_spectra == nullptr) return;
+            if (!current.isValid() || m_peakList) return;
             ShowSpectrum(m_spectrumList->Position(current.row()));
           });
   layout.addWidget(spectraLabel);
@@ -241,7 +257,6 @@ void SpectrumWindow::CreateSpectraList(QVBoxLayout& layout) {
 
 void SpectrumWindow::CreateMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  m_fileMenu = file;
   file->addAction(QStringLiteral("&Open spectrum or peak list..."), QKeySequence::Open, this,
                   &SpectrumWindow::OpenWithDialog);
   file->addAction(QStringLiteral("&Export CSV..."), QKeySequence(Qt::CTRL | Qt::Key_E), this,
@@ -253,6 +268,12 @@ void SpectrumWindow::CreateMenus() {
   file->addSeparator();
   file->addAction(QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), this,
                   &QWidget::close);
+  QMenu* spectrum = menuBar()->addMenu(QStringLiteral("&Spectrum"));
+  spectrum->addAction(QStringLiteral("&Previous spectrum"), QKeySequence(Qt::Key_PageUp), this,
+                      [this] { StepSpectrum(-1); });
+  spectrum->addAction(QStringLiteral("&Next spectrum"), QKeySequence(Qt::Key_PageDown), this,
+                      [this] { StepSpectrum(1); });
+  m_menus = {file, spectrum};
 }
 
 QWidget* SpectrumWindow::CreateSettings() {
@@ -295,56 +316,88 @@ QWidget* SpectrumWindow::CreateSettings() {
   return panel;
 }
 
-bool SpectrumWindow::Open(const QString& path) {
-  const std::string bytes = FileNameBytes(path);
-  const bool peakList = IsPeakListPath(bytes);
-  std::unique_ptr<SpectrumSource> spectra;
-  std::vector<Peak> listPeaks;
-  try {
-    if (peakList) {
-      for (const ListedPeak& peak : ReadPeakList(bytes)) {
-        // A list without intensities is drawn with sticks of one height.
-        listPeaks.push_back({peak.Mz, peak.Intensity.value_or(1)});
-      }
-    } else {
-      spectra = OpenSpectrumFile(bytes);
-      if (spectra->Count() == 0) {
-        ShowMessage(path + QStringLiteral(": the file holds no spectrum"));
-        return false;
-      }
-    }
-  } catch (const FileError& error) {
-    ShowMessage(FileErrorText(error));
-    return false;
-  }
+void SpectrumWindow::Open(const QString& path) {
+  m_opening = true;
+  m_reader->Open(FileNameBytes(path));
+}
+
+void SpectrumWindow::OnOpenFailed(const QString& message) {
+  m_opening = false;
+  ShowMessage(message);
+  for (const QString& note : std::exchange(m_openNotes, {})) AddToStatus(note);
+  emit OpenFinished(false);
+}
+
+void SpectrumWindow::OnOpened(const OpenedFile& file) {
+  m_opening = false;
   if (IsRunning()) {
     // Its batches and its end may already wait in the event queue.
     m_dropRun = true;
     Stop();
   }
-  m_path = bytes;
-  m_peakList = peakList;
-  m_spectrumList->SetSpectra(spectra.get());
-  m_spectra = std::move(spectra);
-  m_listPeaks = std::move(listPeaks);
+  m_path = file.Path;
+  m_peakList = file.PeakList;
+  m_spectrumCount = file.Spectra;
+  m_plotted.reset();
+  m_spectrumList->SetCount(m_spectrumCount);
+  m_controls.Chromatogram->Clear();
+  m_controls.Chromatogram->hide();
+  m_controls.Plot->SetTitle(QString());
   ClearResults();
   setWindowTitle(Title(m_path));
 
   m_controls.Spectra->setEnabled(!m_peakList);
-  m_controls.Spectra->resizeColumnsToContents();
-  m_controls.Status->setText(
-      m_peakList
-          ? Counted(m_listPeaks.size(), "peak", "peaks")
-          : Counted(static_cast<std::size_t>(m_spectrumList->rowCount()), "spectrum", "spectra"));
+  m_controls.Status->setText(m_peakList ? Counted(file.ListedPeaks, "peak", "peaks")
+                                        : Counted(m_spectrumCount, "spectrum", "spectra"));
+  for (const QString& note : std::exchange(m_openNotes, {})) AddToStatus(note);
   if (m_peakList) {
     ShowSpectrum(0);
   } else {
-    // Showing the first spectrum: the list's current row.
+    // The first spectrum shown, the list's current row.
+    const QSignalBlocker once(m_controls.Spectra->selectionModel());
     m_controls.Spectra->selectionModel()->setCurrentIndex(m_spectrumList->index(0, 0),
                                                           QItemSelectionModel::NoUpdate);
     ShowSpectrum(1);
   }
-  return true;
+  emit OpenFinished(true);
+}
+
+void SpectrumWindow::OnSummarised(std::size_t first, const std::vector<SpectrumSummary>& spectra) {
+  std::vector<SpectrumHeader> headers;
+  std::vector<ChromatogramPoint> points;
+  for (std::size_t i = 0; i < spectra.size(); ++i) {
+    const SpectrumSummary& spectrum = spectra[i];
+    headers.push_back(spectrum.Header);
+    // The survey spectra, as a run's total ion chromatogram is drawn; a
+    // spectrum of no level is taken for one.
+    if (spectrum.Header.RetentionTime && spectrum.Header.MsLevel <= 1) {
+      points.push_back({first + i, *spectrum.Header.RetentionTime / 60, spectrum.TotalIntensity,
+                        spectrum.BaseIntensity});
+    }
+  }
+  m_spectrumList->SetHeaders(first, headers);
+  if (first == 1) m_controls.Spectra->resizeColumnsToContents();
+  if (m_spectrumCount > 1 && !points.empty()) {
+    m_controls.Chromatogram->Append(points);
+    m_controls.Chromatogram->show();
+  }
+  if (m_plotted && *m_plotted >= first && *m_plotted < first + spectra.size()) ShowPlotTitle();
+}
+
+void SpectrumWindow::ChooseSpectrum(std::size_t position) {
+  if (m_peakList || position < 1 || position > m_spectrumCount) return;
+  const QModelIndex row = m_spectrumList->index(m_spectrumList->Row(position), 0);
+  m_controls.Spectra->scrollTo(row);
+  // The current row, not the chosen ones: those are the spectra a run searches.
+  m_controls.Spectra->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+}
+
+void SpectrumWindow::StepSpectrum(int step) {
+  if (m_peakList || m_spectrumCount == 0) return;
+  const auto shown = static_cast<long long>(m_peakModel->ShownSpectrum());
+  const long long next =
+      std::clamp(shown + step, 1LL, static_cast<long long>(m_spectrumCount));
+  ChooseSpectrum(static_cast<std::size_t>(next));
 }
 
 void SpectrumWindow::ClearResults() {
@@ -582,29 +635,48 @@ void SpectrumWindow::SetRunning(bool running) {
 }
 
 void SpectrumWindow::ShowSpectrum(std::size_t position) {
-  std::vector<PlotPeak> peaks;
-  bool profile = false;
-  if (m_peakList) {
-    for (const Peak& peak : m_listPeaks) peaks.push_back({peak.Mz, peak.Intensity});
-  } else {
-    try {
-      // Profile data is drawn as stored, a line, under the labels of the
-      // peaks picked from it that the annotation searched.
-      SpectrumSignal signal = m_spectra->Signal(position);
-      profile = signal.Profile;
-      for (const Peak& point : signal.Points) peaks.push_back({point.Mz, point.Intensity});
-    } catch (const FileError& error) {
-      ShowMessage(FileErrorText(error));
-      return;
-    }
-  }
   m_candidateModel->Clear();
   m_candidatesFor.reset();
   m_selectedRow = -1;
   m_peakModel->ShowSpectrum(position);
-  m_controls.Plot->SetSpectrum(std::move(peaks), profile);
-  m_controls.Plot->SetMirroredEnvelope({});
+  m_controls.Chromatogram->Mark(position);
+  // The tables follow at once; the plot once the reader has the points.
   ShowAnnotations();
+  m_reader->Read(position);
+}
+
+void SpectrumWindow::OnSpectrumRead(std::size_t position, const SpectrumSignal& signal) {
+  if (position != m_peakModel->ShownSpectrum()) return;
+  std::vector<PlotPeak> points;
+  points.reserve(signal.Points.size());
+  // Profile data is drawn as stored, a line, under the labels of the peaks
+  // picked from it that the annotation searched.
+  for (const Peak& point : signal.Points) points.push_back({point.Mz, point.Intensity});
+  m_controls.Plot->SetSpectrum(std::move(points), signal.Profile);
+  m_controls.Plot->SetMirroredEnvelope({});
+  m_plotted = position;
+  ShowPlotTitle();
+  ShowAnnotations();
+  emit SpectrumShown(position);
+}
+
+void SpectrumWindow::ShowPlotTitle() {
+  // A spectrum of a run is named on its plot; a file's only spectrum, or a
+  // peak list, needs no name.
+  if (m_peakList || m_spectrumCount < 2 || !m_plotted) {
+    m_controls.Plot->SetTitle(QString());
+    return;
+  }
+  QString title = QStringLiteral("Spectrum %1 of %2").arg(*m_plotted).arg(m_spectrumCount);
+  if (const std::optional<SpectrumHeader>& header = m_spectrumList->Header(*m_plotted)) {
+    if (!header->NativeId.empty()) {
+      title += QStringLiteral(" (%1)").arg(QString::fromStdString(header->NativeId));
+    }
+    if (header->RetentionTime) {
+      title += QStringLiteral(" at %1 min").arg(RetentionTimeText(*header->RetentionTime));
+    }
+  }
+  m_controls.Plot->SetTitle(title);
 }
 
 namespace {
@@ -668,7 +740,10 @@ void SpectrumWindow::ShowAnnotations() {
     if (!best.Ion.empty()) text += QLatin1Char(' ') + Latin1Text(best.Ion);
     labels.push_back({peak->Mz, peak->Intensity.value_or(1), text});
   }
-  m_controls.Plot->SetAnnotations(std::move(labels), std::move(isotopes));
+  // Labels of a spectrum drawn, not of the one before it.
+  if (m_plotted == m_peakModel->ShownSpectrum()) {
+    m_controls.Plot->SetAnnotations(std::move(labels), std::move(isotopes));
+  }
 
   QString caption = m_peakList
                         ? QStringLiteral("Peaks of the list")
@@ -868,6 +943,10 @@ void SpectrumWindow::ExportPictureWithDialog() {
 }
 
 void SpectrumWindow::AddToStatus(const QString& text) {
+  if (m_opening) {
+    m_openNotes << text;
+    return;
+  }
   const QString shown = m_controls.Status->text();
   m_controls.Status->setText(shown.isEmpty() ? text : shown + QStringLiteral(". ") + text);
 }
@@ -878,9 +957,11 @@ bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-    for (const QAction* action : m_fileMenu->actions()) {
-      // Left unaccepted, the override lets the shortcut go to the menu.
-      if (!action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
+    for (const QMenu* menu : m_menus) {
+      for (const QAction* action : menu->actions()) {
+        // Left unaccepted, the override lets the shortcut go to the menu.
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
+      }
     }
   }
   if (watched == m_controls.Rules && event->type() == QEvent::KeyPress) {

@@ -45,6 +45,7 @@
 #include "Form1Fixture.h"
 #include "QStringPrinting.h"
 #include "SpectrumRunFixtures.h"
+#include "WindowOpening.h"
 #include "ui/PeakTableModel.h"
 #include "ui/SpectrumPlot.h"
 #include "ui/SystemPlatform.h"
@@ -153,7 +154,7 @@ class WindowFixture : public Form1Fixture {
   // two ion types and isotope scores.
   void OpenExample() {
     m_form->ReadFormFile(PathOf("native-glycans.dat"));
-    ASSERT_TRUE(Window().Open(PathOf("native-glycans.mzML")));
+    ASSERT_TRUE(OpenToShown(Window(), PathOf("native-glycans.mzML")));
     Type(Controls().Ppm, QStringLiteral("10"));
     Type(Controls().Da, QString());
     Type(Controls().Ions->lineEdit(), Ions);
@@ -372,7 +373,7 @@ class Runs : public WindowFixture {
     WriteBytes(m_dir.File("peptide.dat"), PeptideForm);
     WriteBytes(m_dir.File("many.txt"), ManyPeaks());
     m_form->ReadFormFile(PathOf("peptide.dat"));
-    ASSERT_TRUE(Window().Open(PathOf("many.txt")));
+    ASSERT_TRUE(OpenToShown(Window(), PathOf("many.txt")));
     Type(Controls().Ppm, QString());
     Type(Controls().Da, QStringLiteral("0.000005"));
     Type(Controls().Ions->lineEdit(), QString());
@@ -385,7 +386,7 @@ class Runs : public WindowFixture {
     // Form first, as kestrin-report starts from an empty form.
     Click(m_form->Controls().Command3);
     m_form->ReadFormFile(PathOf("form.dat"));
-    ASSERT_TRUE(Window().Open(PathOf("peaks.txt")));
+    ASSERT_TRUE(OpenToShown(Window(), PathOf("peaks.txt")));
     Type(Controls().Ppm, QString());
     Type(Controls().Da, QStringLiteral("0.7"));
     Type(Controls().Ions->lineEdit(), QStringLiteral("[M+H]+,[M-H]-"));
@@ -479,7 +480,7 @@ TEST_F(Runs, OpeningAnotherFileDropsTheRunStillToBeHeardOf) {
   Window().Annotate();
   // The run's results wait in the event queue.
   QThread::msleep(1000);
-  ASSERT_TRUE(Window().Open(PathOf("other.txt")));
+  ASSERT_TRUE(OpenToShown(Window(), PathOf("other.txt")));
   ASSERT_TRUE(finished.count() > 0 || finished.wait(RunTimeout));
   EXPECT_EQ(Window().PeakModel().rowCount(), 0);
   EXPECT_FALSE(Window().CanExportCsv());
@@ -707,11 +708,11 @@ TEST_F(BadInput, IsAMessageAndTheWindowStaysAsItWas) {
   };
   const auto annotate = [this] { Click(Controls().Annotate); };
   const Case cases[] = {
-      {"a file that is not there", [&] { Window().Open(PathOf("missing.mzML")); },
+      {"a file that is not there", [&] { OpenToShown(Window(), PathOf("missing.mzML")); },
        PathOf("missing.mzML") + ": cannot open it: No such file or directory"},
-      {"a file of no spectrum", [&] { Window().Open(PathOf("empty.mzML")); },
+      {"a file of no spectrum", [&] { OpenToShown(Window(), PathOf("empty.mzML")); },
        PathOf("empty.mzML") + ": the file holds no spectrum"},
-      {"a peak list with a bad line", [&] { Window().Open(PathOf("bad.txt")); },
+      {"a peak list with a bad line", [&] { OpenToShown(Window(), PathOf("bad.txt")); },
        PathOf("bad.txt") + ": line 2: the m/z \"12x\" is not a number"},
       {"a tolerance that is not a number",
        [&] {
@@ -797,10 +798,12 @@ TEST_F(Title, IsTheOpenFilesNameThenKestrin) {
     if (action->shortcut() == QKeySequence::Open) open = action;
   }
   ASSERT_NE(open, nullptr);
+  QSignalSpy opened(&Window(), &SpectrumWindow::OpenFinished);
   open->trigger();
+  ASSERT_TRUE(opened.wait(RunTimeout));
   EXPECT_EQ(Window().windowTitle(), QStringLiteral("native-glycans.mzML - Kestrin"));
   EXPECT_EQ(Controls().Status->text(), QStringLiteral("1 spectrum"));
-  ASSERT_TRUE(Window().Open(PathOf("peaks.txt")));
+  ASSERT_TRUE(OpenToShown(Window(), PathOf("peaks.txt")));
   EXPECT_EQ(Window().windowTitle(), QStringLiteral("peaks.txt - Kestrin"));
   EXPECT_EQ(Controls().Status->text(), QStringLiteral("2 peaks"));
   EXPECT_EQ(m_platform.Messages, QStringList());
@@ -914,7 +917,7 @@ TEST_F(TwoSpectra, TheChosenSpectrumIsAnnotatedAndTheTablesFollowIt) {
     WriteBytes(m_dir.File(name), ReadBytes((Examples / name).string()));
   }
   m_form->ReadFormFile(PathOf("permethylated-glycans.dat"));
-  ASSERT_TRUE(Window().Open(PathOf("serum-glycans.mzML")));
+  ASSERT_TRUE(OpenToShown(Window(), PathOf("serum-glycans.mzML")));
   Type(Controls().Ions->lineEdit(), QString());
   if (Controls().Isotopes->isChecked()) Click(Controls().Isotopes);
   QTableView& spectra = *Controls().Spectra;
@@ -1025,6 +1028,8 @@ TEST_F(CommandLineStart, OpensTheWindowReadyAndEnterAnnotates) {
   m_window = m_form->OpenSpectrumWindow();
   ASSERT_NE(m_window, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+  // The file opens on the reader's thread; the hint waits for what it says.
+  ASSERT_TRUE(WaitUntil([this] { return Controls().Spectra->model()->rowCount() == 1; }));
   EXPECT_EQ(Controls().Status->text(),
             QStringLiteral("1 spectrum. You can edit the file groupmass.txt to automate mass "
                            "entry"));
@@ -1172,7 +1177,7 @@ TEST_F(WithoutFormulaTable, IsotopeScoresAreAMessageNamingTheTableLookedFor) {
 }
 
 TEST_F(RunSettings, AreRememberedBetweenWindowsUnderTheirOptionsNames) {
-  ASSERT_TRUE(Window().Open(PathOf("native-glycans.mzML")));
+  ASSERT_TRUE(OpenToShown(Window(), PathOf("native-glycans.mzML")));
   Type(Controls().Ppm, QStringLiteral("5"));
   Type(Controls().Da, QStringLiteral("0.002"));
   Type(Controls().Ions->lineEdit(), QStringLiteral("[M+Na]+"));
