@@ -40,7 +40,8 @@ ChromatogramPlot::ChromatogramPlot(QWidget* parent)
   m_plot->yAxis->setLabel(QStringLiteral("Total"));
   m_plot->yAxis2->setLabel(QStringLiteral("Base peak"));
   m_plot->yAxis2->setVisible(true);
-  for (auto [axis, colour] : {std::pair{m_plot->yAxis, TotalColour}, {m_plot->yAxis2, BaseColour}}) {
+  for (auto [axis, colour] :
+       {std::pair{m_plot->yAxis, TotalColour}, {m_plot->yAxis2, BaseColour}}) {
     axis->setLabelColor(QColor::fromRgb(colour));
     axis->setTickLabelColor(QColor::fromRgb(colour));
   }
@@ -58,7 +59,7 @@ ChromatogramPlot::ChromatogramPlot(QWidget* parent)
   m_plot->legend->setBorderPen(Qt::NoPen);
   m_plot->legend->setVisible(true);
 
-  connect(m_plot, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
+  const auto choose = [this](QMouseEvent* event) {
     if (m_points.empty() || event->button() != Qt::LeftButton ||
         !m_plot->axisRect()->rect().contains(event->pos())) {
       return;
@@ -72,7 +73,11 @@ ChromatogramPlot::ChromatogramPlot(QWidget* parent)
       nearest = after - 1;
     }
     emit SpectrumChosen(nearest->Position);
-  });
+  };
+  // A second click soon after the first comes as a double click: it
+  // chooses as the first did.
+  connect(m_plot, &QCustomPlot::mousePress, this, choose);
+  connect(m_plot, &QCustomPlot::mouseDoubleClick, this, choose);
   Redraw();
 }
 
@@ -92,8 +97,9 @@ void ChromatogramPlot::Clear() {
 
 void ChromatogramPlot::Mark(std::size_t position) {
   m_marked = position;
-  const auto point = std::find_if(m_points.begin(), m_points.end(),
-                                  [&](const ChromatogramPoint& p) { return p.Position == position; });
+  const auto point =
+      std::find_if(m_points.begin(), m_points.end(),
+                   [&](const ChromatogramPoint& p) { return p.Position == position; });
   m_mark->setVisible(point != m_points.end());
   if (point != m_points.end()) {
     m_mark->point1->setCoords(point->Minutes, 0);

@@ -23,6 +23,8 @@ struct ChromatogramPoint {
   double Minutes;
   double Total;
   double Base;
+
+  bool operator==(const ChromatogramPoint&) const = default;
 };
 
 class ChromatogramPlot : public QWidget {

@@ -20,6 +20,8 @@ namespace kestrin {
 struct PlotPeak {
   double Mz;
   double Intensity;
+
+  bool operator==(const PlotPeak&) const = default;
 };
 
 // An annotated peak and its text, e.g. "Hex5HexNAc4NeuAc2 [M-2H]2-".
@@ -90,6 +92,8 @@ class SpectrumPlot : public QWidget {
   // "<path>: <cause>".
   [[nodiscard]] bool ExportPicture(const QString& path, QString& error);
 
+  // The spectrum drawn, by m/z.
+  const std::vector<PlotPeak>& Spectrum() const { return m_peaks; }
   // The texts of the labels drawn at the current range and size, from low
   // to high m/z.
   QStringList VisibleLabels() const;

@@ -395,8 +395,7 @@ void SpectrumWindow::ChooseSpectrum(std::size_t position) {
 void SpectrumWindow::StepSpectrum(int step) {
   if (m_peakList || m_spectrumCount == 0) return;
   const auto shown = static_cast<long long>(m_peakModel->ShownSpectrum());
-  const long long next =
-      std::clamp(shown + step, 1LL, static_cast<long long>(m_spectrumCount));
+  const long long next = std::clamp(shown + step, 1LL, static_cast<long long>(m_spectrumCount));
   ChooseSpectrum(static_cast<std::size_t>(next));
 }
 

@@ -45,7 +45,7 @@
 #include "Form1Fixture.h"
 #include "QStringPrinting.h"
 #include "SpectrumRunFixtures.h"
-#include "WindowOpening.h"
+#include "WindowWaits.h"
 #include "ui/PeakTableModel.h"
 #include "ui/SpectrumPlot.h"
 #include "ui/SystemPlatform.h"
@@ -200,17 +200,6 @@ class WindowFixture : public Form1Fixture {
                    "--isotopes", "--csv", PathOf("report.csv"), PathOf("native-glycans.dat")});
     EXPECT_EQ(exit, 0) << error.toStdString();
     return ReadBytes(m_dir.File("report.csv"));
-  }
-
-  // Waits, events running, until `done` holds or the timeout passes.
-  static bool WaitUntil(const std::function<bool()>& done, int timeout = RunTimeout) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-      if (waited.elapsed() > timeout) return false;
-      QTest::qWait(10);
-    }
-    return true;
   }
 
   SpectrumWindow* m_window = nullptr;

@@ -74,6 +74,13 @@ int main(int argc, char** argv) {
   form.ReadFormFile(QString::fromLocal8Bit(argv[1]));
   kestrin::SpectrumWindow& window = form.ShowSpectrumWindow();
   const kestrin::SpectrumWindowControls& controls = window.Controls();
+  // The window shown and painted before anything is timed: its first
+  // painting is no part of what follows.
+  {
+    QEventLoop shown;
+    QTimer::singleShot(500, &shown, &QEventLoop::quit);
+    shown.exec();
+  }
   HeldUp heldUp;
   QElapsedTimer took;
 
@@ -89,8 +96,8 @@ int main(int argc, char** argv) {
   took.start();
   bool opened = false;
   {
-    const QMetaObject::Connection failed = QObject::connect(
-        &window, &kestrin::SpectrumWindow::OpenFinished, &loop, [&](bool shown) {
+    const QMetaObject::Connection failed =
+        QObject::connect(&window, &kestrin::SpectrumWindow::OpenFinished, &loop, [&](bool shown) {
           opened = shown;
           if (!shown) loop.quit();
         });
