@@ -2,6 +2,8 @@
 
 #include <qcustomplot.h>
 
+#include "ui/PlotLegend.h"
+
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -52,12 +54,7 @@ ChromatogramPlot::ChromatogramPlot(QWidget* parent)
   m_mark->setSelectable(false);
   m_mark->setVisible(false);
 
-  m_plot->plotLayout()->insertRow(0);
-  m_plot->plotLayout()->addElement(0, 0, m_plot->legend);
-  m_plot->plotLayout()->setRowStretchFactor(0, 0.001);
-  m_plot->legend->setFillOrder(QCPLegend::foColumnsFirst);
-  m_plot->legend->setBorderPen(Qt::NoPen);
-  m_plot->legend->setVisible(true);
+  PlaceLegendAbove(*m_plot);
 
   const auto choose = [this](QMouseEvent* event) {
     if (m_points.empty() || event->button() != Qt::LeftButton ||

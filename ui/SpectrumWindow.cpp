@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -40,6 +41,7 @@
 #include "core/ElementMasses.h"
 #include "core/HitList.h"
 #include "core/SearchSettings.h"
+#include "features/FeatureTable.h"
 #include "files/FileError.h"
 #include "files/FormFile.h"
 #include "files/GroupMassTable.h"
@@ -47,11 +49,13 @@
 #include "spectra/SpectrumFile.h"
 #include "ui/AnnotationWorker.h"
 #include "ui/ChromatogramPlot.h"
+#include "ui/FeatureTableModel.h"
 #include "ui/PeakTableModel.h"
 #include "ui/SettingsPanel.h"
 #include "ui/SpectrumListModel.h"
 #include "ui/SpectrumPlot.h"
 #include "ui/TextBytes.h"
+#include "ui/TracePlot.h"
 #include "ui/WindowArguments.h"
 
 namespace kestrin {
@@ -81,6 +85,23 @@ void SetUpTable(QTableView& view) {
   view.horizontalHeader()->setHighlightSections(false);
 }
 
+// A table of `model`'s rows as SetUpTable makes it, sorted through
+// `sort` (made here) by SortRole; `chosen` gets the row made current.
+QTableView* SortedTable(QAbstractItemModel* model, const QString& name,
+                        QSortFilterProxyModel*& sort, QWidget& window,
+                        std::function<void(const QModelIndex&)> chosen) {
+  sort = new QSortFilterProxyModel(&window);
+  sort->setSourceModel(model);
+  sort->setSortRole(SortRole);
+  auto* view = new QTableView;
+  view->setObjectName(name);
+  view->setModel(sort);
+  SetUpTable(*view);
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, &window,
+                   [chosen = std::move(chosen)](const QModelIndex& current) { chosen(current); });
+  return view;
+}
+
 QString Title(const std::string& path) {
   const QString name =
       path.empty() ? QStringLiteral("Spectrum") : QFileInfo(FileNameText(path)).fileName();
@@ -96,6 +117,7 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   m_worker = new AnnotationWorker(this);
   connect(m_worker, &AnnotationWorker::BatchAnnotated, this, &SpectrumWindow::OnBatch);
   connect(m_worker, &AnnotationWorker::Finished, this, &SpectrumWindow::OnFinished);
+  connect(m_worker, &AnnotationWorker::FeaturesFound, this, &SpectrumWindow::OnFeatures);
   m_candidateWorker = new AnnotationWorker(this);
   connect(m_candidateWorker, &AnnotationWorker::CandidatesFound, this,
           &SpectrumWindow::OnCandidates);
@@ -139,31 +161,27 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   // columns and a candidate's both fit whole beside the settings.
   m_peakModel = new PeakTableModel(this);
   m_peakModel->ShowSpectrum(1);
-  m_peakSort = new QSortFilterProxyModel(this);
-  m_peakSort->setSourceModel(m_peakModel);
-  m_peakSort->setSortRole(SortRole);
-  m_controls.Peaks = new QTableView;
-  m_controls.Peaks->setObjectName(QStringLiteral("Peaks"));
-  m_controls.Peaks->setModel(m_peakSort);
-  SetUpTable(*m_controls.Peaks);
-  connect(m_controls.Peaks->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) { SelectPeak(current); });
-  plotAndTables->addWidget(CreatePeaksBar());
+  m_controls.Peaks = SortedTable(m_peakModel, QStringLiteral("Peaks"), m_peakSort, *this,
+                                 [this](const QModelIndex& current) { SelectPeak(current); });
+  auto* peaksAndCandidates = new QSplitter(Qt::Vertical);
+  peaksAndCandidates->setChildrenCollapsible(false);
+  peaksAndCandidates->addWidget(CreatePeaksBar());
 
   m_candidateModel = new CandidateTableModel(this);
-  m_candidateSort = new QSortFilterProxyModel(this);
-  m_candidateSort->setSourceModel(m_candidateModel);
-  m_candidateSort->setSortRole(SortRole);
-  m_controls.Candidates = new QTableView;
-  m_controls.Candidates->setObjectName(QStringLiteral("Candidates"));
-  m_controls.Candidates->setModel(m_candidateSort);
-  SetUpTable(*m_controls.Candidates);
-  connect(m_controls.Candidates->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) { SelectCandidate(current); });
-  plotAndTables->addWidget(m_controls.Candidates);
-  // Most of the height for the plot; a peak has few candidates. Before the
-  // window is shown these are proportions.
-  plotAndTables->setSizes({170, 450, 210, 130});
+  m_controls.Candidates =
+      SortedTable(m_candidateModel, QStringLiteral("Candidates"), m_candidateSort, *this,
+                  [this](const QModelIndex& current) { SelectCandidate(current); });
+  peaksAndCandidates->addWidget(m_controls.Candidates);
+  // A peak has few candidates.
+  peaksAndCandidates->setSizes({210, 130});
+  m_controls.Tables = new QTabWidget;
+  m_controls.Tables->setObjectName(QStringLiteral("Tables"));
+  m_controls.Tables->addTab(peaksAndCandidates, QStringLiteral("Pea&ks"));
+  m_controls.Tables->addTab(CreateFeaturesTab(), QStringLiteral("Feat&ures"));
+  plotAndTables->addWidget(m_controls.Tables);
+  // Most of the height for the plot. Before the window is shown these are
+  // proportions.
+  plotAndTables->setSizes({170, 450, 340});
   plotAndTables->setStretchFactor(1, 1);
 
   auto* central = new QSplitter(Qt::Horizontal);
@@ -243,9 +261,6 @@ void SpectrumWindow::CreateSpectraList(QVBoxLayout& layout) {
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
   list->setWordWrap(false);
   list->horizontalHeader()->setStretchLastSection(true);
-  // Widths from the rows in view: each row's header is read when shown.
-  list->horizontalHeader()->setResizeContentsPrecision(0);
-  list->verticalHeader()->setResizeContentsPrecision(0);
   connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (!current.isValid() || m_peakList) return;
@@ -265,6 +280,10 @@ void SpectrumWindow::CreateMenus() {
                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this,
                   &SpectrumWindow::ExportPictureWithDialog);
   file->addAction(QStringLiteral("&Copy command line"), this, &SpectrumWindow::CopyCommandLine);
+  file->addAction(QStringLiteral("Export f&eatures..."), this,
+                  &SpectrumWindow::ExportFeaturesWithDialog);
+  file->addAction(QStringLiteral("Copy &features command line"), this,
+                  &SpectrumWindow::CopyFeaturesCommandLine);
   file->addSeparator();
   file->addAction(QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), this,
                   &QWidget::close);
@@ -300,11 +319,15 @@ QWidget* SpectrumWindow::CreateSettings() {
   auto* buttons = new QHBoxLayout;
   c.Annotate = new QPushButton(QStringLiteral("&Annotate"));
   c.Annotate->setObjectName(QStringLiteral("Annotate"));
+  c.FindFeatures = new QPushButton(QStringLiteral("Fin&d features"));
+  c.FindFeatures->setObjectName(QStringLiteral("FindFeatures"));
   c.Stop = new QPushButton(QStringLiteral("S&top"));
   c.Stop->setObjectName(QStringLiteral("Stop"));
   connect(c.Annotate, &QPushButton::clicked, this, &SpectrumWindow::Annotate);
+  connect(c.FindFeatures, &QPushButton::clicked, this, &SpectrumWindow::FindFeatures);
   connect(c.Stop, &QPushButton::clicked, this, &SpectrumWindow::Stop);
   buttons->addWidget(c.Annotate);
+  buttons->addWidget(c.FindFeatures);
   buttons->addWidget(c.Stop);
   layout->addLayout(buttons);
   c.Progress = new QProgressBar;
@@ -376,7 +399,10 @@ void SpectrumWindow::OnSummarised(std::size_t first, const std::vector<SpectrumS
     }
   }
   m_spectrumList->SetHeaders(first, headers);
-  if (first == 1) m_controls.Spectra->resizeColumnsToContents();
+  // Widths for the first rows, and for every row once all are in.
+  if (first == 1 || first + spectra.size() > m_spectrumCount) {
+    m_controls.Spectra->resizeColumnsToContents();
+  }
   if (m_spectrumCount > 1 && !points.empty()) {
     m_controls.Chromatogram->Append(points);
     m_controls.Chromatogram->show();
@@ -572,15 +598,18 @@ void SpectrumWindow::OnFinished(const SpectrumRunResult& result) {
     emit RunFinished();
     return;
   }
-  if (job == WorkerJob::Exporting) {
+  if (job == WorkerJob::Exporting || job == WorkerJob::FindingFeatures) {
+    const bool exporting = job == WorkerJob::Exporting;
     switch (result.Outcome) {
       case SpectrumRunOutcome::Complete:
       case SpectrumRunOutcome::SomeAtCapacity:
-        m_controls.Status->setText(QStringLiteral("Wrote ") + m_exportPath);
+        // A features run's OnFeatures has said what it found.
+        if (exporting) m_controls.Status->setText(QStringLiteral("Wrote ") + m_exportPath);
         break;
       case SpectrumRunOutcome::Stopped:
-        m_controls.Status->setText(QStringLiteral("Export stopped; nothing written to ") +
-                                   m_exportPath);
+        m_controls.Status->setText(
+            exporting ? QStringLiteral("Export stopped; nothing written to ") + m_exportPath
+                      : QStringLiteral("Stopped; the features shown are as they were."));
         break;
       case SpectrumRunOutcome::Failed:
         m_controls.Status->setText(QString());
@@ -623,6 +652,7 @@ void SpectrumWindow::OnFinished(const SpectrumRunResult& result) {
 
 void SpectrumWindow::SetRunning(bool running) {
   m_controls.Annotate->setEnabled(!running);
+  m_controls.FindFeatures->setEnabled(!running);
   m_controls.Stop->setEnabled(running);
   if (!running) {
     m_controls.Progress->setRange(0, 1);
@@ -866,9 +896,18 @@ bool SpectrumWindow::FormFileHolds(const QString& path, const FormState& form) c
 void SpectrumWindow::CopyCommandLine() {
   // The run whose table is shown, not the boxes' edits since; before any
   // run, the run Annotate would start.
+  CopyCommandLineOf(m_shownRun, RunTable::AnnotatedPeaks);
+}
+
+void SpectrumWindow::CopyFeaturesCommandLine() {
+  CopyCommandLineOf(m_featureRun, RunTable::Features);
+}
+
+void SpectrumWindow::CopyCommandLineOf(const std::optional<SpectrumRunRequest>& shown,
+                                       RunTable table) {
   QString problem;
   std::optional<SpectrumRunRequest> request =
-      m_shownRun && m_shownRun->Path == m_path ? m_shownRun : Request(problem);
+      shown && shown->Path == m_path ? shown : Request(problem);
   if (!request) {
     ShowMessage(problem);
     return;
@@ -903,9 +942,169 @@ void SpectrumWindow::CopyCommandLine() {
     if (m_context.FormSaved) m_context.FormSaved(*path);
     form = *path;
   }
-  const QString command = CommandLine(*request, form);
+  const QString command = CommandLine(*request, form, {}, table);
   QApplication::clipboard()->setText(command);
   m_controls.Status->setText(QStringLiteral("Copied: ") + command);
+}
+
+QWidget* SpectrumWindow::CreateFeaturesTab() {
+  m_featureModel = new FeatureTableModel(this);
+  m_controls.Features =
+      SortedTable(m_featureModel, QStringLiteral("Features"), m_featureSort, *this,
+                  [this](const QModelIndex& current) { SelectFeature(current); });
+  m_controls.Traces = new TracePlot;
+  m_controls.Traces->setObjectName(QStringLiteral("Traces"));
+  m_controls.SummedSpectrum = new SpectrumPlot;
+  m_controls.SummedSpectrum->setObjectName(QStringLiteral("SummedSpectrum"));
+  // The table, then the chosen feature's traces and summed spectrum side
+  // by side, each the tab's height.
+  auto* tab = new QSplitter(Qt::Horizontal);
+  tab->setChildrenCollapsible(false);
+  tab->addWidget(m_controls.Features);
+  tab->addWidget(m_controls.Traces);
+  tab->addWidget(m_controls.SummedSpectrum);
+  tab->setSizes({440, 280, 280});
+  return tab;
+}
+
+void SpectrumWindow::FindFeatures() {
+  if (IsRunning()) return;
+  QString problem;
+  std::optional<SpectrumRunRequest> request = Request(problem);
+  if (request && m_context.FormulaTablePath.empty()) {
+    problem = QStringLiteral(
+                  "Features are scored on their isotope envelopes, which need a group-formula "
+                  "table: there is no %1 in %2, where the form was read, and none was given "
+                  "with --formulas.")
+                  .arg(QString::fromLatin1(GroupFormulaFileName), QDir::currentPath());
+    request.reset();
+  }
+  if (!request) {
+    ShowMessage(problem);
+    return;
+  }
+  // As kestrin-report --features scores them, whatever the box says.
+  request->Job.Isotopes = IsotopeScoring::On;
+  m_featureRunGoing = request;
+  m_job = WorkerJob::FindingFeatures;
+  m_controls.Status->setText(QStringLiteral("Finding features..."));
+  if (m_worker->StartFeatures(std::move(*request))) SetRunning(true);
+}
+
+void SpectrumWindow::OnFeatures(const FoundFeatures& found) {
+  if (m_dropRun || !m_featureRunGoing) return;
+  m_features = found;
+  m_featureRun = std::exchange(m_featureRunGoing, std::nullopt);
+  AnnotationJob job = m_featureRun->Job;
+  (void)CheckJob(job);  // reads the ion types, which the request has checked
+  m_featureModel->SetFeatures(
+      found.Found.Features,
+      CountedGroupNames(m_featureRun->Form, DeriveSearchSettings(m_featureRun->Form)), job.Ions,
+      job.MinScore);
+  m_featureSort->sort(-1);
+  m_controls.Features->resizeColumnsToContents();
+  m_controls.Traces->SetTraces({}, QString());
+  m_controls.SummedSpectrum->SetSpectrum({}, false);
+  m_controls.SummedSpectrum->SetMirroredEnvelope({});
+  m_controls.SummedSpectrum->SetTitle(QString());
+  m_controls.Tables->setCurrentIndex(1);
+  QString text =
+      Counted(static_cast<std::size_t>(m_featureModel->rowCount()), "feature", "features") +
+      QStringLiteral(" found; ");
+  if (const std::optional<RunMassError>& error = found.Found.MassError) {
+    text += QStringLiteral("mass error of the run: %1%2 ppm (median of %3).")
+                .arg(error->Ppm >= 0 ? QStringLiteral("+") : QString())
+                .arg(error->Ppm, 0, 'f', 2)
+                .arg(Counted(error->Features, "feature", "features"));
+  } else {
+    text += QStringLiteral("too few confident features for the run's mass error.");
+  }
+  m_controls.Status->setText(text);
+}
+
+void SpectrumWindow::SelectFeature(const QModelIndex& index) {
+  if (!index.isValid() || !m_features) return;
+  const Feature& feature = m_featureModel->FeatureAt(m_featureSort->mapToSource(index).row());
+  const bool timed = feature.RtApex.has_value();
+  std::vector<PlotTrace> traces;
+  const FeatureIon* strongest = nullptr;
+  double strongestSum = -1;
+  for (const FeatureIon& ion : feature.Ions) {
+    PlotTrace trace{m_featureModel->IonText(ion), {}, ion.Trace};
+    if (trace.Name.isEmpty()) trace.Name = QStringLiteral("charge %1").arg(ion.Charge);
+    for (std::size_t k = 0; k < ion.Trace.size(); ++k) {
+      const std::size_t spectrum = feature.FirstSpectrum + k;
+      const std::optional<double> minutes =
+          spectrum < m_features->Minutes.size() ? m_features->Minutes[spectrum] : std::nullopt;
+      // Without times, the spectrum's position in the file.
+      trace.Times.push_back(
+          timed && minutes ? *minutes : static_cast<double>(m_features->Positions.at(spectrum)));
+    }
+    double sum = 0;
+    for (const double intensity : ion.Trace) sum += intensity;
+    if (sum > strongestSum) {
+      strongestSum = sum;
+      strongest = &ion;
+    }
+    traces.push_back(std::move(trace));
+  }
+  m_controls.Traces->SetTraces(std::move(traces), timed ? QStringLiteral("Retention time (min)")
+                                                        : QStringLiteral("Spectrum"));
+  // The summed envelope at the m/z of its strongest ion.
+  std::vector<PlotPeak> observed;
+  std::vector<PlotPeak> predicted;
+  if (strongest != nullptr) {
+    for (std::size_t k = 0; k < strongest->IsotopeMz.size(); ++k) {
+      if (k < feature.ObservedEnvelope.size()) {
+        observed.push_back({strongest->IsotopeMz[k], feature.ObservedEnvelope[k]});
+      }
+      if (k < feature.PredictedEnvelope.size()) {
+        predicted.push_back({strongest->IsotopeMz[k], feature.PredictedEnvelope[k]});
+      }
+    }
+  }
+  m_controls.SummedSpectrum->SetSpectrum(std::move(observed), false);
+  m_controls.SummedSpectrum->SetMirroredEnvelope(std::move(predicted));
+  // The composition is the row chosen; the plot names what was summed.
+  m_controls.SummedSpectrum->SetTitle(
+      strongest == nullptr ? QString()
+                           : QStringLiteral("%1, summed over %2")
+                                 .arg(m_featureModel->IonText(*strongest).isEmpty()
+                                          ? QStringLiteral("charge %1").arg(strongest->Charge)
+                                          : m_featureModel->IonText(*strongest),
+                                      Counted(feature.Scans, "spectrum", "spectra")));
+  emit FeatureShown();
+}
+
+bool SpectrumWindow::ExportFeatures(const QString& path) {
+  if (!m_features || !m_featureRun) {
+    ShowMessage(
+        QStringLiteral("There are no features to export: press Find features and let "
+                       "it finish."));
+    return false;
+  }
+  AnnotationJob job = m_featureRun->Job;
+  (void)CheckJob(job);  // reads the ion types, which the request has checked
+  try {
+    std::ostringstream unused;
+    FeatureTable table(
+        FileNameBytes(path), unused,
+        CountedGroupNames(m_featureRun->Form, DeriveSearchSettings(m_featureRun->Form)), job.Ions,
+        job.MinScore);
+    table.Commit(m_features->Found.Features);
+  } catch (const FileError& error) {
+    ShowMessage(FileErrorText(error));
+    return false;
+  }
+  m_controls.Status->setText(QStringLiteral("Wrote ") + path);
+  return true;
+}
+
+void SpectrumWindow::ExportFeaturesWithDialog() {
+  const FileDialogRequest request{QStringLiteral("CSV table (*.csv)|*.csv"), 1,
+                                  SuggestedName(QStringLiteral("-features.csv")),
+                                  MissingExtension::FromFilter};
+  if (const auto path = m_context.System->AskSaveFileName(this, request)) ExportFeatures(*path);
 }
 
 void SpectrumWindow::OpenWithDialog() {

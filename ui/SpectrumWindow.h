@@ -14,6 +14,7 @@
 
 #include "files/GroupFormulaTable.h"
 #include "ui/AnnotatedPeaks.h"
+#include "ui/AnnotationWorker.h"
 #include "ui/Platform.h"
 #include "ui/SpectraReader.h"
 #include "ui/SpectrumRun.h"
@@ -30,6 +31,7 @@ class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
 class QSpinBox;
+class QTabWidget;
 class QTableView;
 class QVBoxLayout;
 
@@ -38,6 +40,8 @@ namespace kestrin {
 class AnnotationWorker;
 class CandidateTableModel;
 class ChromatogramPlot;
+class FeatureTableModel;
+class TracePlot;
 class PeakTableModel;
 class SpectrumListModel;
 class SpectrumPlot;
@@ -75,6 +79,7 @@ struct SpectrumWindowControls {
   QPlainTextEdit* Rules = nullptr;
   QTableView* Spectra = nullptr;  // position, native id, MS level, retention time, peaks
   QPushButton* Annotate = nullptr;
+  QPushButton* FindFeatures = nullptr;
   QPushButton* Stop = nullptr;
   QProgressBar* Progress = nullptr;
   // Shown for a file of more than one spectrum with retention times.
@@ -84,6 +89,10 @@ struct SpectrumWindowControls {
   QDoubleSpinBox* LabelScore = nullptr;  // with isotopes, the least score labelled
   QTableView* Peaks = nullptr;           // the peaks of the spectrum shown
   QTableView* Candidates = nullptr;
+  QTabWidget* Tables = nullptr;  // the peaks' tab and the features'
+  QTableView* Features = nullptr;
+  TracePlot* Traces = nullptr;             // the chosen feature's ions over time
+  SpectrumPlot* SummedSpectrum = nullptr;  // its summed envelope, the predicted mirrored
   QLabel* Status = nullptr;
 };
 
@@ -116,6 +125,15 @@ class SpectrumWindow : public QMainWindow {
   bool CanExportCsv() const;
   bool ExportPicture(const QString& path);
   void CopyCommandLine();
+  // Starts finding the run's features with the panel's settings, as
+  // kestrin-report --features does, on the worker's thread with the
+  // progress and Stop of a run; they fill the features' table when found.
+  void FindFeatures();
+  // Writes the features shown into `path`, byte for byte what
+  // kestrin-report --features writes for the copied command. False, with a
+  // message, when none are shown or the file cannot be written.
+  bool ExportFeatures(const QString& path);
+  void CopyFeaturesCommandLine();
 
   // Shows the spectrum `step` places after the one shown in the list (a
   // negative step goes back), held within the list; Page Down and Page Up
@@ -147,6 +165,8 @@ class SpectrumWindow : public QMainWindow {
   void RunFinished();
   // The candidates of the peak chosen are in their table.
   void CandidatesShown();
+  // The chosen feature's traces and summed spectrum are drawn.
+  void FeatureShown();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -154,7 +174,7 @@ class SpectrumWindow : public QMainWindow {
 
  private:
   // What the run worker is doing.
-  enum class WorkerJob { None, Annotating, Exporting };
+  enum class WorkerJob { None, Annotating, Exporting, FindingFeatures };
   // The peak whose candidates are worked out.
   struct CandidatesOf {
     std::size_t Position;  // its spectrum's; 0 for a peak list
@@ -184,6 +204,12 @@ class SpectrumWindow : public QMainWindow {
   void OnCandidates(const AnnotatedPeak& peak);
   void SelectCandidate(const QModelIndex& index);
   void OnBatch(const AnnotatedBatch& batch);
+  void OnFeatures(const FoundFeatures& features);
+  void SelectFeature(const QModelIndex& index);
+  QWidget* CreateFeaturesTab();
+  // Copies the command of the run shown, or of the run the panel would
+  // start, for `table`.
+  void CopyCommandLineOf(const std::optional<SpectrumRunRequest>& shown, RunTable table);
   void OnFinished(const SpectrumRunResult& result);
   void SetRunning(bool running);
   void ShowMessage(const QString& text);
@@ -191,6 +217,7 @@ class SpectrumWindow : public QMainWindow {
   // The open file's folder and name without its extension, then `ending`.
   QString SuggestedName(const QString& ending) const;
   void ExportCsvWithDialog();
+  void ExportFeaturesWithDialog();
   void ExportPictureWithDialog();
 
   SpectrumWindowContext m_context;
@@ -224,6 +251,12 @@ class SpectrumWindow : public QMainWindow {
   AnnotationWorker* m_candidateWorker = nullptr;
   std::optional<CandidatesOf> m_candidatesFor;      // the peak chosen
   std::optional<CandidatesOf> m_pendingCandidates;  // still to be started
+  // The features shown and the run that found them, from its start.
+  FeatureTableModel* m_featureModel = nullptr;
+  QSortFilterProxyModel* m_featureSort = nullptr;
+  std::optional<FoundFeatures> m_features;
+  std::optional<SpectrumRunRequest> m_featureRun;
+  std::optional<SpectrumRunRequest> m_featureRunGoing;
   // The menus whose shortcuts come first wherever the focus is.
   std::vector<QMenu*> m_menus;
 };
