@@ -20,6 +20,7 @@
 #include "annotation/TargetSource.h"
 #include "core/SearchProgress.h"
 #include "core/SearchSettings.h"
+#include "features/FeatureSearch.h"
 #include "files/FileError.h"
 #include "files/PeakList.h"
 #include "spectra/SpectrumFile.h"
@@ -290,6 +291,38 @@ SpectrumRunResult CandidatesRun(SpectrumRunRequest request, std::size_t position
   return {OutcomeOf(outcome), {}};
 }
 
+// The features of the request's spectra file, and what their traces run
+// over.
+SpectrumRunResult FeaturesRun(SpectrumRunRequest request, SearchProgress& progress,
+                              const std::function<void(FoundFeatures)>& found) {
+  if (request.PeakList) {
+    return Failure(FileNameText(request.Path) +
+                   QStringLiteral(": the window finds features in spectra files; for a peak "
+                                  "list, run kestrin-report --targets with --features"));
+  }
+  // A features run scores envelopes as one with isotopes does.
+  request.Job.Isotopes = IsotopeScoring::On;
+  if (const std::optional<QString> problem = RequestProblem(request)) return Failure(*problem);
+  const std::unique_ptr<SpectrumSource> file = OpenSpectrumFile(request.Path);
+  const RunSpectra spectra = ReadRunSpectra(*file, request.Job.Selection, progress);
+  if (progress.StopRequested()) return {SpectrumRunOutcome::Stopped, {}};
+  FeatureRequest search{EngineRequest(request)};
+  std::optional<RunFeatures> features =
+      FindFeatures(search, spectra, progress, WindowTuning(request));
+  if (features && request.Job.Recalibrate == MassRecalibration::On && features->MassError) {
+    search.MassOffsetPpm = features->MassError->Ppm;
+    features = FindFeatures(search, spectra, progress, WindowTuning(request));
+  }
+  if (!features) return {SpectrumRunOutcome::Stopped, {}};
+  FoundFeatures shown{std::move(*features), {}, {}};
+  for (const RunSpectrum& spectrum : spectra.Spectra) {
+    shown.Positions.push_back(spectrum.Position);
+    shown.Minutes.push_back(spectrum.RetentionMinutes);
+  }
+  found(std::move(shown));
+  return {SpectrumRunOutcome::Complete, {}};
+}
+
 // A run, with every failure made the window's one sentence.
 SpectrumRunResult RunCaught(const std::function<SpectrumRunResult()>& run) {
   try {
@@ -310,6 +343,7 @@ AnnotationWorker::AnnotationWorker(QObject* parent) : QObject(parent), m_onThrea
   qRegisterMetaType<AnnotatedBatch>();
   qRegisterMetaType<AnnotatedPeak>();
   qRegisterMetaType<ProgressCount>();
+  qRegisterMetaType<FoundFeatures>();
   qRegisterMetaType<SpectrumRunResult>();
   m_thread.setObjectName(QStringLiteral("annotation"));
   m_onThread->moveToThread(&m_thread);
@@ -345,6 +379,16 @@ bool AnnotationWorker::StartCandidates(SpectrumRunRequest request, std::size_t p
     return CandidatesRun(request, position, mz, progress, [this](AnnotatedPeak peak) {
       QMetaObject::invokeMethod(
           this, [this, peak = std::move(peak)] { emit CandidatesFound(peak); },
+          Qt::QueuedConnection);
+    });
+  });
+}
+
+bool AnnotationWorker::StartFeatures(SpectrumRunRequest request) {
+  return Launch([this, request = std::move(request)](SearchProgress& progress) {
+    return FeaturesRun(request, progress, [this](FoundFeatures features) {
+      QMetaObject::invokeMethod(
+          this, [this, features = std::move(features)] { emit FeaturesFound(features); },
           Qt::QueuedConnection);
     });
   });

@@ -7,15 +7,27 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/SearchProgress.h"
+#include "features/Feature.h"
 #include "ui/AnnotatedPeaks.h"
 #include "ui/SpectrumRun.h"
 
 namespace kestrin {
 
 class SearchProgress;
+
+// A run's features as the window shows them.
+struct FoundFeatures {
+  RunFeatures Found;
+  // Each spectrum the search read, in its order: its position in the file
+  // and its minutes, what the features' traces run over.
+  std::vector<std::size_t> Positions;
+  std::vector<std::optional<double>> Minutes;
+};
 
 // Runs one SpectrumRunRequest at a time on its own thread, through the
 // engine (Annotate) as kestrin-report runs it, and tells the window what
@@ -45,6 +57,12 @@ class AnnotationWorker : public QObject {
   // at `position` (0 for a peak list), each with its predicted envelope: one
   // CandidatesFound when the run finds the peak annotated.
   bool StartCandidates(SpectrumRunRequest request, std::size_t position, double mz);
+  // Starts finding the features of the request's spectra file, as
+  // kestrin-report --features finds them: its envelopes scored (whatever
+  // the request's isotope scoring), and, with Recalibrate, searched again
+  // with the run's mass error taken off. One FeaturesFound when it
+  // completes.
+  bool StartFeatures(SpectrumRunRequest request);
   // Asks the running run to stop: the search asks before each batch and
   // every 256 blocks of combinations, so the run ends within a second
   // (reading one spectrum or scoring one batch is not cut short), with
@@ -62,6 +80,7 @@ class AnnotationWorker : public QObject {
   void BatchAnnotated(const kestrin::AnnotatedBatch& batch);
   // The peak StartCandidates asked for, with all its candidates.
   void CandidatesFound(const kestrin::AnnotatedPeak& peak);
+  void FeaturesFound(const kestrin::FoundFeatures& features);
   // The run's end: its outcome, the message when it failed. Batches handed
   // over before a failure stay handed over.
   void Finished(const kestrin::SpectrumRunResult& result);
@@ -78,3 +97,4 @@ class AnnotationWorker : public QObject {
 }  // namespace kestrin
 
 Q_DECLARE_METATYPE(kestrin::ProgressCount)
+Q_DECLARE_METATYPE(kestrin::FoundFeatures)

@@ -2,30 +2,28 @@
 
 #include <QString>
 
-#include "files/FileError.h"
-
 namespace kestrin {
+
+QString RetentionTimeText(double seconds) { return QString::number(seconds / 60, 'f', 2); }
 
 SpectrumListModel::SpectrumListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void SpectrumListModel::SetSpectra(SpectrumSource* source) {
+void SpectrumListModel::SetCount(std::size_t count) {
   beginResetModel();
-  m_source = source;
-  m_rows.assign(source != nullptr ? source->Count() : 0, Listed{});
+  m_rows.assign(count, Listed{});
   endResetModel();
 }
 
-const SpectrumHeader& SpectrumListModel::HeaderOf(int row) const {
-  Listed& listed = m_rows[static_cast<std::size_t>(row)];
-  if (!listed.Header) {
-    try {
-      listed.Header = m_source->Header(Position(row));
-    } catch (const FileError&) {
-      // The spectrum's own reading, when it is shown or searched, says why.
-      listed.Header = SpectrumHeader{};
-    }
+void SpectrumListModel::SetHeaders(std::size_t first, const std::vector<SpectrumHeader>& headers) {
+  const int firstRow = Row(first);
+  if (headers.empty() || firstRow < 0 || firstRow + static_cast<int>(headers.size()) > rowCount()) {
+    return;
   }
-  return *listed.Header;
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    m_rows[static_cast<std::size_t>(firstRow) + i].Header = headers[i];
+  }
+  emit dataChanged(index(firstRow, NativeIdColumn),
+                   index(firstRow + static_cast<int>(headers.size()) - 1, TimeColumn));
 }
 
 void SpectrumListModel::SetPeakCount(std::size_t position, std::size_t count) {
@@ -46,22 +44,19 @@ int SpectrumListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant SpectrumListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
-  const std::optional<std::size_t>& peaks = m_rows[static_cast<std::size_t>(index.row())].Peaks;
+  const Listed& listed = m_rows[static_cast<std::size_t>(index.row())];
+  const SpectrumHeader header = listed.Header.value_or(SpectrumHeader{});
   switch (static_cast<Column>(index.column())) {
     case PositionColumn:
       return QString::number(Position(index.row()));
     case NativeIdColumn:
-      return QString::fromStdString(HeaderOf(index.row()).NativeId);
-    case LevelColumn: {
-      const int level = HeaderOf(index.row()).MsLevel;
-      return level > 0 ? QString::number(level) : QString();
-    }
-    case TimeColumn: {
-      const std::optional<double>& time = HeaderOf(index.row()).RetentionTime;
-      return time ? QString::number(*time / 60, 'f', 2) : QString();
-    }
+      return QString::fromStdString(header.NativeId);
+    case LevelColumn:
+      return header.MsLevel > 0 ? QString::number(header.MsLevel) : QString();
+    case TimeColumn:
+      return header.RetentionTime ? RetentionTimeText(*header.RetentionTime) : QString();
     case PeaksColumn:
-      return peaks ? QString::number(*peaks) : QString();
+      return listed.Peaks ? QString::number(*listed.Peaks) : QString();
     case ColumnCount:
       break;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -10,11 +11,13 @@
 
 namespace kestrin {
 
+// A retention time (seconds) as the window shows it: minutes, 2 decimals.
+QString RetentionTimeText(double seconds);
+
 // One row per spectrum, in the file's order: its position, native id, MS
-// level, retention time in minutes and number of peaks. A spectrum's header
-// is read when its row is first shown, and its peaks are counted once a run
-// has read them: reading every spectrum of a large file at once would hold
-// up the window.
+// level, retention time in minutes and number of peaks. A row's header is
+// filled in when the file's reader has gone through its spectrum, and its
+// peaks are counted once a run has read them.
 class SpectrumListModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -23,9 +26,14 @@ class SpectrumListModel : public QAbstractTableModel {
 
   explicit SpectrumListModel(QObject* parent = nullptr);
 
-  // The spectra of `source`, which must outlive its use here (until the
-  // next SetSpectra); null for none.
-  void SetSpectra(SpectrumSource* source);
+  // Rows for `count` spectra, their headers still to come.
+  void SetCount(std::size_t count);
+  // The headers of the spectra at `first` (1-based) and on.
+  void SetHeaders(std::size_t first, const std::vector<SpectrumHeader>& headers);
+  // The header of the spectrum at `position`, nothing before it has come.
+  const std::optional<SpectrumHeader>& Header(std::size_t position) const {
+    return m_rows[static_cast<std::size_t>(Row(position))].Header;
+  }
   void SetPeakCount(std::size_t position, std::size_t count);
   // The position of a row (0 to rowCount() - 1), and the row of a position.
   std::size_t Position(int row) const { return static_cast<std::size_t>(row) + 1; }
@@ -39,13 +47,11 @@ class SpectrumListModel : public QAbstractTableModel {
 
  private:
   struct Listed {
-    std::optional<SpectrumHeader> Header;  // once read
+    std::optional<SpectrumHeader> Header;
     std::optional<std::size_t> Peaks;
   };
-  const SpectrumHeader& HeaderOf(int row) const;
 
-  SpectrumSource* m_source = nullptr;
-  mutable std::vector<Listed> m_rows;
+  std::vector<Listed> m_rows;
 };
 
 }  // namespace kestrin

@@ -2,6 +2,8 @@
 
 #include <qcustomplot.h>
 
+#include "ui/PlotLegend.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -147,12 +149,7 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QWidget(parent), m_plot(new QCusto
   m_spectrumGraph = AddSticks(*m_plot, QStringLiteral("peak"), UnannotatedColour, 1);
   m_predictedGraph = AddSticks(*m_plot, QStringLiteral("predicted envelope"), PredictedColour, 2);
   // The legend in a row of its own above the plot, where it hides no peak.
-  m_plot->plotLayout()->insertRow(0);
-  m_plot->plotLayout()->addElement(0, 0, m_plot->legend);
-  m_plot->plotLayout()->setRowStretchFactor(0, 0.001);
-  m_plot->legend->setFillOrder(QCPLegend::foColumnsFirst);
-  m_plot->legend->setBorderPen(Qt::NoPen);
-  m_plot->legend->setVisible(true);
+  PlaceLegendAbove(*m_plot);
   for (std::size_t i = 0; i < EnvelopeColours.size(); ++i) {
     const QColor colour = QColor::fromRgb(EnvelopeColours[i]);
     const QString number = QString::number(i + 1);
@@ -266,6 +263,26 @@ void SpectrumPlot::SetMirroredEnvelope(std::vector<PlotPeak> predicted) {
   UpdateLegend();
   KeepZoom(wasShowingAll);
 }
+
+void SpectrumPlot::SetTitle(const QString& title) {
+  if (title.isEmpty()) {
+    if (m_title == nullptr) return;
+    // A plot without a title is laid out as it always was.
+    m_plot->plotLayout()->remove(m_title);
+    m_plot->plotLayout()->simplify();
+    m_title = nullptr;
+  } else if (m_title == nullptr) {
+    m_plot->plotLayout()->insertRow(0);
+    m_plot->plotLayout()->setRowStretchFactor(0, 0.001);
+    m_title = new QCPTextElement(m_plot, title, m_plot->font());
+    m_plot->plotLayout()->addElement(0, 0, m_title);
+  } else {
+    m_title->setText(title);
+  }
+  m_plot->replot();
+}
+
+QString SpectrumPlot::Title() const { return m_title != nullptr ? m_title->text() : QString(); }
 
 void SpectrumPlot::ZoomTo(double lowMz, double highMz) {
   m_plot->xAxis->setRange(Held(QCPRange(lowMz, highMz), QCPRange(m_fullLow, m_fullHigh)));
@@ -484,15 +501,7 @@ void SpectrumPlot::UpdateLegend() {
   }
 }
 
-QStringList SpectrumPlot::LegendEntries() const {
-  QStringList entries;
-  for (int i = 0; i < m_plot->legend->itemCount(); ++i) {
-    if (auto* item = qobject_cast<QCPPlottableLegendItem*>(m_plot->legend->item(i))) {
-      entries << item->plottable()->name();
-    }
-  }
-  return entries;
-}
+QStringList SpectrumPlot::LegendEntries() const { return LegendNames(*m_plot); }
 
 bool SpectrumPlot::ShowingAll() const {
   return m_plot->xAxis->range() == QCPRange(m_fullLow, m_fullHigh);

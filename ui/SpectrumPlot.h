@@ -10,6 +10,7 @@
 
 class QCPGraph;
 class QCPItemText;
+class QCPTextElement;
 class QCustomPlot;
 
 namespace kestrin {
@@ -19,6 +20,8 @@ namespace kestrin {
 struct PlotPeak {
   double Mz;
   double Intensity;
+
+  bool operator==(const PlotPeak&) const = default;
 };
 
 // An annotated peak and its text, e.g. "Hex5HexNAc4NeuAc2 [M-2H]2-".
@@ -73,6 +76,10 @@ class SpectrumPlot : public QWidget {
   // predicted peak is drawn as tall as the spectrum's highest.
   void SetMirroredEnvelope(std::vector<PlotPeak> predicted);
 
+  // Names what is shown in a line above the legend; empty for no line.
+  void SetTitle(const QString& title);
+  QString Title() const;
+
   // Shows lowMz to highMz (m/z, either order), held within the range of
   // everything shown and no narrower than 0.01 m/z.
   void ZoomTo(double lowMz, double highMz);
@@ -85,6 +92,8 @@ class SpectrumPlot : public QWidget {
   // "<path>: <cause>".
   [[nodiscard]] bool ExportPicture(const QString& path, QString& error);
 
+  // The spectrum drawn, by m/z.
+  const std::vector<PlotPeak>& Spectrum() const { return m_peaks; }
   // The texts of the labels drawn at the current range and size, from low
   // to high m/z.
   QStringList VisibleLabels() const;
@@ -128,6 +137,7 @@ class SpectrumPlot : public QWidget {
   QCustomPlot* m_plot;
   QCPGraph* m_spectrumGraph;
   QCPGraph* m_predictedGraph;
+  QCPTextElement* m_title = nullptr;  // while there is one
   // Per envelope colour: the sticks of annotated and isotope peaks, and the
   // marks on the isotope peaks.
   std::vector<std::pair<QCPGraph*, QCPGraph*>> m_envelopeGraphs;

@@ -70,16 +70,22 @@ bool IsPeakListPath(const std::string& path) {
 }
 
 QString DefaultCsvPath(const SpectrumRunRequest& request) {
+  return DefaultTablePath(request, RunTable::AnnotatedPeaks);
+}
+
+QString DefaultTablePath(const SpectrumRunRequest& request, RunTable table) {
   const std::filesystem::path searched(request.Path);
   std::filesystem::path csv = searched;
-  csv.replace_filename(searched.stem().string() + "-annotated.csv");
+  csv.replace_filename(searched.stem().string() +
+                       (table == RunTable::Features ? "-features.csv" : "-annotated.csv"));
   return FileNameText(csv.string());
 }
 
 QString CommandLine(const SpectrumRunRequest& request, const QString& formPath,
-                    const QString& csvPath) {
+                    const QString& tablePath, RunTable table) {
   const AnnotationJob& job = request.Job;
-  const bool isotopes = job.Isotopes == IsotopeScoring::On;
+  const bool features = table == RunTable::Features;
+  const bool isotopes = job.Isotopes == IsotopeScoring::On || features;
   QStringList arguments = {QStringLiteral("kestrin-report")};
   arguments << (request.PeakList ? QStringLiteral("--targets") : QStringLiteral("--spectrum"))
             << PathArgument(FileNameText(request.Path));
@@ -87,6 +93,8 @@ QString CommandLine(const SpectrumRunRequest& request, const QString& formPath,
     if ((setting.Places & InReport) == 0) continue;
     if (setting.Needs == "spectrum" && request.PeakList) continue;
     if (setting.Needs == "isotopes" && !isotopes) continue;
+    if (setting.Needs == "features" && !features) continue;
+    if (setting.Option == "isotopes" && features) continue;
     // kestrin-report refuses a formula table that no isotope score uses.
     if (setting.Option == "formulas" && !isotopes) continue;
     const std::string text = setting.Text(job);
@@ -103,8 +111,8 @@ QString CommandLine(const SpectrumRunRequest& request, const QString& formPath,
                                                             : Latin1Text(text)};
     for (const QString& value : values) arguments << option << value;
   }
-  arguments << QStringLiteral("--csv")
-            << PathArgument(csvPath.isEmpty() ? DefaultCsvPath(request) : csvPath)
+  arguments << (features ? QStringLiteral("--features") : QStringLiteral("--csv"))
+            << PathArgument(tablePath.isEmpty() ? DefaultTablePath(request, table) : tablePath)
             << PathArgument(formPath);
 
   QStringList words;

@@ -60,20 +60,31 @@ bool IsPeakListPath(const std::string& path);
 // that is itself a .csv is never written over.
 QString DefaultCsvPath(const SpectrumRunRequest& request);
 
+// Which table a command writes: the annotated peaks' (--csv) or the
+// run's features' (--features).
+enum class RunTable { AnnotatedPeaks, Features };
+
+// The file a table is given when none is named: the searched file's name
+// without its extension, then "-annotated.csv" (DefaultCsvPath) or
+// "-features.csv", beside it.
+QString DefaultTablePath(const SpectrumRunRequest& request, RunTable table);
+
 // The kestrin-report command that writes, for the form saved at
 // `formPath`, the table the run makes:
 //   kestrin-report --spectrum FILE | --targets FILE, then each setting of
 //   the job that kestrin-report takes, in the order of RunSettings, then
-//   --csv CSV FORM
+//   --csv CSV FORM (or --features CSV FORM)
 // Each setting appears only where kestrin-report takes it (one that needs
-// --spectrum with --spectrum, one that needs --isotopes with --isotopes,
-// --formulas with --isotopes) and only when it is set; a setting of lines
-// (the rules) is given one option a line. `csvPath` empty means
-// DefaultCsvPath. A path that starts with "-" is given as "./-..." so that
-// it is not taken for an option; arguments that a POSIX shell would split
-// or expand are between single quotes.
+// --spectrum with --spectrum, one that needs --isotopes with --isotopes
+// or --features, which scores as --isotopes does and so is given without
+// it, --formulas likewise, one that needs --features with --features) and
+// only when it is set; a setting of lines (the rules) is given one option
+// a line. `tablePath` empty means DefaultTablePath. A path that starts
+// with "-" is given as "./-..." so that it is not taken for an option;
+// arguments that a POSIX shell would split or expand are between single
+// quotes.
 QString CommandLine(const SpectrumRunRequest& request, const QString& formPath,
-                    const QString& csvPath = {});
+                    const QString& tablePath = {}, RunTable table = RunTable::AnnotatedPeaks);
 
 // How a run ended.
 enum class SpectrumRunOutcome {

@@ -22,10 +22,12 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -39,18 +41,21 @@
 #include "core/ElementMasses.h"
 #include "core/HitList.h"
 #include "core/SearchSettings.h"
+#include "features/FeatureTable.h"
 #include "files/FileError.h"
 #include "files/FormFile.h"
 #include "files/GroupMassTable.h"
-#include "files/PeakList.h"
 #include "files/RuleFile.h"
 #include "spectra/SpectrumFile.h"
 #include "ui/AnnotationWorker.h"
+#include "ui/ChromatogramPlot.h"
+#include "ui/FeatureTableModel.h"
 #include "ui/PeakTableModel.h"
 #include "ui/SettingsPanel.h"
 #include "ui/SpectrumListModel.h"
 #include "ui/SpectrumPlot.h"
 #include "ui/TextBytes.h"
+#include "ui/TracePlot.h"
 #include "ui/WindowArguments.h"
 
 namespace kestrin {
@@ -80,6 +85,23 @@ void SetUpTable(QTableView& view) {
   view.horizontalHeader()->setHighlightSections(false);
 }
 
+// A table of `model`'s rows as SetUpTable makes it, sorted through
+// `sort` (made here) by SortRole; `chosen` gets the row made current.
+QTableView* SortedTable(QAbstractItemModel* model, const QString& name,
+                        QSortFilterProxyModel*& sort, QWidget& window,
+                        std::function<void(const QModelIndex&)> chosen) {
+  sort = new QSortFilterProxyModel(&window);
+  sort->setSourceModel(model);
+  sort->setSortRole(SortRole);
+  auto* view = new QTableView;
+  view->setObjectName(name);
+  view->setModel(sort);
+  SetUpTable(*view);
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, &window,
+                   [chosen = std::move(chosen)](const QModelIndex& current) { chosen(current); });
+  return view;
+}
+
 QString Title(const std::string& path) {
   const QString name =
       path.empty() ? QStringLiteral("Spectrum") : QFileInfo(FileNameText(path)).fileName();
@@ -95,6 +117,7 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   m_worker = new AnnotationWorker(this);
   connect(m_worker, &AnnotationWorker::BatchAnnotated, this, &SpectrumWindow::OnBatch);
   connect(m_worker, &AnnotationWorker::Finished, this, &SpectrumWindow::OnFinished);
+  connect(m_worker, &AnnotationWorker::FeaturesFound, this, &SpectrumWindow::OnFeatures);
   m_candidateWorker = new AnnotationWorker(this);
   connect(m_candidateWorker, &AnnotationWorker::CandidatesFound, this,
           &SpectrumWindow::OnCandidates);
@@ -104,6 +127,14 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
             if (m_pendingCandidates) WorkOutCandidates();
           });
   m_spectrumList = new SpectrumListModel(this);
+  m_reader = new SpectraReader(
+      m_context.OpenSpectra ? m_context.OpenSpectra : SpectraOpener(OpenSpectrumFile), this);
+  connect(m_reader, &SpectraReader::Opened, this, &SpectrumWindow::OnOpened);
+  connect(m_reader, &SpectraReader::OpenFailed, this, &SpectrumWindow::OnOpenFailed);
+  connect(m_reader, &SpectraReader::Summarised, this, &SpectrumWindow::OnSummarised);
+  connect(m_reader, &SpectraReader::SpectrumRead, this, &SpectrumWindow::OnSpectrumRead);
+  connect(m_reader, &SpectraReader::ReadFailed, this,
+          [this](std::size_t, const QString& message) { ShowMessage(message); });
   connect(m_worker, &AnnotationWorker::Progress, this, [this](const ProgressCount& count) {
     if (m_dropRun) return;
     m_controls.Progress->setRange(0, static_cast<int>(count.Total));
@@ -115,6 +146,13 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   auto* plotAndTables = new QSplitter(Qt::Vertical);
   plotAndTables->setObjectName(QStringLiteral("PlotAndTables"));
   plotAndTables->setChildrenCollapsible(false);
+  // The run above its spectrum, until another file is open.
+  m_controls.Chromatogram = new ChromatogramPlot;
+  m_controls.Chromatogram->setObjectName(QStringLiteral("Chromatogram"));
+  m_controls.Chromatogram->hide();
+  connect(m_controls.Chromatogram, &ChromatogramPlot::SpectrumChosen, this,
+          &SpectrumWindow::ChooseSpectrum);
+  plotAndTables->addWidget(m_controls.Chromatogram);
   m_controls.Plot = new SpectrumPlot;
   m_controls.Plot->setObjectName(QStringLiteral("Plot"));
   plotAndTables->addWidget(m_controls.Plot);
@@ -123,32 +161,28 @@ SpectrumWindow::SpectrumWindow(SpectrumWindowContext context, QWidget* parent)
   // columns and a candidate's both fit whole beside the settings.
   m_peakModel = new PeakTableModel(this);
   m_peakModel->ShowSpectrum(1);
-  m_peakSort = new QSortFilterProxyModel(this);
-  m_peakSort->setSourceModel(m_peakModel);
-  m_peakSort->setSortRole(SortRole);
-  m_controls.Peaks = new QTableView;
-  m_controls.Peaks->setObjectName(QStringLiteral("Peaks"));
-  m_controls.Peaks->setModel(m_peakSort);
-  SetUpTable(*m_controls.Peaks);
-  connect(m_controls.Peaks->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) { SelectPeak(current); });
-  plotAndTables->addWidget(CreatePeaksBar());
+  m_controls.Peaks = SortedTable(m_peakModel, QStringLiteral("Peaks"), m_peakSort, *this,
+                                 [this](const QModelIndex& current) { SelectPeak(current); });
+  auto* peaksAndCandidates = new QSplitter(Qt::Vertical);
+  peaksAndCandidates->setChildrenCollapsible(false);
+  peaksAndCandidates->addWidget(CreatePeaksBar());
 
   m_candidateModel = new CandidateTableModel(this);
-  m_candidateSort = new QSortFilterProxyModel(this);
-  m_candidateSort->setSourceModel(m_candidateModel);
-  m_candidateSort->setSortRole(SortRole);
-  m_controls.Candidates = new QTableView;
-  m_controls.Candidates->setObjectName(QStringLiteral("Candidates"));
-  m_controls.Candidates->setModel(m_candidateSort);
-  SetUpTable(*m_controls.Candidates);
-  connect(m_controls.Candidates->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) { SelectCandidate(current); });
-  plotAndTables->addWidget(m_controls.Candidates);
-  // Most of the height for the plot; a peak has few candidates. Before the
-  // window is shown these are proportions.
-  plotAndTables->setSizes({450, 210, 130});
-  plotAndTables->setStretchFactor(0, 1);
+  m_controls.Candidates =
+      SortedTable(m_candidateModel, QStringLiteral("Candidates"), m_candidateSort, *this,
+                  [this](const QModelIndex& current) { SelectCandidate(current); });
+  peaksAndCandidates->addWidget(m_controls.Candidates);
+  // A peak has few candidates.
+  peaksAndCandidates->setSizes({210, 130});
+  m_controls.Tables = new QTabWidget;
+  m_controls.Tables->setObjectName(QStringLiteral("Tables"));
+  m_controls.Tables->addTab(peaksAndCandidates, QStringLiteral("Pea&ks"));
+  m_controls.Tables->addTab(CreateFeaturesTab(), QStringLiteral("Feat&ures"));
+  plotAndTables->addWidget(m_controls.Tables);
+  // Most of the height for the plot. Before the window is shown these are
+  // proportions.
+  plotAndTables->setSizes({170, 450, 340});
+  plotAndTables->setStretchFactor(1, 1);
 
   auto* central = new QSplitter(Qt::Horizontal);
   central->setObjectName(QStringLiteral("SettingsAndPlot"));
@@ -227,12 +261,9 @@ void SpectrumWindow::CreateSpectraList(QVBoxLayout& layout) {
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
   list->setWordWrap(false);
   list->horizontalHeader()->setStretchLastSection(true);
-  // Widths from the rows in view: each row's header is read when shown.
-  list->horizontalHeader()->setResizeContentsPrecision(0);
-  list->verticalHeader()->setResizeContentsPrecision(0);
   connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (!current.isValid() || m_spectra == nullptr) return;
+            if (!current.isValid() || m_peakList) return;
             ShowSpectrum(m_spectrumList->Position(current.row()));
           });
   layout.addWidget(spectraLabel);
@@ -241,7 +272,6 @@ void SpectrumWindow::CreateSpectraList(QVBoxLayout& layout) {
 
 void SpectrumWindow::CreateMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  m_fileMenu = file;
   file->addAction(QStringLiteral("&Open spectrum or peak list..."), QKeySequence::Open, this,
                   &SpectrumWindow::OpenWithDialog);
   file->addAction(QStringLiteral("&Export CSV..."), QKeySequence(Qt::CTRL | Qt::Key_E), this,
@@ -250,9 +280,19 @@ void SpectrumWindow::CreateMenus() {
                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this,
                   &SpectrumWindow::ExportPictureWithDialog);
   file->addAction(QStringLiteral("&Copy command line"), this, &SpectrumWindow::CopyCommandLine);
+  file->addAction(QStringLiteral("Export f&eatures..."), this,
+                  &SpectrumWindow::ExportFeaturesWithDialog);
+  file->addAction(QStringLiteral("Copy &features command line"), this,
+                  &SpectrumWindow::CopyFeaturesCommandLine);
   file->addSeparator();
   file->addAction(QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), this,
                   &QWidget::close);
+  QMenu* spectrum = menuBar()->addMenu(QStringLiteral("&Spectrum"));
+  spectrum->addAction(QStringLiteral("&Previous spectrum"), QKeySequence(Qt::Key_PageUp), this,
+                      [this] { StepSpectrum(-1); });
+  spectrum->addAction(QStringLiteral("&Next spectrum"), QKeySequence(Qt::Key_PageDown), this,
+                      [this] { StepSpectrum(1); });
+  m_menus = {file, spectrum};
 }
 
 QWidget* SpectrumWindow::CreateSettings() {
@@ -279,11 +319,15 @@ QWidget* SpectrumWindow::CreateSettings() {
   auto* buttons = new QHBoxLayout;
   c.Annotate = new QPushButton(QStringLiteral("&Annotate"));
   c.Annotate->setObjectName(QStringLiteral("Annotate"));
+  c.FindFeatures = new QPushButton(QStringLiteral("Fin&d features"));
+  c.FindFeatures->setObjectName(QStringLiteral("FindFeatures"));
   c.Stop = new QPushButton(QStringLiteral("S&top"));
   c.Stop->setObjectName(QStringLiteral("Stop"));
   connect(c.Annotate, &QPushButton::clicked, this, &SpectrumWindow::Annotate);
+  connect(c.FindFeatures, &QPushButton::clicked, this, &SpectrumWindow::FindFeatures);
   connect(c.Stop, &QPushButton::clicked, this, &SpectrumWindow::Stop);
   buttons->addWidget(c.Annotate);
+  buttons->addWidget(c.FindFeatures);
   buttons->addWidget(c.Stop);
   layout->addLayout(buttons);
   c.Progress = new QProgressBar;
@@ -295,56 +339,90 @@ QWidget* SpectrumWindow::CreateSettings() {
   return panel;
 }
 
-bool SpectrumWindow::Open(const QString& path) {
-  const std::string bytes = FileNameBytes(path);
-  const bool peakList = IsPeakListPath(bytes);
-  std::unique_ptr<SpectrumSource> spectra;
-  std::vector<Peak> listPeaks;
-  try {
-    if (peakList) {
-      for (const ListedPeak& peak : ReadPeakList(bytes)) {
-        // A list without intensities is drawn with sticks of one height.
-        listPeaks.push_back({peak.Mz, peak.Intensity.value_or(1)});
-      }
-    } else {
-      spectra = OpenSpectrumFile(bytes);
-      if (spectra->Count() == 0) {
-        ShowMessage(path + QStringLiteral(": the file holds no spectrum"));
-        return false;
-      }
-    }
-  } catch (const FileError& error) {
-    ShowMessage(FileErrorText(error));
-    return false;
-  }
+void SpectrumWindow::Open(const QString& path) {
+  m_opening = true;
+  m_reader->Open(FileNameBytes(path));
+}
+
+void SpectrumWindow::OnOpenFailed(const QString& message) {
+  m_opening = false;
+  ShowMessage(message);
+  for (const QString& note : std::exchange(m_openNotes, {})) AddToStatus(note);
+  emit OpenFinished(false);
+}
+
+void SpectrumWindow::OnOpened(const OpenedFile& file) {
+  m_opening = false;
   if (IsRunning()) {
     // Its batches and its end may already wait in the event queue.
     m_dropRun = true;
     Stop();
   }
-  m_path = bytes;
-  m_peakList = peakList;
-  m_spectrumList->SetSpectra(spectra.get());
-  m_spectra = std::move(spectra);
-  m_listPeaks = std::move(listPeaks);
+  m_path = file.Path;
+  m_peakList = file.PeakList;
+  m_spectrumCount = file.Spectra;
+  m_plotted.reset();
+  m_spectrumList->SetCount(m_spectrumCount);
+  m_controls.Chromatogram->Clear();
+  m_controls.Chromatogram->hide();
+  m_controls.Plot->SetTitle(QString());
   ClearResults();
   setWindowTitle(Title(m_path));
 
   m_controls.Spectra->setEnabled(!m_peakList);
-  m_controls.Spectra->resizeColumnsToContents();
-  m_controls.Status->setText(
-      m_peakList
-          ? Counted(m_listPeaks.size(), "peak", "peaks")
-          : Counted(static_cast<std::size_t>(m_spectrumList->rowCount()), "spectrum", "spectra"));
+  m_controls.Status->setText(m_peakList ? Counted(file.ListedPeaks, "peak", "peaks")
+                                        : Counted(m_spectrumCount, "spectrum", "spectra"));
+  for (const QString& note : std::exchange(m_openNotes, {})) AddToStatus(note);
   if (m_peakList) {
     ShowSpectrum(0);
   } else {
-    // Showing the first spectrum: the list's current row.
+    // The first spectrum shown, the list's current row.
+    const QSignalBlocker once(m_controls.Spectra->selectionModel());
     m_controls.Spectra->selectionModel()->setCurrentIndex(m_spectrumList->index(0, 0),
                                                           QItemSelectionModel::NoUpdate);
     ShowSpectrum(1);
   }
-  return true;
+  emit OpenFinished(true);
+}
+
+void SpectrumWindow::OnSummarised(std::size_t first, const std::vector<SpectrumSummary>& spectra) {
+  std::vector<SpectrumHeader> headers;
+  std::vector<ChromatogramPoint> points;
+  for (std::size_t i = 0; i < spectra.size(); ++i) {
+    const SpectrumSummary& spectrum = spectra[i];
+    headers.push_back(spectrum.Header);
+    // The survey spectra, as a run's total ion chromatogram is drawn; a
+    // spectrum of no level is taken for one.
+    if (spectrum.Header.RetentionTime && spectrum.Header.MsLevel <= 1) {
+      points.push_back({first + i, *spectrum.Header.RetentionTime / 60, spectrum.TotalIntensity,
+                        spectrum.BaseIntensity});
+    }
+  }
+  m_spectrumList->SetHeaders(first, headers);
+  // Widths for the first rows, and for every row once all are in.
+  if (first == 1 || first + spectra.size() > m_spectrumCount) {
+    m_controls.Spectra->resizeColumnsToContents();
+  }
+  if (m_spectrumCount > 1 && !points.empty()) {
+    m_controls.Chromatogram->Append(points);
+    m_controls.Chromatogram->show();
+  }
+  if (m_plotted && *m_plotted >= first && *m_plotted < first + spectra.size()) ShowPlotTitle();
+}
+
+void SpectrumWindow::ChooseSpectrum(std::size_t position) {
+  if (m_peakList || position < 1 || position > m_spectrumCount) return;
+  const QModelIndex row = m_spectrumList->index(m_spectrumList->Row(position), 0);
+  m_controls.Spectra->scrollTo(row);
+  // The current row, not the chosen ones: those are the spectra a run searches.
+  m_controls.Spectra->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+}
+
+void SpectrumWindow::StepSpectrum(int step) {
+  if (m_peakList || m_spectrumCount == 0) return;
+  const auto shown = static_cast<long long>(m_peakModel->ShownSpectrum());
+  const long long next = std::clamp(shown + step, 1LL, static_cast<long long>(m_spectrumCount));
+  ChooseSpectrum(static_cast<std::size_t>(next));
 }
 
 void SpectrumWindow::ClearResults() {
@@ -521,15 +599,18 @@ void SpectrumWindow::OnFinished(const SpectrumRunResult& result) {
     emit RunFinished();
     return;
   }
-  if (job == WorkerJob::Exporting) {
+  if (job == WorkerJob::Exporting || job == WorkerJob::FindingFeatures) {
+    const bool exporting = job == WorkerJob::Exporting;
     switch (result.Outcome) {
       case SpectrumRunOutcome::Complete:
       case SpectrumRunOutcome::SomeAtCapacity:
-        m_controls.Status->setText(QStringLiteral("Wrote ") + m_exportPath);
+        // A features run's OnFeatures has said what it found.
+        if (exporting) m_controls.Status->setText(QStringLiteral("Wrote ") + m_exportPath);
         break;
       case SpectrumRunOutcome::Stopped:
-        m_controls.Status->setText(QStringLiteral("Export stopped; nothing written to ") +
-                                   m_exportPath);
+        m_controls.Status->setText(
+            exporting ? QStringLiteral("Export stopped; nothing written to ") + m_exportPath
+                      : QStringLiteral("Stopped; the features shown are as they were."));
         break;
       case SpectrumRunOutcome::Failed:
         m_controls.Status->setText(QString());
@@ -572,6 +653,7 @@ void SpectrumWindow::OnFinished(const SpectrumRunResult& result) {
 
 void SpectrumWindow::SetRunning(bool running) {
   m_controls.Annotate->setEnabled(!running);
+  m_controls.FindFeatures->setEnabled(!running);
   m_controls.Stop->setEnabled(running);
   if (!running) {
     m_controls.Progress->setRange(0, 1);
@@ -583,29 +665,48 @@ void SpectrumWindow::SetRunning(bool running) {
 }
 
 void SpectrumWindow::ShowSpectrum(std::size_t position) {
-  std::vector<PlotPeak> peaks;
-  bool profile = false;
-  if (m_peakList) {
-    for (const Peak& peak : m_listPeaks) peaks.push_back({peak.Mz, peak.Intensity});
-  } else {
-    try {
-      // Profile data is drawn as stored, a line, under the labels of the
-      // peaks picked from it that the annotation searched.
-      SpectrumSignal signal = m_spectra->Signal(position);
-      profile = signal.Profile;
-      for (const Peak& point : signal.Points) peaks.push_back({point.Mz, point.Intensity});
-    } catch (const FileError& error) {
-      ShowMessage(FileErrorText(error));
-      return;
-    }
-  }
   m_candidateModel->Clear();
   m_candidatesFor.reset();
   m_selectedRow = -1;
   m_peakModel->ShowSpectrum(position);
-  m_controls.Plot->SetSpectrum(std::move(peaks), profile);
-  m_controls.Plot->SetMirroredEnvelope({});
+  m_controls.Chromatogram->Mark(position);
+  // The tables follow at once; the plot once the reader has the points.
   ShowAnnotations();
+  m_reader->Read(position);
+}
+
+void SpectrumWindow::OnSpectrumRead(std::size_t position, const SpectrumSignal& signal) {
+  if (position != m_peakModel->ShownSpectrum()) return;
+  std::vector<PlotPeak> points;
+  points.reserve(signal.Points.size());
+  // Profile data is drawn as stored, a line, under the labels of the peaks
+  // picked from it that the annotation searched.
+  for (const Peak& point : signal.Points) points.push_back({point.Mz, point.Intensity});
+  m_controls.Plot->SetSpectrum(std::move(points), signal.Profile);
+  m_controls.Plot->SetMirroredEnvelope({});
+  m_plotted = position;
+  ShowPlotTitle();
+  ShowAnnotations();
+  emit SpectrumShown(position);
+}
+
+void SpectrumWindow::ShowPlotTitle() {
+  // A spectrum of a run is named on its plot; a file's only spectrum, or a
+  // peak list, needs no name.
+  if (m_peakList || m_spectrumCount < 2 || !m_plotted) {
+    m_controls.Plot->SetTitle(QString());
+    return;
+  }
+  QString title = QStringLiteral("Spectrum %1 of %2").arg(*m_plotted).arg(m_spectrumCount);
+  if (const std::optional<SpectrumHeader>& header = m_spectrumList->Header(*m_plotted)) {
+    if (!header->NativeId.empty()) {
+      title += QStringLiteral(" (%1)").arg(QString::fromStdString(header->NativeId));
+    }
+    if (header->RetentionTime) {
+      title += QStringLiteral(" at %1 min").arg(RetentionTimeText(*header->RetentionTime));
+    }
+  }
+  m_controls.Plot->SetTitle(title);
 }
 
 namespace {
@@ -669,7 +770,10 @@ void SpectrumWindow::ShowAnnotations() {
     if (!best.Ion.empty()) text += QLatin1Char(' ') + Latin1Text(best.Ion);
     labels.push_back({peak->Mz, peak->Intensity.value_or(1), text});
   }
-  m_controls.Plot->SetAnnotations(std::move(labels), std::move(isotopes));
+  // Labels of a spectrum drawn, not of the one before it.
+  if (m_plotted == m_peakModel->ShownSpectrum()) {
+    m_controls.Plot->SetAnnotations(std::move(labels), std::move(isotopes));
+  }
 
   QString caption = m_peakList
                         ? QStringLiteral("Peaks of the list")
@@ -793,9 +897,18 @@ bool SpectrumWindow::FormFileHolds(const QString& path, const FormState& form) c
 void SpectrumWindow::CopyCommandLine() {
   // The run whose table is shown, not the boxes' edits since; before any
   // run, the run Annotate would start.
+  CopyCommandLineOf(m_shownRun, RunTable::AnnotatedPeaks);
+}
+
+void SpectrumWindow::CopyFeaturesCommandLine() {
+  CopyCommandLineOf(m_featureRun, RunTable::Features);
+}
+
+void SpectrumWindow::CopyCommandLineOf(const std::optional<SpectrumRunRequest>& shown,
+                                       RunTable table) {
   QString problem;
   std::optional<SpectrumRunRequest> request =
-      m_shownRun && m_shownRun->Path == m_path ? m_shownRun : Request(problem);
+      shown && shown->Path == m_path ? shown : Request(problem);
   if (!request) {
     ShowMessage(problem);
     return;
@@ -830,9 +943,169 @@ void SpectrumWindow::CopyCommandLine() {
     if (m_context.FormSaved) m_context.FormSaved(*path);
     form = *path;
   }
-  const QString command = CommandLine(*request, form);
+  const QString command = CommandLine(*request, form, {}, table);
   QApplication::clipboard()->setText(command);
   m_controls.Status->setText(QStringLiteral("Copied: ") + command);
+}
+
+QWidget* SpectrumWindow::CreateFeaturesTab() {
+  m_featureModel = new FeatureTableModel(this);
+  m_controls.Features =
+      SortedTable(m_featureModel, QStringLiteral("Features"), m_featureSort, *this,
+                  [this](const QModelIndex& current) { SelectFeature(current); });
+  m_controls.Traces = new TracePlot;
+  m_controls.Traces->setObjectName(QStringLiteral("Traces"));
+  m_controls.SummedSpectrum = new SpectrumPlot;
+  m_controls.SummedSpectrum->setObjectName(QStringLiteral("SummedSpectrum"));
+  // The table, then the chosen feature's traces and summed spectrum side
+  // by side, each the tab's height.
+  auto* tab = new QSplitter(Qt::Horizontal);
+  tab->setChildrenCollapsible(false);
+  tab->addWidget(m_controls.Features);
+  tab->addWidget(m_controls.Traces);
+  tab->addWidget(m_controls.SummedSpectrum);
+  tab->setSizes({440, 280, 280});
+  return tab;
+}
+
+void SpectrumWindow::FindFeatures() {
+  if (IsRunning()) return;
+  QString problem;
+  std::optional<SpectrumRunRequest> request = Request(problem);
+  if (request && m_context.FormulaTablePath.empty()) {
+    problem = QStringLiteral(
+                  "Features are scored on their isotope envelopes, which need a group-formula "
+                  "table: there is no %1 in %2, where the form was read, and none was given "
+                  "with --formulas.")
+                  .arg(QString::fromLatin1(GroupFormulaFileName), QDir::currentPath());
+    request.reset();
+  }
+  if (!request) {
+    ShowMessage(problem);
+    return;
+  }
+  // As kestrin-report --features scores them, whatever the box says.
+  request->Job.Isotopes = IsotopeScoring::On;
+  m_featureRunGoing = request;
+  m_job = WorkerJob::FindingFeatures;
+  m_controls.Status->setText(QStringLiteral("Finding features..."));
+  if (m_worker->StartFeatures(std::move(*request))) SetRunning(true);
+}
+
+void SpectrumWindow::OnFeatures(const FoundFeatures& found) {
+  if (m_dropRun || !m_featureRunGoing) return;
+  m_features = found;
+  m_featureRun = std::exchange(m_featureRunGoing, std::nullopt);
+  AnnotationJob job = m_featureRun->Job;
+  (void)CheckJob(job);  // reads the ion types, which the request has checked
+  m_featureModel->SetFeatures(
+      found.Found.Features,
+      CountedGroupNames(m_featureRun->Form, DeriveSearchSettings(m_featureRun->Form)), job.Ions,
+      job.MinScore);
+  m_featureSort->sort(-1);
+  m_controls.Features->resizeColumnsToContents();
+  m_controls.Traces->SetTraces({}, QString());
+  m_controls.SummedSpectrum->SetSpectrum({}, false);
+  m_controls.SummedSpectrum->SetMirroredEnvelope({});
+  m_controls.SummedSpectrum->SetTitle(QString());
+  m_controls.Tables->setCurrentIndex(1);
+  QString text =
+      Counted(static_cast<std::size_t>(m_featureModel->rowCount()), "feature", "features") +
+      QStringLiteral(" found; ");
+  if (const std::optional<RunMassError>& error = found.Found.MassError) {
+    text += QStringLiteral("mass error of the run: %1%2 ppm (median of %3).")
+                .arg(error->Ppm >= 0 ? QStringLiteral("+") : QString())
+                .arg(error->Ppm, 0, 'f', 2)
+                .arg(Counted(error->Features, "feature", "features"));
+  } else {
+    text += QStringLiteral("too few confident features for the run's mass error.");
+  }
+  m_controls.Status->setText(text);
+}
+
+void SpectrumWindow::SelectFeature(const QModelIndex& index) {
+  if (!index.isValid() || !m_features) return;
+  const Feature& feature = m_featureModel->FeatureAt(m_featureSort->mapToSource(index).row());
+  const bool timed = feature.RtApex.has_value();
+  std::vector<PlotTrace> traces;
+  const FeatureIon* strongest = nullptr;
+  double strongestSum = -1;
+  for (const FeatureIon& ion : feature.Ions) {
+    PlotTrace trace{m_featureModel->IonText(ion), {}, ion.Trace};
+    if (trace.Name.isEmpty()) trace.Name = QStringLiteral("charge %1").arg(ion.Charge);
+    for (std::size_t k = 0; k < ion.Trace.size(); ++k) {
+      const std::size_t spectrum = feature.FirstSpectrum + k;
+      const std::optional<double> minutes =
+          spectrum < m_features->Minutes.size() ? m_features->Minutes[spectrum] : std::nullopt;
+      // Without times, the spectrum's position in the file.
+      trace.Times.push_back(
+          timed && minutes ? *minutes : static_cast<double>(m_features->Positions.at(spectrum)));
+    }
+    double sum = 0;
+    for (const double intensity : ion.Trace) sum += intensity;
+    if (sum > strongestSum) {
+      strongestSum = sum;
+      strongest = &ion;
+    }
+    traces.push_back(std::move(trace));
+  }
+  m_controls.Traces->SetTraces(std::move(traces), timed ? QStringLiteral("Retention time (min)")
+                                                        : QStringLiteral("Spectrum"));
+  // The summed envelope at the m/z of its strongest ion.
+  std::vector<PlotPeak> observed;
+  std::vector<PlotPeak> predicted;
+  if (strongest != nullptr) {
+    for (std::size_t k = 0; k < strongest->IsotopeMz.size(); ++k) {
+      if (k < feature.ObservedEnvelope.size()) {
+        observed.push_back({strongest->IsotopeMz[k], feature.ObservedEnvelope[k]});
+      }
+      if (k < feature.PredictedEnvelope.size()) {
+        predicted.push_back({strongest->IsotopeMz[k], feature.PredictedEnvelope[k]});
+      }
+    }
+  }
+  m_controls.SummedSpectrum->SetSpectrum(std::move(observed), false);
+  m_controls.SummedSpectrum->SetMirroredEnvelope(std::move(predicted));
+  // The composition is the row chosen; the plot names what was summed.
+  m_controls.SummedSpectrum->SetTitle(
+      strongest == nullptr ? QString()
+                           : QStringLiteral("%1, summed over %2")
+                                 .arg(m_featureModel->IonText(*strongest).isEmpty()
+                                          ? QStringLiteral("charge %1").arg(strongest->Charge)
+                                          : m_featureModel->IonText(*strongest),
+                                      Counted(feature.Scans, "spectrum", "spectra")));
+  emit FeatureShown();
+}
+
+bool SpectrumWindow::ExportFeatures(const QString& path) {
+  if (!m_features || !m_featureRun) {
+    ShowMessage(
+        QStringLiteral("There are no features to export: press Find features and let "
+                       "it finish."));
+    return false;
+  }
+  AnnotationJob job = m_featureRun->Job;
+  (void)CheckJob(job);  // reads the ion types, which the request has checked
+  try {
+    std::ostringstream unused;
+    FeatureTable table(
+        FileNameBytes(path), unused,
+        CountedGroupNames(m_featureRun->Form, DeriveSearchSettings(m_featureRun->Form)), job.Ions,
+        job.MinScore);
+    table.Commit(m_features->Found.Features);
+  } catch (const FileError& error) {
+    ShowMessage(FileErrorText(error));
+    return false;
+  }
+  m_controls.Status->setText(QStringLiteral("Wrote ") + path);
+  return true;
+}
+
+void SpectrumWindow::ExportFeaturesWithDialog() {
+  const FileDialogRequest request{QStringLiteral("CSV table (*.csv)|*.csv"), 1,
+                                  SuggestedName(QStringLiteral("-features.csv")),
+                                  MissingExtension::FromFilter};
+  if (const auto path = m_context.System->AskSaveFileName(this, request)) ExportFeatures(*path);
 }
 
 void SpectrumWindow::OpenWithDialog() {
@@ -869,6 +1142,10 @@ void SpectrumWindow::ExportPictureWithDialog() {
 }
 
 void SpectrumWindow::AddToStatus(const QString& text) {
+  if (m_opening) {
+    m_openNotes << text;
+    return;
+  }
   const QString shown = m_controls.Status->text();
   m_controls.Status->setText(shown.isEmpty() ? text : shown + QStringLiteral(". ") + text);
 }
@@ -879,9 +1156,11 @@ bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-    for (const QAction* action : m_fileMenu->actions()) {
-      // Left unaccepted, the override lets the shortcut go to the menu.
-      if (!action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
+    for (const QMenu* menu : m_menus) {
+      for (const QAction* action : menu->actions()) {
+        // Left unaccepted, the override lets the shortcut go to the menu.
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
+      }
     }
   }
   if (watched == m_controls.Rules && event->type() == QEvent::KeyPress) {

@@ -14,7 +14,9 @@
 
 #include "files/GroupFormulaTable.h"
 #include "ui/AnnotatedPeaks.h"
+#include "ui/AnnotationWorker.h"
 #include "ui/Platform.h"
+#include "ui/SpectraReader.h"
 #include "ui/SpectrumRun.h"
 
 class QCheckBox;
@@ -29,6 +31,7 @@ class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
 class QSpinBox;
+class QTabWidget;
 class QTableView;
 class QVBoxLayout;
 
@@ -36,6 +39,9 @@ namespace kestrin {
 
 class AnnotationWorker;
 class CandidateTableModel;
+class ChromatogramPlot;
+class FeatureTableModel;
+class TracePlot;
 class PeakTableModel;
 class SpectrumListModel;
 class SpectrumPlot;
@@ -55,6 +61,9 @@ struct SpectrumWindowContext {
   GroupFormulaTable Formulas;
   std::string FormulaTablePath;    // empty when no table was read
   std::string GroupMassTablePath;  // likewise
+  // How the window opens a spectra file to show it; OpenSpectrumFile when
+  // empty. Called on the window's reader thread, never on its own.
+  SpectraOpener OpenSpectra;
 };
 
 // The window's controls, under names the tests use.
@@ -70,13 +79,20 @@ struct SpectrumWindowControls {
   QPlainTextEdit* Rules = nullptr;
   QTableView* Spectra = nullptr;  // position, native id, MS level, retention time, peaks
   QPushButton* Annotate = nullptr;
+  QPushButton* FindFeatures = nullptr;
   QPushButton* Stop = nullptr;
   QProgressBar* Progress = nullptr;
+  // Shown for a file of more than one spectrum with retention times.
+  ChromatogramPlot* Chromatogram = nullptr;
   SpectrumPlot* Plot = nullptr;
   QLabel* PeaksCaption = nullptr;        // whose peaks the table holds
   QDoubleSpinBox* LabelScore = nullptr;  // with isotopes, the least score labelled
   QTableView* Peaks = nullptr;           // the peaks of the spectrum shown
   QTableView* Candidates = nullptr;
+  QTabWidget* Tables = nullptr;  // the peaks' tab and the features'
+  QTableView* Features = nullptr;
+  TracePlot* Traces = nullptr;             // the chosen feature's ions over time
+  SpectrumPlot* SummedSpectrum = nullptr;  // its summed envelope, the predicted mirrored
   QLabel* Status = nullptr;
 };
 
@@ -87,12 +103,13 @@ class SpectrumWindow : public QMainWindow {
   explicit SpectrumWindow(SpectrumWindowContext context, QWidget* parent = nullptr);
   ~SpectrumWindow() override;
 
-  // Opens a spectra file or a peak list: its spectra listed and the first
-  // shown; a run going is stopped, and nothing more of it is shown. A file
-  // that cannot be read, or holds no spectrum, is a message naming the file
-  // and the cause, and the window stays as it was. The spectra's headers
-  // are read, not their peaks.
-  bool Open(const QString& path);
+  // Starts opening a spectra file or a peak list, on the reader's thread;
+  // OpenFinished follows. Once it is open, its spectra are listed and the
+  // first shown, and a run going is stopped, nothing more of it shown; the
+  // list's headers and the chromatogram fill in as the reader goes through
+  // the spectra. A file that cannot be read, or holds no spectrum, is a
+  // message naming the file and the cause, and the window stays as it was.
+  void Open(const QString& path);
   // The command line's settings, as kestrin-report's options.
   void ApplyArguments(const WindowArguments& arguments);
 
@@ -108,8 +125,23 @@ class SpectrumWindow : public QMainWindow {
   bool CanExportCsv() const;
   bool ExportPicture(const QString& path);
   void CopyCommandLine();
+  // Starts finding the run's features with the panel's settings, as
+  // kestrin-report --features does, on the worker's thread with the
+  // progress and Stop of a run; they fill the features' table when found.
+  void FindFeatures();
+  // Writes the features shown into `path`, byte for byte what
+  // kestrin-report --features writes for the copied command. False, with a
+  // message, when none are shown or the file cannot be written.
+  bool ExportFeatures(const QString& path);
+  void CopyFeaturesCommandLine();
 
-  // Adds a sentence to the status line, after what it says.
+  // Shows the spectrum `step` places after the one shown in the list (a
+  // negative step goes back), held within the list; Page Down and Page Up
+  // step by one wherever the focus is.
+  void StepSpectrum(int step);
+
+  // Adds a sentence to the status line, after what it says; while a file
+  // opens, after what its opening says.
   void AddToStatus(const QString& text);
 
   const SpectrumWindowControls& Controls() const { return m_controls; }
@@ -124,10 +156,17 @@ class SpectrumWindow : public QMainWindow {
                                             QStringList* warnings = nullptr) const;
 
  signals:
+  // The file Open was asked for is shown (true) or was refused with a
+  // message (false).
+  void OpenFinished(bool opened);
+  // The points of the spectrum at `position` (0 for a peak list) are drawn.
+  void SpectrumShown(std::size_t position);
   // A run or an export has ended, whatever its outcome.
   void RunFinished();
   // The candidates of the peak chosen are in their table.
   void CandidatesShown();
+  // The chosen feature's traces and summed spectrum are drawn.
+  void FeatureShown();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -135,7 +174,7 @@ class SpectrumWindow : public QMainWindow {
 
  private:
   // What the run worker is doing.
-  enum class WorkerJob { None, Annotating, Exporting };
+  enum class WorkerJob { None, Annotating, Exporting, FindingFeatures };
   // The peak whose candidates are worked out.
   struct CandidatesOf {
     std::size_t Position;  // its spectrum's; 0 for a peak list
@@ -151,13 +190,26 @@ class SpectrumWindow : public QMainWindow {
   std::optional<std::vector<PositionRange>> ChosenScans() const;
   // Whether the form file at `path` searches as `form` does.
   bool FormFileHolds(const QString& path, const FormState& form) const;
+  void OnOpened(const OpenedFile& file);
+  void OnOpenFailed(const QString& message);
+  void OnSummarised(std::size_t first, const std::vector<SpectrumSummary>& spectra);
+  void OnSpectrumRead(std::size_t position, const SpectrumSignal& signal);
+  // The list's current row made the spectrum at `position`, which shows it.
+  void ChooseSpectrum(std::size_t position);
   void ShowSpectrum(std::size_t position);
+  void ShowPlotTitle();
   void ShowAnnotations();
   void SelectPeak(const QModelIndex& index);
   void WorkOutCandidates();
   void OnCandidates(const AnnotatedPeak& peak);
   void SelectCandidate(const QModelIndex& index);
   void OnBatch(const AnnotatedBatch& batch);
+  void OnFeatures(const FoundFeatures& features);
+  void SelectFeature(const QModelIndex& index);
+  QWidget* CreateFeaturesTab();
+  // Copies the command of the run shown, or of the run the panel would
+  // start, for `table`.
+  void CopyCommandLineOf(const std::optional<SpectrumRunRequest>& shown, RunTable table);
   void OnFinished(const SpectrumRunResult& result);
   void SetRunning(bool running);
   void ShowMessage(const QString& text);
@@ -165,6 +217,7 @@ class SpectrumWindow : public QMainWindow {
   // The open file's folder and name without its extension, then `ending`.
   QString SuggestedName(const QString& ending) const;
   void ExportCsvWithDialog();
+  void ExportFeaturesWithDialog();
   void ExportPictureWithDialog();
 
   SpectrumWindowContext m_context;
@@ -172,8 +225,12 @@ class SpectrumWindow : public QMainWindow {
   SettingsPanel* m_settings = nullptr;
   std::string m_path;  // the open file, bytes; empty when none
   bool m_peakList = false;
-  std::unique_ptr<SpectrumSource> m_spectra;  // the open spectra file, for the plot
-  std::vector<Peak> m_listPeaks;              // the open peak list's peaks
+  std::size_t m_spectrumCount = 0;  // the open spectra file's
+  SpectraReader* m_reader = nullptr;
+  bool m_opening = false;
+  QStringList m_openNotes;  // AddToStatus's while a file opens
+  // The spectrum whose points the plot shows (0 for a peak list).
+  std::optional<std::size_t> m_plotted;
   SpectrumListModel* m_spectrumList = nullptr;
   // The run whose peaks are shown, from its start (for the command line and
   // the export); and whether it completed.
@@ -194,7 +251,14 @@ class SpectrumWindow : public QMainWindow {
   AnnotationWorker* m_candidateWorker = nullptr;
   std::optional<CandidatesOf> m_candidatesFor;      // the peak chosen
   std::optional<CandidatesOf> m_pendingCandidates;  // still to be started
-  QMenu* m_fileMenu = nullptr;
+  // The features shown and the run that found them, from its start.
+  FeatureTableModel* m_featureModel = nullptr;
+  QSortFilterProxyModel* m_featureSort = nullptr;
+  std::optional<FoundFeatures> m_features;
+  std::optional<SpectrumRunRequest> m_featureRun;
+  std::optional<SpectrumRunRequest> m_featureRunGoing;
+  // The menus whose shortcuts come first wherever the focus is.
+  std::vector<QMenu*> m_menus;
 };
 
 }  // namespace kestrin

@@ -45,9 +45,13 @@
 #include "Form1Fixture.h"
 #include "QStringPrinting.h"
 #include "SpectrumRunFixtures.h"
+#include "WindowWaits.h"
+#include "ui/ChromatogramPlot.h"
+#include "ui/FeatureTableModel.h"
 #include "ui/PeakTableModel.h"
 #include "ui/SpectrumPlot.h"
 #include "ui/SystemPlatform.h"
+#include "ui/TracePlot.h"
 #include "ui/WindowArguments.h"
 
 namespace kestrin::testing {
@@ -153,7 +157,7 @@ class WindowFixture : public Form1Fixture {
   // two ion types and isotope scores.
   void OpenExample() {
     m_form->ReadFormFile(PathOf("native-glycans.dat"));
-    ASSERT_TRUE(Window().Open(PathOf("native-glycans.mzML")));
+    ASSERT_TRUE(OpenToShown(Window(), PathOf("native-glycans.mzML")));
     Type(Controls().Ppm, QStringLiteral("10"));
     Type(Controls().Da, QString());
     Type(Controls().Ions->lineEdit(), Ions);
@@ -199,17 +203,6 @@ class WindowFixture : public Form1Fixture {
                    "--isotopes", "--csv", PathOf("report.csv"), PathOf("native-glycans.dat")});
     EXPECT_EQ(exit, 0) << error.toStdString();
     return ReadBytes(m_dir.File("report.csv"));
-  }
-
-  // Waits, events running, until `done` holds or the timeout passes.
-  static bool WaitUntil(const std::function<bool()>& done, int timeout = RunTimeout) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-      if (waited.elapsed() > timeout) return false;
-      QTest::qWait(10);
-    }
-    return true;
   }
 
   SpectrumWindow* m_window = nullptr;
@@ -372,7 +365,7 @@ class Runs : public WindowFixture {
     WriteBytes(m_dir.File("peptide.dat"), PeptideForm);
     WriteBytes(m_dir.File("many.txt"), ManyPeaks());
     m_form->ReadFormFile(PathOf("peptide.dat"));
-    ASSERT_TRUE(Window().Open(PathOf("many.txt")));
+    ASSERT_TRUE(OpenToShown(Window(), PathOf("many.txt")));
     Type(Controls().Ppm, QString());
     Type(Controls().Da, QStringLiteral("0.000005"));
     Type(Controls().Ions->lineEdit(), QString());
@@ -385,7 +378,7 @@ class Runs : public WindowFixture {
     // Form first, as kestrin-report starts from an empty form.
     Click(m_form->Controls().Command3);
     m_form->ReadFormFile(PathOf("form.dat"));
-    ASSERT_TRUE(Window().Open(PathOf("peaks.txt")));
+    ASSERT_TRUE(OpenToShown(Window(), PathOf("peaks.txt")));
     Type(Controls().Ppm, QString());
     Type(Controls().Da, QStringLiteral("0.7"));
     Type(Controls().Ions->lineEdit(), QStringLiteral("[M+H]+,[M-H]-"));
@@ -479,7 +472,7 @@ TEST_F(Runs, OpeningAnotherFileDropsTheRunStillToBeHeardOf) {
   Window().Annotate();
   // The run's results wait in the event queue.
   QThread::msleep(1000);
-  ASSERT_TRUE(Window().Open(PathOf("other.txt")));
+  ASSERT_TRUE(OpenToShown(Window(), PathOf("other.txt")));
   ASSERT_TRUE(finished.count() > 0 || finished.wait(RunTimeout));
   EXPECT_EQ(Window().PeakModel().rowCount(), 0);
   EXPECT_FALSE(Window().CanExportCsv());
@@ -707,11 +700,11 @@ TEST_F(BadInput, IsAMessageAndTheWindowStaysAsItWas) {
   };
   const auto annotate = [this] { Click(Controls().Annotate); };
   const Case cases[] = {
-      {"a file that is not there", [&] { Window().Open(PathOf("missing.mzML")); },
+      {"a file that is not there", [&] { OpenToShown(Window(), PathOf("missing.mzML")); },
        PathOf("missing.mzML") + ": cannot open it: No such file or directory"},
-      {"a file of no spectrum", [&] { Window().Open(PathOf("empty.mzML")); },
+      {"a file of no spectrum", [&] { OpenToShown(Window(), PathOf("empty.mzML")); },
        PathOf("empty.mzML") + ": the file holds no spectrum"},
-      {"a peak list with a bad line", [&] { Window().Open(PathOf("bad.txt")); },
+      {"a peak list with a bad line", [&] { OpenToShown(Window(), PathOf("bad.txt")); },
        PathOf("bad.txt") + ": line 2: the m/z \"12x\" is not a number"},
       {"a tolerance that is not a number",
        [&] {
@@ -797,10 +790,12 @@ TEST_F(Title, IsTheOpenFilesNameThenKestrin) {
     if (action->shortcut() == QKeySequence::Open) open = action;
   }
   ASSERT_NE(open, nullptr);
+  QSignalSpy opened(&Window(), &SpectrumWindow::OpenFinished);
   open->trigger();
+  ASSERT_TRUE(opened.wait(RunTimeout));
   EXPECT_EQ(Window().windowTitle(), QStringLiteral("native-glycans.mzML - Kestrin"));
   EXPECT_EQ(Controls().Status->text(), QStringLiteral("1 spectrum"));
-  ASSERT_TRUE(Window().Open(PathOf("peaks.txt")));
+  ASSERT_TRUE(OpenToShown(Window(), PathOf("peaks.txt")));
   EXPECT_EQ(Window().windowTitle(), QStringLiteral("peaks.txt - Kestrin"));
   EXPECT_EQ(Controls().Status->text(), QStringLiteral("2 peaks"));
   EXPECT_EQ(m_platform.Messages, QStringList());
@@ -914,7 +909,7 @@ TEST_F(TwoSpectra, TheChosenSpectrumIsAnnotatedAndTheTablesFollowIt) {
     WriteBytes(m_dir.File(name), ReadBytes((Examples / name).string()));
   }
   m_form->ReadFormFile(PathOf("permethylated-glycans.dat"));
-  ASSERT_TRUE(Window().Open(PathOf("serum-glycans.mzML")));
+  ASSERT_TRUE(OpenToShown(Window(), PathOf("serum-glycans.mzML")));
   Type(Controls().Ions->lineEdit(), QString());
   if (Controls().Isotopes->isChecked()) Click(Controls().Isotopes);
   QTableView& spectra = *Controls().Spectra;
@@ -1025,6 +1020,8 @@ TEST_F(CommandLineStart, OpensTheWindowReadyAndEnterAnnotates) {
   m_window = m_form->OpenSpectrumWindow();
   ASSERT_NE(m_window, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+  // The file opens on the reader's thread; the hint waits for what it says.
+  ASSERT_TRUE(WaitUntil([this] { return Controls().Spectra->model()->rowCount() == 1; }));
   EXPECT_EQ(Controls().Status->text(),
             QStringLiteral("1 spectrum. You can edit the file groupmass.txt to automate mass "
                            "entry"));
@@ -1172,7 +1169,7 @@ TEST_F(WithoutFormulaTable, IsotopeScoresAreAMessageNamingTheTableLookedFor) {
 }
 
 TEST_F(RunSettings, AreRememberedBetweenWindowsUnderTheirOptionsNames) {
-  ASSERT_TRUE(Window().Open(PathOf("native-glycans.mzML")));
+  ASSERT_TRUE(OpenToShown(Window(), PathOf("native-glycans.mzML")));
   Type(Controls().Ppm, QStringLiteral("5"));
   Type(Controls().Da, QStringLiteral("0.002"));
   Type(Controls().Ions->lineEdit(), QStringLiteral("[M+Na]+"));
@@ -1197,6 +1194,171 @@ TEST_F(RunSettings, AreRememberedBetweenWindowsUnderTheirOptionsNames) {
   EXPECT_EQ(Controls().Top->text(), QStringLiteral("40"));
   EXPECT_EQ(Controls().MinIntensity->text(), QString());
   EXPECT_EQ(Controls().Rules->toPlainText(), QStringLiteral("Hex >= 3"));
+}
+
+}  // namespace
+}  // namespace kestrin::testing
+
+namespace kestrin::testing {
+namespace {
+
+using WindowFeatures = WindowFixture;
+
+// The column of `name` in a CSV's header.
+std::size_t ColumnOf(const std::vector<std::string>& header, const char* name) {
+  const auto found = std::find(header.begin(), header.end(), name);
+  EXPECT_NE(found, header.end()) << name;
+  return static_cast<std::size_t>(found - header.begin());
+}
+
+// The example run's features found in the window with the README's
+// settings but its rules: the copied command writes the table Export
+// features writes, the table sorts by area, and a feature chosen draws
+// its ions' traces within its elution and its summed envelope mirrored.
+TEST_F(WindowFeatures, AreFoundSortedDrawnAndExportedAsKestrinReportWritesThem) {
+  for (const char* name : {"lc-glycans.mzML", "lc-glycans.dat"}) {
+    WriteBytes(m_dir.File(name), ReadBytes((Examples / name).string()));
+  }
+  m_form->ReadFormFile(PathOf("lc-glycans.dat"));
+  ASSERT_TRUE(OpenToShown(Window(), PathOf("lc-glycans.mzML")));
+  Type(Controls().Ppm, QStringLiteral("10"));
+  Type(Controls().Da, QString());
+  Type(Controls().Ions->lineEdit(), Ions);
+  auto* recalibrate = Window().findChild<QCheckBox*>(QStringLiteral("recalibrate"));
+  ASSERT_NE(recalibrate, nullptr);
+  if (!recalibrate->isChecked()) Click(recalibrate);
+  EXPECT_TRUE(Controls().Chromatogram->isVisible());
+
+  ASSERT_TRUE(RunToEnd([this] { Click(Controls().FindFeatures); }));
+  ASSERT_EQ(m_platform.Messages, QStringList());
+  const QString status = Controls().Status->text();
+  EXPECT_TRUE(status.contains(QStringLiteral(" features found; mass error of the run: ")))
+      << status.toStdString();
+
+  Window().CopyFeaturesCommandLine();
+  const QString command = QGuiApplication::clipboard()->text();
+  EXPECT_EQ(command, "kestrin-report --spectrum " + PathOf("lc-glycans.mzML") +
+                         " --ppm 10 --ions '[M-H]-,[M-2H]2-' --table " + PathOf("groupmass.txt") +
+                         " --formulas " + PathOf("groupformula.txt") +
+                         " --recalibrate --features " + PathOf("lc-glycans-features.csv") + " " +
+                         PathOf("lc-glycans.dat"));
+  const std::string expected =
+      RunCopiedCommand([this](const QStringList& arguments) { return RunReport(arguments); },
+                       m_dir.File("lc-glycans-features.csv"));
+  ASSERT_FALSE(expected.empty());
+  m_platform.DialogAnswers = {PathOf("window-features.csv")};
+  QAction* exportFeatures = nullptr;
+  for (QAction* action : Window().findChildren<QAction*>()) {
+    if (action->text() == QStringLiteral("Export f&eatures...")) exportFeatures = action;
+  }
+  ASSERT_NE(exportFeatures, nullptr);
+  exportFeatures->trigger();
+  ASSERT_FALSE(m_platform.Dialogs.empty());
+  EXPECT_EQ(m_platform.Dialogs.back().Request.FileName, PathOf("lc-glycans-features.csv"));
+  EXPECT_EQ(m_platform.Messages, QStringList());
+  EXPECT_EQ(ReadBytes(m_dir.File("window-features.csv")), expected);
+
+  // The table's rows, sorted by a click on the area's header, as the
+  // written table's areas sort.
+  const std::vector<std::vector<std::string>> rows = CsvRows(expected);
+  ASSERT_GT(rows.size(), 2u);
+  const std::vector<std::string>& header = rows.front();
+  const std::size_t area = ColumnOf(header, "area"), composition = ColumnOf(header, "composition"),
+                    ions = ColumnOf(header, "ions"), start = ColumnOf(header, "rt_start"),
+                    end = ColumnOf(header, "rt_end");
+  std::vector<std::vector<std::string>> byArea(rows.begin() + 1, rows.end());
+  std::stable_sort(byArea.begin(), byArea.end(), [&](const auto& a, const auto& b) {
+    return std::stod(a[area]) < std::stod(b[area]);
+  });
+  QTableView& features = *Controls().Features;
+  ASSERT_EQ(features.model()->rowCount(), static_cast<int>(byArea.size()));
+  QHeaderView& columns = *features.horizontalHeader();
+  QTest::mouseClick(columns.viewport(), Qt::LeftButton, {},
+                    QPoint(columns.sectionViewportPosition(FeatureTableModel::AreaColumn) +
+                               columns.sectionSize(FeatureTableModel::AreaColumn) / 2,
+                           columns.height() / 2));
+  if (columns.sortIndicatorOrder() == Qt::DescendingOrder) {
+    std::reverse(byArea.begin(), byArea.end());
+  }
+  QStringList shown, written;
+  for (int row = 0; row < features.model()->rowCount(); ++row) {
+    shown << Cell(*features.model(), row, FeatureTableModel::CompositionColumn) + ' ' +
+                 Cell(*features.model(), row, FeatureTableModel::AreaColumn);
+    written << QString::fromStdString(byArea[static_cast<std::size_t>(row)][composition] + ' ' +
+                                      byArea[static_cast<std::size_t>(row)][area]);
+  }
+  EXPECT_EQ(shown, written);
+
+  // The largest feature chosen.
+  const int largest =
+      columns.sortIndicatorOrder() == Qt::DescendingOrder ? 0 : features.model()->rowCount() - 1;
+  const std::vector<std::string>& chosen = byArea[static_cast<std::size_t>(largest)];
+  QSignalSpy drawn(&Window(), &SpectrumWindow::FeatureShown);
+  ClickRow(features, largest);
+  ASSERT_EQ(drawn.count(), 1);
+  QStringList traceNames;
+  for (const PlotTrace& trace : Controls().Traces->Traces()) {
+    traceNames << trace.Name;
+    ASSERT_FALSE(trace.Times.empty());
+    // Within the elution, as its four decimals give it.
+    EXPECT_GE(trace.Times.front(), std::stod(chosen[start]) - 5e-5);
+    EXPECT_LE(trace.Times.back(), std::stod(chosen[end]) + 5e-5);
+  }
+  EXPECT_EQ(traceNames, QString::fromStdString(chosen[ions]).split(u';'));
+  EXPECT_EQ(Controls().Traces->LegendEntries(), traceNames);
+  EXPECT_FALSE(Controls().SummedSpectrum->Spectrum().empty());
+  EXPECT_FALSE(Controls().SummedSpectrum->MirroredEnvelope().empty());
+  // Named by the ion whose m/z it is drawn at, one of the feature's.
+  const QString title = Controls().SummedSpectrum->Title();
+  EXPECT_TRUE(traceNames.contains(title.section(QStringLiteral(", "), 0, 0)))
+      << title.toStdString();
+  EXPECT_TRUE(title.endsWith(QStringLiteral(", summed over %1 spectra")
+                                 .arg(QString::fromStdString(chosen[ColumnOf(header, "scans")]))))
+      << title.toStdString();
+}
+
+}  // namespace
+}  // namespace kestrin::testing
+
+namespace kestrin::testing {
+namespace {
+
+// The run view for the user guide: the example run, its features found,
+// the largest chosen, and the spectrum at its apex chosen on the
+// chromatogram.
+TEST_F(SpectrumScreenshot, OfTheRunViewWithAFeatureChosen) {
+  for (const char* name : {"lc-glycans.mzML", "lc-glycans.dat"}) {
+    WriteBytes(m_dir.File(name), ReadBytes((Examples / name).string()));
+  }
+  m_form->ReadFormFile(PathOf("lc-glycans.dat"));
+  ASSERT_TRUE(OpenToShown(Window(), PathOf("lc-glycans.mzML")));
+  Type(Controls().Ppm, QStringLiteral("10"));
+  Type(Controls().Da, QString());
+  Type(Controls().Ions->lineEdit(), Ions);
+  ASSERT_TRUE(RunToEnd([this] { Click(Controls().FindFeatures); }));
+  ASSERT_EQ(m_platform.Messages, QStringList());
+  QTableView& features = *Controls().Features;
+  features.sortByColumn(FeatureTableModel::AreaColumn, Qt::DescendingOrder);
+  ClickRow(features, 0);
+  const QString apex = Cell(*features.model(), 0, FeatureTableModel::ApexColumn);
+  // The survey spectrum nearest the apex, as a click there chooses it.
+  const std::vector<ChromatogramPoint>& points = Controls().Chromatogram->Points();
+  ASSERT_FALSE(points.empty());
+  const auto nearest =
+      std::min_element(points.begin(), points.end(), [&](const auto& a, const auto& b) {
+        return std::abs(a.Minutes - apex.toDouble()) < std::abs(b.Minutes - apex.toDouble());
+      });
+  QSignalSpy shown(&Window(), &SpectrumWindow::SpectrumShown);
+  for (std::size_t step = 1; step < nearest->Position; ++step) {
+    QTest::keyClick(Controls().Ppm, Qt::Key_PageDown);
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    return Window().PeakModel().ShownSpectrum() == nearest->Position &&
+           Controls().Plot->Title().startsWith(
+               QStringLiteral("Spectrum %1 ").arg(nearest->Position));
+  }));
+  QTest::qWait(200);
+  SaveScreenshots(Window(), QStringLiteral("RunView"));
 }
 
 }  // namespace

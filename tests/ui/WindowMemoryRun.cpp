@@ -1,5 +1,6 @@
 // Drives the spectrum window offscreen through one large run, as a user
-// would: the form read, the spectra file opened, Annotate, a peak chosen,
+// would: the form read, the spectra file opened (until its first spectrum
+// is drawn), Annotate, a peak chosen,
 // then Export CSV; says how long each took and the longest the window's
 // event loop was held up. Run it under /usr/bin/time -v for the peak
 // memory:
@@ -73,29 +74,52 @@ int main(int argc, char** argv) {
   form.ReadFormFile(QString::fromLocal8Bit(argv[1]));
   kestrin::SpectrumWindow& window = form.ShowSpectrumWindow();
   const kestrin::SpectrumWindowControls& controls = window.Controls();
+  // The window shown and painted before anything is timed: its first
+  // painting is no part of what follows.
+  {
+    QEventLoop shown;
+    QTimer::singleShot(500, &shown, &QEventLoop::quit);
+    shown.exec();
+  }
   HeldUp heldUp;
   QElapsedTimer took;
 
-  took.start();
-  if (!window.Open(QString::fromLocal8Bit(argv[2]))) {
-    std::fprintf(stderr, "%s\n", qPrintable(platform.Messages.join(QStringLiteral(" / "))));
-    return 1;
-  }
-  std::printf("open: %lld ms\n", static_cast<long long>(took.elapsed()));
-  controls.Ppm->setText(QStringLiteral("10"));
-  controls.Da->setText(QString());
-  controls.Ions->setEditText(QStringLiteral("[M-H]-,[M-2H]2-"));
-  controls.Isotopes->setChecked(true);
-
   QEventLoop loop;
-  QObject::connect(&window, &kestrin::SpectrumWindow::RunFinished, &loop, &QEventLoop::quit);
-  QObject::connect(&window, &kestrin::SpectrumWindow::CandidatesShown, &loop, &QEventLoop::quit);
   const auto report = [&](const char* what) {
     std::printf("%s: %lld ms, held up at most %lld ms (ending at %lld ms)\n", what,
                 static_cast<long long>(took.elapsed()), static_cast<long long>(heldUp.Longest()),
                 static_cast<long long>(heldUp.LongestAt()));
   };
 
+  // Until the file is open and its first spectrum drawn.
+  heldUp.Restart();
+  took.start();
+  bool opened = false;
+  {
+    const QMetaObject::Connection failed =
+        QObject::connect(&window, &kestrin::SpectrumWindow::OpenFinished, &loop, [&](bool shown) {
+          opened = shown;
+          if (!shown) loop.quit();
+        });
+    const QMetaObject::Connection drawn = QObject::connect(
+        &window, &kestrin::SpectrumWindow::SpectrumShown, &loop, &QEventLoop::quit);
+    window.Open(QString::fromLocal8Bit(argv[2]));
+    loop.exec();
+    QObject::disconnect(failed);
+    QObject::disconnect(drawn);
+  }
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", qPrintable(platform.Messages.join(QStringLiteral(" / "))));
+    return 1;
+  }
+  report("open");
+  controls.Ppm->setText(QStringLiteral("10"));
+  controls.Da->setText(QString());
+  controls.Ions->setEditText(QStringLiteral("[M-H]-,[M-2H]2-"));
+  controls.Isotopes->setChecked(true);
+
+  QObject::connect(&window, &kestrin::SpectrumWindow::RunFinished, &loop, &QEventLoop::quit);
+  QObject::connect(&window, &kestrin::SpectrumWindow::CandidatesShown, &loop, &QEventLoop::quit);
   heldUp.Restart();
   took.start();
   window.Annotate();
