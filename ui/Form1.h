@@ -25,6 +25,7 @@ class DirectoryList;
 struct WindowArguments;
 class Form2;
 class SpectrumWindow;
+class StudyWindow;
 
 // The controls of the main window, under their own names.
 struct Form1Controls {
@@ -95,6 +96,10 @@ class Form1 : public QWidget {
   SpectrumWindow& ShowSpectrumWindow();
   // The spectrum window when it is open, or null.
   SpectrumWindow* OpenSpectrumWindow() const;
+  // The study window, opened (or raised) as the menu's "Open study..."
+  // opens it before it asks for a sheet.
+  StudyWindow& ShowStudyWindow();
+  StudyWindow* OpenStudyWindow() const;
   const Form1Controls& Controls() const { return m_controls; }
   // The open About box, or null.
   Form2* AboutBox() const;
@@ -153,6 +158,7 @@ class Form1 : public QWidget {
   QString m_enteredDirectory;  // the folder Dir1 last made current
   QPointer<Form2> m_aboutBox;
   QPointer<SpectrumWindow> m_spectrumWindow;
+  QPointer<StudyWindow> m_studyWindow;
 };
 
 }  // namespace kestrin
