@@ -23,6 +23,8 @@
 #include "annotation/TargetSource.h"
 #include "calculation/RunCalculation.h"
 #include "cli/ConsoleHost.h"
+#include "cli/RunInputs.h"
+#include "cli/StudyCommand.h"
 #include "core/CountRules.h"
 #include "core/FormState.h"
 #include "core/IonType.h"
@@ -92,65 +94,6 @@ std::optional<std::string> CombinationProblem(const Options& options) {
   // Skyline takes each precursor as a molecule and an adduct.
   if (options.SkylinePath && !ions) return "--skyline needs --ions";
   return std::nullopt;
-}
-
-// Each setting of the run as the option of its name, read by the setting
-// itself; its limits are checked with the job's, once every option is in.
-void AddJobOptions(CLI::App& app, AnnotationJob& job) {
-  for (const RunSetting& setting : RunSettings()) {
-    if ((setting.Places & InReport) == 0) continue;
-    const std::string name = "--" + std::string(setting.Option);
-    const auto read = [&job, &setting, name](const std::string& text) {
-      if (const auto cause = setting.Read(job, text)) {
-        throw CLI::ValidationError(ProblemText({&setting, *cause}, name));
-      }
-    };
-    CLI::Option* option = nullptr;
-    switch (setting.Kind) {
-      case SettingKind::Switch:
-        option = app.add_flag_callback(
-            name, [read] { read("1"); }, std::string(setting.Help));
-        break;
-      case SettingKind::Lines:
-        option = app.add_option_function<std::vector<std::string>>(
-                        name,
-                        [read](const std::vector<std::string>& texts) {
-                          std::string lines;
-                          for (const std::string& text : texts) {
-                            lines += (lines.empty() ? "" : "\n") + text;
-                          }
-                          read(lines);
-                        },
-                        std::string(setting.Help))
-                     ->allow_extra_args(false);
-        break;
-      case SettingKind::Number:
-      case SettingKind::WholeNumber:
-      case SettingKind::Text:
-      case SettingKind::File:
-        option = app.add_option_function<std::string>(name, read, std::string(setting.Help));
-        break;
-    }
-    if (!setting.ValueName.empty()) option->type_name(std::string(setting.ValueName));
-    if (!setting.Needs.empty()) option->needs("--" + std::string(setting.Needs));
-  }
-}
-
-// The table as the window would load it: "groupmass.txt" in the current
-// directory when it is there, an empty table when it is not. An explicit
-// --table file must exist.
-GroupMassTable LoadTable(const Options& options, std::ostream& err) {
-  if (!options.Job.GroupMassTablePath.empty()) {
-    return LoadGroupMassTable(options.Job.GroupMassTablePath);
-  }
-  std::error_code ignored;
-  if (!std::filesystem::exists(GroupMassFileName, ignored)) return {};
-  try {
-    return LoadGroupMassTable(GroupMassFileName);
-  } catch (const FileError& error) {
-    err << CommandName << ": warning: " << error.what() << "; no masses are filled in by name\n";
-    return {};
-  }
 }
 
 // How a run ended, whatever it searched. Errors are FileError, or a
@@ -314,68 +257,13 @@ RunOutcome Search(const Options& options, const FormState& state, const SearchSe
   return RunOutcome::Stopped;
 }
 
-// The form as the window would hold it after Read Form, with the table's
-// masses filled in by name.
-FormState ReadFormWithTable(const Options& options, std::ostream& err) {
-  FormState state;
-  const GroupMassTable table = LoadTable(options, err);
-  const FormReadResult read =
-      ReadForm(options.FormPath, state, [&](int) { ApplyGroupMasses(table, state); });
-  if (read.RowsIgnored) {
-    err << CommandName << ": warning: " << options.FormPath
-        << ": the form holds more than eight rows; only the first eight were read\n";
-  }
-  return state;
-}
-
-// The formulas of the form's groups from --formulas, or from
-// "groupformula.txt" in the current directory (which the run has made
-// sure is there). The warnings go to `err`.
-GroupFormulas LoadGroupFormulas(const Options& options, const FormState& state,
-                                const SearchSettings& settings, std::ostream& err) {
-  GroupFormulaTable table;
-  const std::string tableName =
-      options.Job.FormulaTablePath.empty() ? GroupFormulaFileName : options.Job.FormulaTablePath;
-  table = LoadGroupFormulaTable(tableName);
-  GroupFormulas formulas = MatchGroupFormulas(table, state, settings, tableName);
-  for (const std::string& warning : formulas.Warnings) {
-    err << CommandName << ": warning: " << warning << '\n';
-  }
-  return formulas;
-}
-
-// The run's rules, for the form's counted groups: those of --rules in file
-// order, then each --rule; nothing when there are none. A rule that names
-// groups the form does not count is warned about on `err`. Throws
-// NotationError for a --rule, FileError for the file.
-std::shared_ptr<const CountRules> LoadRules(const Options& options, const FormState& state,
-                                            int groupCount, std::ostream& err) {
-  if (options.Job.RulesPath.empty() && options.Job.RuleTexts.empty()) return nullptr;
-  CountRules rules;
-  if (!options.Job.RulesPath.empty()) {
-    rules = LoadCountRules(options.Job.RulesPath, state, groupCount);
-  }
-  for (const std::string& text : options.Job.RuleTexts) {
-    rules.push_back(ParseCountRule(text, state, groupCount));
-  }
-  for (const CountRule& rule : rules) {
-    const std::vector<std::string>& names = rule.UncountedNames;
-    if (names.empty()) continue;
-    err << CommandName << ": warning: the form counts no group named ";
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (i > 0) err << (i + 1 == names.size() ? " or " : ", ");
-      err << '"' << names[i] << '"';
-    }
-    err << ", so the rule \"" << rule.Text << "\" takes "
-        << (names.size() == 1 ? "its count" : "their counts") << " as 0\n";
-  }
-  return std::make_shared<const CountRules>(std::move(rules));
-}
-
 }  // namespace
 
 int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                      bool stderrIsTerminal, const std::atomic<int>* stopSignal) {
+  if (AsksForStudy(argc, argv)) {
+    return RunStudyCommand(argc, argv, out, err, stderrIsTerminal, stopSignal);
+  }
   CLI::App app{
       "Finds every combination of the form's groups whose mass over |charge| lies in its "
       "m/z range, and writes Kestrin's report.",
@@ -462,11 +350,11 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
   // the targets; the outputs, made or checked before any search; the
   // search; the outputs committed; the exit status.
   try {
-    const FormState state = ReadFormWithTable(options, err);
+    const FormState state = ReadFormWithTable(options.FormPath, options.Job, err);
     // The form's numbers, derived once for everything the run does.
     SearchSettings settings = DeriveSearchSettings(state);
     try {
-      settings.Rules = LoadRules(options, state, settings.GroupCount, err);
+      settings.Rules = LoadRules(options.Job, state, settings.GroupCount, err);
     } catch (const NotationError& error) {
       err << CommandName << ": " << error.what() << " (see --help)\n";
       return ExitFailure;
@@ -477,7 +365,7 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     }
     GroupFormulas formulas;
     if (options.Isotopes() || options.SkylinePath)
-      formulas = LoadGroupFormulas(options, state, settings, err);
+      formulas = LoadGroupFormulas(options.Job, state, settings, err);
     std::optional<IsotopeRequest> isotopeRequest;
     if (options.Isotopes()) {
       isotopeRequest = IsotopeRequest{formulas.Rows, options.Job.IsotopeErrors};

@@ -12,7 +12,17 @@ std::string ProgressText(double visits, double totalCombinations) {
 }
 
 std::string ProgressCountText(const ProgressCount& count) {
-  const char* unit = count.Unit == ProgressUnit::Spectra ? "spectrum " : "target ";
+  const char* unit = "target ";
+  switch (count.Unit) {
+    case ProgressUnit::Spectra:
+      unit = "spectrum ";
+      break;
+    case ProgressUnit::Targets:
+      break;
+    case ProgressUnit::Runs:
+      unit = "run ";
+      break;
+  }
   return unit + std::to_string(count.Current) + " of " + std::to_string(count.Total);
 }
 

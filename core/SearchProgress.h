@@ -25,6 +25,7 @@ enum class ProgressRepaints {
 enum class ProgressUnit {
   Spectra,  // the spectra of a file, by their position in it
   Targets,  // the targets of a peak list, by their place in it
+  Runs,     // the runs of a study: as their features are found, then as they are filled
 };
 
 // Where a run of many searches stands: the Current-th of Total things
@@ -80,7 +81,7 @@ class SilentProgress : public SearchProgress {
 // product, then the floor, in double precision (visit 29 of 100 shows 28).
 std::string ProgressText(double visits, double totalCombinations);
 
-// "spectrum K of N" or "target K of N": how the console and the window
+// "spectrum K of N", "target K of N" or "run K of N": how the console and the window
 // word a count.
 std::string ProgressCountText(const ProgressCount& count);
 
