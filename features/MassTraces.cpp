@@ -1,0 +1,114 @@
+#include "features/MassTraces.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "features/RunView.h"
+
+namespace kestrin {
+namespace {
+
+struct Seed {
+  double Intensity;
+  std::uint32_t Spectrum;
+  std::uint32_t Index;
+};
+
+// A trace being grown: its weighted m/z so far.
+struct Growing {
+  double WeightedMz = 0;
+  double Weight = 0;
+  double Mz() const { return WeightedMz / Weight; }
+  void Take(const Peak& peak) {
+    WeightedMz += peak.Mz * peak.Intensity;
+    Weight += peak.Intensity;
+  }
+};
+
+}  // namespace
+
+std::size_t MinScansOf(const RunView& run) { return std::min(MinTraceScans, run.Count()); }
+
+std::vector<MassTrace> FindMassTraces(const RunView& run, const Tolerance& tolerance) {
+  std::vector<Seed> seeds;
+  seeds.reserve(run.PeakCount());
+  for (std::size_t s = 0; s < run.Count(); ++s) {
+    const auto peaks = run.Peaks(s);
+    for (std::size_t i = 0; i < peaks.size(); ++i) {
+      if (peaks[i].Intensity > 0) {
+        seeds.push_back(
+            {peaks[i].Intensity, static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(i)});
+      }
+    }
+  }
+  // Ties in the order of the run, so that the traces never depend on the
+  // sort's whims.
+  std::sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) {
+    if (a.Intensity != b.Intensity) return a.Intensity > b.Intensity;
+    if (a.Spectrum != b.Spectrum) return a.Spectrum < b.Spectrum;
+    return a.Index < b.Index;
+  });
+
+  std::vector<bool> used(run.PeakCount(), false);
+  // The free peak of spectrum `s` nearest to `mz` within the tolerance.
+  const auto freeNearest = [&](std::size_t s, double mz) -> std::optional<std::size_t> {
+    const auto peaks = run.Peaks(s);
+    const double halfWidth = tolerance.HalfWidth(mz);
+    auto it = std::lower_bound(peaks.begin(), peaks.end(), mz - halfWidth,
+                               [](const Peak& peak, double low) { return peak.Mz < low; });
+    std::optional<std::size_t> nearest;
+    double distance = 0;
+    for (; it != peaks.end() && it->Mz <= mz + halfWidth; ++it) {
+      const auto index = static_cast<std::size_t>(it - peaks.begin());
+      if (used[run.PeakId(s, index)] || it->Intensity <= 0) continue;
+      const double d = it->Mz > mz ? it->Mz - mz : mz - it->Mz;
+      if (!nearest || d < distance) {
+        nearest = index;
+        distance = d;
+      }
+    }
+    return nearest;
+  };
+
+  const std::size_t minScans = MinScansOf(run);
+  std::vector<MassTrace> traces;
+  for (const Seed& seed : seeds) {
+    if (used[run.PeakId(seed.Spectrum, seed.Index)]) continue;
+    used[run.PeakId(seed.Spectrum, seed.Index)] = true;
+    Growing growing;
+    growing.Take(run.Peaks(seed.Spectrum)[seed.Index]);
+    MassTrace trace;
+    trace.FirstSpectrum = trace.LastSpectrum = seed.Spectrum;
+    trace.Scans = 1;
+    // Outwards from the apex, one side and then the other.
+    for (const int step : {1, -1}) {
+      std::size_t missing = 0;
+      for (auto s = static_cast<std::ptrdiff_t>(seed.Spectrum) + step;
+           s >= 0 && static_cast<std::size_t>(s) < run.Count() && missing <= TraceGap; s += step) {
+        const auto spectrum = static_cast<std::size_t>(s);
+        const std::optional<std::size_t> found = freeNearest(spectrum, growing.Mz());
+        if (!found) {
+          ++missing;
+          continue;
+        }
+        missing = 0;
+        used[run.PeakId(spectrum, *found)] = true;
+        growing.Take(run.Peaks(spectrum)[*found]);
+        ++trace.Scans;
+        trace.FirstSpectrum = std::min(trace.FirstSpectrum, spectrum);
+        trace.LastSpectrum = std::max(trace.LastSpectrum, spectrum);
+      }
+    }
+    if (trace.Scans < minScans) continue;
+    trace.Mz = growing.Mz();
+    traces.push_back(trace);
+  }
+  std::sort(traces.begin(), traces.end(), [](const MassTrace& a, const MassTrace& b) {
+    if (a.Mz != b.Mz) return a.Mz < b.Mz;
+    return a.FirstSpectrum < b.FirstSpectrum;
+  });
+  return traces;
+}
+
+}  // namespace kestrin
