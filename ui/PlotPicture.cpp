@@ -44,8 +44,7 @@ bool WriteSvg(QCustomPlot& plot, const QString& path, const QString& title, QStr
 
 }  // namespace
 
-bool SavePlotPicture(QCustomPlot& plot, const QString& path, const QString& title,
-                     QString& error) {
+bool SavePlotPicture(QCustomPlot& plot, const QString& path, const QString& title, QString& error) {
   const QString format = QFileInfo(path).suffix().toLower();
   if (format != u"png" && format != u"svg" && format != u"pdf") {
     error = path + QStringLiteral(

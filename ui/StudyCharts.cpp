@@ -127,21 +127,31 @@ bool StudyBarChart::ExportPicture(const QString& path, QString& error) {
 
 StudyHeatMap::StudyHeatMap(QWidget* parent) : QWidget(parent), m_plot(MakePlot(*this)) {
   setObjectName(QStringLiteral("HeatMap"));
-  AddTitle(*m_plot)->setText(QStringLiteral("Areas, each glycan from its least to its greatest"));
+  AddTitle(*m_plot)->setText(
+      QStringLiteral("Areas, each glycan from its least (0) to its greatest (1); grey: none"));
   auto* map = new QCPColorMap(m_plot->xAxis, m_plot->yAxis);
   map->setName(QStringLiteral("Matrix"));
-  QCPColorGradient gradient(QCPColorGradient::gpThermal);
+  // Viridis: its lightness grows evenly from 0 to 1, readers with any
+  // common colour blindness read it alike, and its top is no white that
+  // would pass for the background.
+  QCPColorGradient gradient;
+  gradient.setColorStops({{0.0, QColor(0x44, 0x01, 0x54)},
+                          {0.25, QColor(0x3B, 0x52, 0x8B)},
+                          {0.5, QColor(0x21, 0x90, 0x8C)},
+                          {0.75, QColor(0x5D, 0xC8, 0x63)},
+                          {1.0, QColor(0xFD, 0xE7, 0x25)}});
   gradient.setNanHandling(QCPColorGradient::nhNanColor);
   gradient.setNanColor(NoValueColour);
-  map->setGradient(gradient);
-  map->setDataRange(QCPRange(0, 1));
   // Each cell a block of its own colour, as the matrix's cells are.
   map->setInterpolate(false);
   auto* scale = new QCPColorScale(m_plot);
   scale->setObjectName(QStringLiteral("Scale"));
   scale->setLabel(QStringLiteral("Scaled area"));
   m_plot->plotLayout()->addElement(1, 1, scale);
+  // The map takes its gradient and range from its scale from now on.
   map->setColorScale(scale);
+  scale->setGradient(gradient);
+  scale->setDataRange(QCPRange(0, 1));
   // The scale as tall as the cells.
   auto* margins = new QCPMarginGroup(m_plot);
   m_plot->axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
@@ -181,7 +191,7 @@ void StudyHeatMap::Show(const StudyValues& values) {
     }
     for (std::size_t k = 0; k < columns; ++k) {
       const std::optional<double>& area = glycan.Areas[k];
-      const double scaled = !area         ? std::numeric_limits<double>::quiet_NaN()
+      const double scaled = !area          ? std::numeric_limits<double>::quiet_NaN()
                             : most > least ? (*area - least) / (most - least)
                                            : 1.0;
       data->setCell(static_cast<int>(k), y, scaled);

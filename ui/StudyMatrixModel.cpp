@@ -47,8 +47,8 @@ QVariant StudyMatrixModel::data(const QModelIndex& index, int role) const {
   const StudyGlycan& glycan = m_values.Glycans[static_cast<std::size_t>(index.row())];
   const int column = index.column();
   if (role == Qt::TextAlignmentRole) {
-    return QVariant::fromValue(
-        Qt::AlignVCenter | (column == CompositionColumn ? Qt::AlignLeft : Qt::AlignRight));
+    return QVariant::fromValue(Qt::AlignVCenter |
+                               (column == CompositionColumn ? Qt::AlignLeft : Qt::AlignRight));
   }
   if (role != Qt::DisplayRole && role != SortRole) return {};
   const bool sorting = role == SortRole;
@@ -78,7 +78,8 @@ QVariant StudyMatrixModel::headerData(int section, Qt::Orientation orientation, 
     case RtApexColumn:
       return QStringLiteral("rt_apex");
     default:
-      return FileNameText(m_values.Samples[static_cast<std::size_t>(section - FirstSampleColumn)].Name);
+      return FileNameText(
+          m_values.Samples[static_cast<std::size_t>(section - FirstSampleColumn)].Name);
   }
 }
 

@@ -42,10 +42,8 @@ QString Counted(std::size_t count, const char* one, const char* many) {
   return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
 }
 
-QString Title(const std::optional<SampleSheet>& sheet) {
-  const QString name = sheet ? QFileInfo(FileNameText(sheet->Path)).fileName()
-                             : QStringLiteral("Study");
-  return name + QStringLiteral(" - Kestrin");
+QString Title(const SampleSheet& sheet) {
+  return QFileInfo(FileNameText(sheet.Path)).fileName() + QStringLiteral(" - Kestrin");
 }
 
 }  // namespace
@@ -53,7 +51,7 @@ QString Title(const std::optional<SampleSheet>& sheet) {
 StudyWindow::StudyWindow(StudyWindowContext context, QWidget* parent)
     : QMainWindow(parent), m_context(std::move(context)) {
   setObjectName(QStringLiteral("StudyWindow"));
-  setWindowTitle(Title(m_sheet));
+  setWindowTitle(QStringLiteral("Study - Kestrin"));
   m_worker = new StudyWorker(this);
   connect(m_worker, &StudyWorker::Finished, this, &StudyWindow::OnFinished);
   connect(m_worker, &StudyWorker::Progress, this, [this](const ProgressCount& count) {
@@ -200,9 +198,7 @@ bool StudyWindow::Open(const QString& path) {
   }
   if (IsRunning()) Stop();
   m_sheet = std::move(sheet);
-  setWindowTitle(Title(m_sheet));
-  m_controls.Sheet->setText(FileNameText(m_sheet->Path) + QStringLiteral(": ") +
-                            Counted(m_sheet->Samples.size(), "sample", "samples"));
+  ShowSheet(*m_sheet);
   Run();
   return true;
 }
@@ -241,8 +237,8 @@ std::optional<StudyRequest> StudyWindow::Request(QString& problem, QString* warn
     // The box read as a file of rules is, for the line of an error.
     const auto* rulesBox = qobject_cast<QPlainTextEdit*>(m_controls.Settings->Box("rule"));
     std::istringstream box(Latin1Bytes(rulesBox->toPlainText()));
-    CountRules rules = ReadCountRules(box, Latin1Bytes(PanelBoxName(*FindRunSetting("rule"))),
-                                      form, settings.GroupCount);
+    CountRules rules = ReadCountRules(box, Latin1Bytes(PanelBoxName(*FindRunSetting("rule"))), form,
+                                      settings.GroupCount);
     if (!rules.empty()) settings.Rules = std::make_shared<const CountRules>(std::move(rules));
   } catch (const FileError& error) {
     problem = Latin1Text(error.what());
@@ -301,8 +297,17 @@ void StudyWindow::Stop() {
 
 bool StudyWindow::IsRunning() const { return m_worker->IsRunning(); }
 
+void StudyWindow::ShowSheet(const SampleSheet& sheet) {
+  setWindowTitle(Title(sheet));
+  const QFileInfo file(FileNameText(sheet.Path));
+  m_controls.Sheet->setText(file.fileName() + QStringLiteral(": ") +
+                            Counted(sheet.Samples.size(), "sample", "samples"));
+  m_controls.Sheet->setToolTip(file.filePath());
+}
+
 void StudyWindow::ShowStudy(std::shared_ptr<const StudyShown> study) {
   m_study = std::move(study);
+  ShowSheet(m_study->Sheet);
   m_chosen.reset();
   m_matrix->SetValues(m_study->Values);
   m_controls.Matrix->resizeColumnsToContents();
@@ -348,8 +353,7 @@ void StudyWindow::OnFinished(const StudyWorkResult& result) {
     case StudyWorkOutcome::Complete: {
       ShowStudy(result.Study);
       const StudyValues& values = m_study->Values;
-      QString text = Counted(values.Glycans.size(), "glycan", "glycans") +
-                     QStringLiteral(" in ") +
+      QString text = Counted(values.Glycans.size(), "glycan", "glycans") + QStringLiteral(" in ") +
                      Counted(values.Samples.size(), "sample", "samples") + QLatin1Char('.');
       if (!m_warnings.isEmpty()) text += QLatin1Char(' ') + m_warnings;
       m_controls.Status->setText(text);
@@ -417,8 +421,10 @@ void StudyWindow::OpenWithDialog() {
 }
 
 QString StudyWindow::SuggestedName(const QString& ending) const {
-  if (!m_sheet) return QStringLiteral("study") + ending;
-  const QFileInfo file(FileNameText(m_sheet->Path));
+  // The study's exports are named after the sheet of the study shown.
+  const SampleSheet* sheet = m_study ? &m_study->Sheet : m_sheet ? &*m_sheet : nullptr;
+  if (sheet == nullptr) return QStringLiteral("study") + ending;
+  const QFileInfo file(FileNameText(sheet->Path));
   return file.absolutePath() + u'/' + file.completeBaseName() + ending;
 }
 

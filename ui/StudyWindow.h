@@ -107,11 +107,14 @@ class StudyWindow : public QMainWindow {
   void CreateMenus();
   QWidget* CreateSettings();
   QWidget* CreateResults();
+  // The sheet's name in the title and its samples above the settings.
+  void ShowSheet(const SampleSheet& sheet);
   void ChooseGlycan(const QModelIndex& current);
   void OnFinished(const StudyWorkResult& result);
   void SetRunning(bool running);
   void ShowMessage(const QString& text);
-  // The sheet's folder and name without its extension, then `ending`.
+  // The folder and name without its extension of the study's sheet, then
+  // `ending`.
   QString SuggestedName(const QString& ending) const;
   void ExportTableWithDialog(StudyTable table);
   void ExportPictureWithDialog(Picture picture);

@@ -7,6 +7,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include "QStringPrinting.h"
 #include "core/ElementMasses.h"
 #include "support/TempDir.h"
+#include "ui/SettingsPanel.h"
 #include "ui/StudyCharts.h"
 #include "ui/StudyMatrixModel.h"
 
@@ -275,7 +277,7 @@ TEST_F(StudyBars, ShowTheChosenGlycansAbundanceBySampleColouredByGroup) {
     for (std::size_t g = 0; g < drawn.size(); ++g) {
       EXPECT_EQ(drawn[g].Name, c.Expected[g].Name);
       EXPECT_EQ(drawn[g].Colour, c.Expected[g].Colour);
-      ASSERT_EQ(drawn[g].Bars.size(), c.Expected[g].Bars.size()) << drawn[g].Name;
+      ASSERT_EQ(drawn[g].Bars.size(), c.Expected[g].Bars.size()) << drawn[g].Name.toStdString();
       for (std::size_t b = 0; b < drawn[g].Bars.size(); ++b) {
         EXPECT_EQ(drawn[g].Bars[b].first, c.Expected[g].Bars[b].first);
         EXPECT_DOUBLE_EQ(drawn[g].Bars[b].second, c.Expected[g].Bars[b].second);
@@ -435,7 +437,7 @@ TEST_F(StudySheet, ThatCannotBeReadIsAMessageNamingItsLineAndTheWindowStaysReady
     EXPECT_FALSE(m_window->IsRunning());
     EXPECT_TRUE(Controls().Run->isEnabled());
     EXPECT_EQ(Controls().Matrix->model()->rowCount(), 3);
-    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Study - Kestrin"));
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("samples.tsv - Kestrin"));
   }
 }
 
@@ -451,7 +453,7 @@ TEST_F(StudySheet, WithSettingsAStudyCannotUseIsAMessageBeforeAnyRun) {
                          "types, so give them."}));
   EXPECT_FALSE(m_window->IsRunning());
   EXPECT_EQ(m_window->windowTitle(), QStringLiteral("samples.tsv - Kestrin"));
-  EXPECT_EQ(Controls().Sheet->text(), PathOf("samples.tsv") + QStringLiteral(": 1 sample"));
+  EXPECT_EQ(Controls().Sheet->text(), QStringLiteral("samples.tsv: 1 sample"));
 }
 
 using StudyFromForm1 = Form1Fixture;
@@ -479,6 +481,8 @@ const QString ScreenshotFolder = QStringLiteral(KESTRIN_SCREENSHOT_DIR);
 // screen: every widget painted afresh at twice the pixels, the plots' own
 // buffers too.
 TEST_F(StudyScreenshot, OfTheHandMadeStudy) {
+  qobject_cast<QComboBox*>(Controls().Settings->Box("ions"))
+      ->setEditText(QStringLiteral("[M-H]-,[M-2H]2-"));
   ShowHandMadeStudy();
   ASSERT_TRUE(QDir().mkpath(ScreenshotFolder));
   const QPixmap picture = m_window->grab();
