@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole-run benchmark. Makes the synthetic LC-MS run (kestrin-make-run,
-# then ProteoWizard's txt2mzml), then times whole processes on it, each the
+# The whole-run benchmark. Makes the synthetic LC-MS run (kestrin-make-run
+# writes it with ProteoWizard's mzML writer, its spectra 0.01 minutes
+# apart), then times whole processes on it, each the
 # median of RUNS runs (/usr/bin/time): msconvert reading and rewriting the
 # file, and kestrin-report searching it as [M-H]- and [M-2H]2- at 10 ppm
 # with each form, without and with --isotopes, on one thread and on every
@@ -24,10 +25,9 @@ cores=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$build/bench/kestrin-make-run" "$spectra" > run.txt
-txt2mzml run.txt run.mzML > /dev/null
+"$build/bench/kestrin-make-run" benchmark --spectra "$spectra" run.mzML
 cp "$here/glycan-run.dat" "$here/glycan-run-wide.dat" "$here/groupformula.txt" .
-peaks=$(wc -l < run.txt)
+peaks=$(grep -o 'defaultArrayLength="[0-9]*"' run.mzML | tr -dc '0-9\n' | paste -sd+ | bc)
 echo "run: $spectra spectra, $peaks peaks, $(du -m run.mzML | cut -f1) MB of mzML; $cores cores"
 
 # Runs the command RUNS times; prints the median wall time and peak memory.
