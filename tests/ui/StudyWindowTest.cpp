@@ -13,12 +13,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@
 #include "Form1Fixture.h"
 #include "QStringPrinting.h"
 #include "core/ElementMasses.h"
+#include "files/FormFile.h"
+#include "files/GroupMassTable.h"
 #include "support/TempDir.h"
 #include "ui/SettingsPanel.h"
 #include "ui/StudyCharts.h"
@@ -454,6 +458,90 @@ TEST_F(StudySheet, WithSettingsAStudyCannotUseIsAMessageBeforeAnyRun) {
   EXPECT_FALSE(m_window->IsRunning());
   EXPECT_EQ(m_window->windowTitle(), QStringLiteral("samples.tsv - Kestrin"));
   EXPECT_EQ(Controls().Sheet->text(), QStringLiteral("samples.tsv: 1 sample"));
+}
+
+// The example study of six runs, as the README runs it: the window's study
+// on its worker thread against kestrin-report --study's.
+const std::filesystem::path Examples = std::filesystem::path(KESTRIN_SOURCE_DIR) / "examples";
+const QString ExampleIons = QStringLiteral("[M-H]-,[M-2H]2-,[M-3H]3-");
+// For as long as a slow machine may need.
+constexpr int StudyTimeout = 300000;
+
+class ExampleStudy : public ::testing::Test {
+ protected:
+  ExampleStudy() {
+    const GroupMassTable masses = LoadGroupMassTable((Examples / "groupmass.txt").string());
+    (void)ReadForm((Examples / "lc-glycans.dat").string(), m_form,
+                   [&](int) { ApplyGroupMasses(masses, m_form); });
+    StudyWindowContext context;
+    context.System = &m_platform;
+    context.Form = [this] { return m_form; };
+    context.FormulaTablePath = (Examples / "groupformula.txt").string();
+    context.Formulas = LoadGroupFormulaTable(context.FormulaTablePath);
+    m_window = std::make_unique<StudyWindow>(std::move(context));
+    m_window->show();
+    qobject_cast<QComboBox*>(m_window->Controls().Settings->Box("ions"))->setEditText(ExampleIons);
+  }
+
+  QString Sheet() const {
+    return QString::fromStdString((Examples / "study" / "SAMPLES.tsv").string());
+  }
+  QString PathOf(const std::string& name) const { return QString::fromStdString(m_dir.File(name)); }
+
+  TempDir m_dir;
+  FakePlatform m_platform;
+  FormState m_form;
+  std::unique_ptr<StudyWindow> m_window;
+};
+
+TEST_F(ExampleStudy, CountsItsRunsAndWritesWhatKestrinReportWrites) {
+  QSignalSpy finished(m_window.get(), &StudyWindow::WorkFinished);
+  QStringList progress;
+  QObject::connect(m_window->Controls().Progress, &QProgressBar::valueChanged, m_window.get(),
+                   [&] { progress << m_window->Controls().Progress->format(); });
+  ASSERT_TRUE(m_window->Open(Sheet()));
+  EXPECT_TRUE(m_window->IsRunning());
+  ASSERT_TRUE(finished.wait(StudyTimeout));
+  ASSERT_EQ(m_platform.Messages, QStringList());
+  EXPECT_TRUE(progress.contains(QStringLiteral("run 6 of 6"))) << progress.join(u'|').toStdString();
+  EXPECT_TRUE(m_window->Controls().Status->text().endsWith(QStringLiteral(" in 6 samples.")))
+      << m_window->Controls().Status->text().toStdString();
+  EXPECT_GT(m_window->Matrix().rowCount(), 0);
+
+  QProcess report;
+  report.start(QStringLiteral(KESTRIN_REPORT_PROGRAM),
+               {"--study", Sheet(), "--ppm", "10", "--ions", ExampleIons, "--formulas",
+                QString::fromStdString((Examples / "groupformula.txt").string()), "--table",
+                QString::fromStdString((Examples / "groupmass.txt").string()), "--study-table",
+                PathOf("report-study.csv"), "--matrix", PathOf("report-matrix.csv"),
+                QString::fromStdString((Examples / "lc-glycans.dat").string())});
+  ASSERT_TRUE(report.waitForFinished(StudyTimeout));
+  ASSERT_EQ(report.exitCode(), 0) << report.readAllStandardError().toStdString();
+  for (const auto table : {StudyTable::Long, StudyTable::Matrix}) {
+    const std::string name = table == StudyTable::Long ? "study.csv" : "matrix.csv";
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(m_window->ExportTable(table, PathOf(name)));
+    ASSERT_TRUE(finished.wait(StudyTimeout));
+    const std::string written = ReadBytes(m_dir.File("report-" + name));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(ReadBytes(m_dir.File(name)), written);
+  }
+}
+
+TEST_F(ExampleStudy, StoppedKeepsTheStudyShownAndTheWindowAnswers) {
+  m_window->ShowStudy(HandMadeStudy(m_dir.Path()));
+  QSignalSpy finished(m_window.get(), &StudyWindow::WorkFinished);
+  ASSERT_TRUE(m_window->Open(Sheet()));
+  QTest::keyClick(m_window.get(), Qt::Key_Escape);
+  ASSERT_TRUE(finished.wait(StudyTimeout));
+  EXPECT_EQ(m_window->Controls().Status->text(),
+            QStringLiteral("Stopped; nothing of this study is kept."));
+  EXPECT_FALSE(m_window->IsRunning());
+  EXPECT_TRUE(m_window->Controls().Run->isEnabled());
+  EXPECT_EQ(m_window->Matrix().rowCount(), 3);
+  ASSERT_TRUE(m_window->ExportTable(StudyTable::Matrix, PathOf("matrix.csv")));
+  ASSERT_TRUE(finished.wait(StudyTimeout));
+  EXPECT_EQ(ReadBytes(m_dir.File("matrix.csv")), MatrixBytes);
 }
 
 using StudyFromForm1 = Form1Fixture;
