@@ -375,6 +375,55 @@ const RunSetting Settings[] = {
            return std::optional<std::string>();
          },
      .Number = nullptr},
+    {.Option = "min-score",
+     .ValueName = "S",
+     .Label = "Mi&nimum feature score",
+     .Help = "With --features: leave out the features whose isotope score, as the table shows "
+             "it, is below S (0 to 1, default 0), from the table and the Skyline list alike; "
+             "ranks and same_formula stay as they were, relative abundances are over the rows "
+             "written",
+     .Kind = SettingKind::Number,
+     .Places = Everywhere,
+     .Needs = "features",
+     .Least = 0,
+     .Most = 1,
+     .Unset = "every feature",
+     .Choices = {},
+     .Text =
+         [](const AnnotationJob& job) {
+           return job.MinScore == 0 ? std::string() : NumberText(job.MinScore);
+         },
+     .Read = [](AnnotationJob& job, std::string_view text) -> std::optional<std::string> {
+       std::optional<double> score;
+       if (auto cause = ReadNumber(text, score)) return cause;
+       job.MinScore = score.value_or(0);
+       return std::nullopt;
+     },
+     .Number = [](const AnnotationJob& job) { return std::optional<double>(job.MinScore); }},
+    {.Option = "recalibrate",
+     .ValueName = {},
+     .Label = "Recalibrate and search a&gain",
+     .Help = "With --features: take the run's mass error, as estimated from its confident "
+             "features, off every m/z and search again; the table's and the Skyline list's "
+             "features are then those of the corrected run, and their errors what is left",
+     .Kind = SettingKind::Switch,
+     .Places = Everywhere,
+     .Needs = "features",
+     .Least = 0,
+     .Most = 0,
+     .Unset = {},
+     .Choices = {},
+     .Text =
+         [](const AnnotationJob& job) {
+           return std::string(job.Recalibrate == MassRecalibration::On ? "1" : "");
+         },
+     .Read =
+         [](AnnotationJob& job, std::string_view text) {
+           job.Recalibrate =
+               Trimmed(text).empty() ? MassRecalibration::Off : MassRecalibration::On;
+           return std::optional<std::string>();
+         },
+     .Number = nullptr},
     {.Option = "threads",
      .ValueName = "N",
      .Label = "T&hreads",

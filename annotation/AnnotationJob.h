@@ -27,6 +27,10 @@ inline constexpr int MostIsotopeErrors = 3;
 
 enum class IsotopeScoring { Off, On };
 
+// Whether a features run takes the run's mass error off every m/z and
+// searches again.
+enum class MassRecalibration { Off, On };
+
 // The values of every setting of a run. A default-made job is
 // kestrin-report's defaults.
 struct AnnotationJob {
@@ -48,6 +52,9 @@ struct AnnotationJob {
   // The rules every hit keeps: those of the file, then each text.
   std::string RulesPath;
   std::vector<std::string> RuleTexts;
+  // With features: the least isotope score of a feature written, 0 to 1.
+  double MinScore = 0;
+  MassRecalibration Recalibrate = MassRecalibration::Off;
   // Threads that search; none for one for each core. No output depends on it.
   std::optional<unsigned> Threads;
 };

@@ -7,14 +7,19 @@
 
 namespace kestrin {
 
-void AppendCompositionName(std::string& text, const Hit& hit,
+void AppendCompositionName(std::string& text, const std::array<std::int16_t, MaxGroups>& counts,
                            const std::vector<std::string>& groupNames) {
   for (std::size_t k = 0; k < groupNames.size(); ++k) {
-    if (hit.Counts[k] <= 0) continue;
+    if (counts[k] <= 0) continue;
     text += groupNames[k];
     char count[8];
-    text.append(count, std::to_chars(count, count + sizeof count, hit.Counts[k]).ptr);
+    text.append(count, std::to_chars(count, count + sizeof count, counts[k]).ptr);
   }
+}
+
+void AppendCompositionName(std::string& text, const Hit& hit,
+                           const std::vector<std::string>& groupNames) {
+  AppendCompositionName(text, hit.Counts, groupNames);
 }
 
 }  // namespace kestrin

@@ -44,6 +44,13 @@ void AppendFixed(std::string& row, double number, int decimals) {
   row.append(text, WriteFixedText(text, number, decimals));
 }
 
+void AppendNumber(std::string& row, double number) {
+  char text[NumberTextCapacity];
+  const char* const end = WriteNumberText(text, number);
+  const char* const start = text[0] == ' ' ? text + 1 : text;
+  row.append(start, static_cast<std::size_t>(end - start));
+}
+
 void AppendRetentionMinutes(std::string& row, double seconds) { AppendFixed(row, seconds / 60, 4); }
 
 }  // namespace kestrin

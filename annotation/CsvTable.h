@@ -21,6 +21,10 @@ std::string CsvRow(const std::vector<std::string>& fields);
 // exponent form, and without a minus sign on a number that shows as zero.
 void AppendFixed(std::string& row, double number, int decimals);
 
+// Appends NumberText(number) without its blank before a number that is not
+// negative: "1639.58492354801", "-2", "1E+15".
+void AppendNumber(std::string& row, double number);
+
 // Appends a retention time given in seconds as minutes with four decimals:
 // steps of 6 ms, finer than the spacing of the fastest scans, and what
 // Skyline's transition lists take, so that every table gives a spectrum's

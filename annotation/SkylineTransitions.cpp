@@ -19,10 +19,6 @@
 namespace kestrin {
 namespace {
 
-constexpr std::string_view Header =
-    "Molecule List Name,Precursor Name,Precursor Formula,Precursor Adduct,Precursor m/z,"
-    "Precursor Charge,Explicit Retention Time\r\n";
-
 // The charge Skyline gives one adduct term's formula, which it looks up as
 // a whole ("Na2" is none); 0 for a formula that carries none.
 int CarrierCharge(std::string_view formula) {
@@ -63,6 +59,43 @@ std::string SkylineAdduct(const IonType& ion) {
   return text;
 }
 
+SkylinePrecursor AppendSkylinePrecursor(std::string& row, std::string_view listField,
+                                        std::string_view compositionName,
+                                        const std::optional<ElementFormula>& formula,
+                                        const IonType& ion) {
+  if (!formula || formula->IsEmpty() || formula->HasNegativeCount()) {
+    return SkylinePrecursor::NoMolecule;
+  }
+  ElementFormula ionFormula = *formula;
+  try {
+    ionFormula.Add(ion.AdductFormula);
+  } catch (const std::overflow_error&) {
+    return SkylinePrecursor::NoMolecule;  // a count beyond int32
+  }
+  // No such ion: "[M-H2O+H]+" of a molecule without O.
+  if (ionFormula.HasNegativeCount()) return SkylinePrecursor::NoMolecule;
+  row += listField;
+  row += ',';
+  AppendCsvField(row, compositionName);
+  row += ',';
+  AppendHillFormula(row, *formula);
+  row += ',';
+  AppendCsvField(row, SkylineAdduct(ion));
+  row += ',';
+  AppendFixed(row, IonTypeMz(FormulaMass(ionFormula), ion.Charge), 6);
+  row += ',';
+  row += std::to_string(ion.Charge);
+  row += ',';
+  return SkylinePrecursor::Written;
+}
+
+std::optional<std::string> SkylineLeftOutWarning(const std::string& path, std::size_t count) {
+  if (count == 0) return std::nullopt;
+  return path + ": " + std::to_string(count) +
+         (count == 1 ? " composition was" : " compositions were") +
+         " left out, having no formula that Skyline can take";
+}
+
 SkylineTransitions::SkylineTransitions(
     const std::string& path, const std::string& listName, std::vector<std::string> groupNames,
     const std::array<std::optional<ElementFormula>, MaxGroups>& groupFormulas)
@@ -70,42 +103,22 @@ SkylineTransitions::SkylineTransitions(
       m_listField(CsvField(listName)),
       m_groupNames(std::move(groupNames)),
       m_groupFormulas(groupFormulas) {
-  m_file->Write(Header);
+  m_file->Write(SkylineColumns);
+  m_file->Write("\r\n");
 }
 
 SkylineTransitions::~SkylineTransitions() = default;
 
 void SkylineTransitions::WriteCandidate(const Target& target, const IonType& ion, const Hit& hit,
                                         const std::optional<ElementFormula>& formula) {
-  if (!formula || formula->IsEmpty() || formula->HasNegativeCount()) {
+  m_name.clear();
+  AppendCompositionName(m_name, hit, m_groupNames);
+  m_row.clear();
+  if (AppendSkylinePrecursor(m_row, m_listField, m_name, formula, ion) ==
+      SkylinePrecursor::NoMolecule) {
     ++m_leftOut;
     return;
   }
-  ElementFormula ionFormula = *formula;
-  try {
-    ionFormula.Add(ion.AdductFormula);
-  } catch (const std::overflow_error&) {
-    ++m_leftOut;  // a count beyond int32: no molecule
-    return;
-  }
-  if (ionFormula.HasNegativeCount()) {
-    ++m_leftOut;  // no such ion: "[M-H2O+H]+" of a molecule without O
-    return;
-  }
-  m_row = m_listField;
-  m_row += ',';
-  m_name.clear();
-  AppendCompositionName(m_name, hit, m_groupNames);
-  m_row += CsvField(m_name);
-  m_row += ',';
-  AppendHillFormula(m_row, *formula);
-  m_row += ',';
-  m_row += CsvField(SkylineAdduct(ion));
-  m_row += ',';
-  AppendFixed(m_row, IonTypeMz(FormulaMass(ionFormula), ion.Charge), 6);
-  m_row += ',';
-  m_row += std::to_string(ion.Charge);
-  m_row += ',';
   if (target.RetentionTime) AppendRetentionMinutes(m_row, *target.RetentionTime);
   if (!m_written.insert(m_row).second) return;
   m_file->Write(m_row);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -27,19 +28,42 @@ class ReplacingFile;
 // ("[M+C2H3O2]-", "[M]+"), whose trailing charge Skyline then takes.
 std::string SkylineAdduct(const IonType& ion);
 
+// The columns of every Skyline list Kestrin writes, joined by commas,
+// without a line end: those of one precursor (as AppendSkylinePrecursor
+// writes them) and its Explicit Retention Time.
+inline constexpr std::string_view SkylineColumns =
+    "Molecule List Name,Precursor Name,Precursor Formula,Precursor Adduct,Precursor m/z,"
+    "Precursor Charge,Explicit Retention Time";
+
+// Why a precursor has no row in a Skyline list, or Written.
+enum class SkylinePrecursor { Written, NoMolecule };
+
+// Appends one precursor's fields, each followed by a comma, to `row`: the
+// list's name as a CSV field (`listField`), the composition's name, its
+// neutral formula in Hill order, the ion's SkylineAdduct, its monoisotopic
+// m/z with six decimals (IonTypeMz of the formula with the ion's adduct
+// atoms, as Skyline computes it from the formula and the adduct, which it
+// checks the m/z against) and its signed charge ("-2"). Appends nothing
+// and returns NoMolecule for a formula Skyline cannot take as a molecule:
+// none, an empty one, one with a negative count, or one lacking atoms its
+// ion type removes.
+SkylinePrecursor AppendSkylinePrecursor(std::string& row, std::string_view listField,
+                                        std::string_view compositionName,
+                                        const std::optional<ElementFormula>& formula,
+                                        const IonType& ion);
+
+// What a Skyline list says on standard error when it left out `count`
+// compositions for want of a formula (`path` its name), or nothing for none.
+std::optional<std::string> SkylineLeftOutWarning(const std::string& path, std::size_t count);
+
 // A transition list that Skyline imports as small molecules (File > Import
 // > Transition List, or Edit > Insert > Transition List), one precursor a
 // row and no product columns, which Skyline reads as precursor transitions:
-//   Molecule List Name,Precursor Name,Precursor Formula,Precursor Adduct,
-//   Precursor m/z,Precursor Charge,Explicit Retention Time
-// (one header line). A row is a composition found as an ion type: the list
-// name given; the composition's name as every output spells it
-// (AppendCompositionName); its neutral formula in Hill order; the ion's
-// SkylineAdduct; its monoisotopic m/z with six decimals: IonTypeMz of the
-// formula with the ion's adduct atoms, as Skyline computes it from the
-// formula and the adduct, which it checks the m/z against; its signed
-// charge ("-2"); and the retention time of the target's spectrum in
-// minutes with four decimals, empty when it has none. Numbers are in fixed
+// SkylineColumns (one header line). A row is a composition found as an ion
+// type: its AppendSkylinePrecursor fields, the composition named as every
+// output spells it (AppendCompositionName), and the retention time of the
+// target's spectrum in minutes with four decimals, empty when it has none.
+// Numbers are in fixed
 // notation with a decimal point, never an exponent or a digit group, so
 // that each reads as one number of a comma-separated list. RFC 4180
 // fields, CR LF line ends.

@@ -23,6 +23,7 @@
 #include "annotation/TargetSource.h"
 #include "calculation/RunCalculation.h"
 #include "cli/ConsoleHost.h"
+#include "cli/FeatureCommand.h"
 #include "cli/RunInputs.h"
 #include "cli/StudyCommand.h"
 #include "core/CountRules.h"
@@ -55,19 +56,30 @@ struct Options {
   std::optional<std::string> ReportDir;
   std::optional<std::string> SpectrumPath;
   std::optional<std::string> SkylinePath;
+  std::optional<std::string> FeaturesPath;
   AnnotationJob Job;
 
   std::optional<Tolerance> GivenTolerance() const {
     if (!Job.Ppm && !Job.Da) return std::nullopt;
     return Tolerance{Job.Ppm, Job.Da};
   }
-  bool Isotopes() const { return Job.Isotopes == IsotopeScoring::On; }
+  // A features run scores envelopes as --isotopes does.
+  bool Isotopes() const { return Job.Isotopes == IsotopeScoring::On || FeaturesPath; }
 };
+
+ProgressLines ProgressLinesOf(const Options& options, bool stderrIsTerminal) {
+  return options.Quiet      ? ProgressLines::None
+         : stderrIsTerminal ? ProgressLines::Rewritten
+                            : ProgressLines::Logged;
+}
 
 // What the option parser cannot say: which options need one another.
 std::optional<std::string> CombinationProblem(const Options& options) {
   const bool hasTolerance = options.GivenTolerance().has_value();
   const bool ions = !options.Job.IonsText.empty();
+  if (options.FeaturesPath && !options.SpectrumPath && !options.TargetsPath) {
+    return "--features needs intensities: --spectrum, or --targets with an intensity on every line";
+  }
   if (options.Target && !hasTolerance) return "--target needs --ppm or --da";
   if (options.TargetsPath && !hasTolerance) return "--targets needs --ppm or --da";
   if (options.SpectrumPath && !hasTolerance) return "--spectrum needs --ppm or --da";
@@ -81,10 +93,12 @@ std::optional<std::string> CombinationProblem(const Options& options) {
   if (ions && options.Target && !options.CsvPath) {
     return "--target with --ions needs --csv for its results";
   }
-  if (options.TargetsPath && !options.CsvPath && !options.ReportDir) {
-    return "--targets needs --csv or --report-dir for its results";
+  if (options.TargetsPath && !options.CsvPath && !options.ReportDir && !options.FeaturesPath) {
+    return "--targets needs --csv, --report-dir or --features for its results";
   }
-  if (options.SpectrumPath && !options.CsvPath) return "--spectrum needs --csv for its results";
+  if (options.SpectrumPath && !options.CsvPath && !options.FeaturesPath) {
+    return "--spectrum needs --csv or --features for its results";
+  }
   if (options.Isotopes() && !options.TargetsPath && !options.SpectrumPath) {
     return "--isotopes needs intensities: --spectrum, or --targets with an intensity on every line";
   }
@@ -93,6 +107,16 @@ std::optional<std::string> CombinationProblem(const Options& options) {
   }
   // Skyline takes each precursor as a molecule and an adduct.
   if (options.SkylinePath && !ions) return "--skyline needs --ions";
+  return std::nullopt;
+}
+
+// The settings given that need --isotopes, when neither it nor --features is.
+std::optional<std::string> IsotopesNeeded(const CLI::App& app, const Options& options) {
+  if (options.Isotopes()) return std::nullopt;
+  for (const RunSetting& setting : RunSettings()) {
+    const std::string name = "--" + std::string(setting.Option);
+    if (setting.Needs == "isotopes" && app.count(name) > 0) return name + " requires --isotopes";
+  }
   return std::nullopt;
 }
 
@@ -133,9 +157,8 @@ Targets OpenTargets(const Options& options, const FormState& state) {
     if (options.Isotopes()) {
       for (const ListedPeak& peak : peaks) {
         if (peak.Intensity) continue;
-        throw PeakListWithoutIntensity{*options.TargetsPath + ": line " +
-                                       std::to_string(peak.LineNumber) +
-                                       " gives no intensity, which --isotopes needs on every line"};
+        throw PeakListWithoutIntensity{
+            PeakWithoutIntensity(*options.TargetsPath, peak, "--isotopes")};
       }
     }
     targets.Source = std::make_unique<ListedTargets>(PeakListTargets(peaks));
@@ -180,10 +203,9 @@ struct Outputs {
   // Makes every output whole, then says what the Skyline list left out.
   void Commit(const Options& options, std::ostream& err) {
     for (ResultSink* sink : Sinks) sink->Commit();
-    if (Skyline && Skyline->LeftOut() > 0) {
-      err << CommandName << ": warning: " << *options.SkylinePath << ": " << Skyline->LeftOut()
-          << (Skyline->LeftOut() == 1 ? " composition was" : " compositions were")
-          << " left out, having no formula that Skyline can take\n";
+    if (!Skyline) return;
+    if (const auto warning = SkylineLeftOutWarning(*options.SkylinePath, Skyline->LeftOut())) {
+      err << CommandName << ": warning: " << *warning << '\n';
     }
   }
   void Discard() {
@@ -195,6 +217,24 @@ struct Outputs {
   std::optional<SkylineTransitions> Skyline;
   std::vector<ResultSink*> Sinks;
 };
+
+FeatureCommandRun FeatureRunOf(const Options& options, const FormState& state,
+                               const SearchSettings& settings,
+                               std::optional<IsotopeRequest> isotopes, bool stderrIsTerminal) {
+  FeatureCommandRun run;
+  run.Request.Search = MakeAnnotationRequest(options.Job, state, settings, std::move(isotopes));
+  run.SpectrumPath = options.SpectrumPath;
+  run.PeakListPath = options.TargetsPath;
+  run.Selection = options.Job.Selection;
+  run.FeaturesPath = *options.FeaturesPath;
+  run.SkylinePath = options.SkylinePath;
+  run.GroupNames = CountedGroupNames(state, settings);
+  run.MinScore = options.Job.MinScore;
+  run.Recalibrate = options.Job.Recalibrate;
+  run.Tuning = RunTuning{JobThreads(options.Job)};
+  run.Lines = ProgressLinesOf(options, stderrIsTerminal);
+  return run;
+}
 
 // The window's Calculate of the one range, its report at --output, and its
 // result handed to the outputs as the search of the one target.
@@ -282,13 +322,15 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
                                  "Search every peak of a peak list (m/z, intensity, label)")
                       ->type_name("FILE");
   target->excludes(targets);
-  app.add_option("--csv", options.CsvPath, "Write the hits as CSV to FILE (- for standard output)")
-      ->type_name("FILE");
-  app.add_option("--report-dir", options.ReportDir,
-                 "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list; "
-                 "with --ions, DIR/NNNN-K.txt for the K-th ion type)")
-      ->needs(targets)
-      ->type_name("DIR");
+  auto* csv = app.add_option("--csv", options.CsvPath,
+                             "Write the hits as CSV to FILE (- for standard output)")
+                  ->type_name("FILE");
+  auto* reportDir =
+      app.add_option("--report-dir", options.ReportDir,
+                     "Write each target's report as DIR/NNNN.txt (NNNN: its line in the peak list; "
+                     "with --ions, DIR/NNNN-K.txt for the K-th ion type)")
+          ->needs(targets)
+          ->type_name("DIR");
   auto* spectrum =
       app.add_option(
              "--spectrum", options.SpectrumPath,
@@ -297,6 +339,17 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
              "picking, others are used as they are")
           ->type_name("FILE");
   spectrum->excludes(target)->excludes(targets);
+  auto* features =
+      app.add_option("--features", options.FeaturesPath,
+                     "Find the run's features, one a molecule (a composition's ion types and "
+                     "charge states merged over one elution), in the spectra of --spectrum or the "
+                     "one spectrum of --targets with an intensity on every line, and write them as "
+                     "CSV to FILE (- for standard output); envelopes are scored as --isotopes "
+                     "scores them, which it implies, so it needs a group-formula table; prints "
+                     "the run's mass error on standard error; with --skyline, the list holds the "
+                     "features' precursors at their apexes")
+          ->type_name("FILE");
+  features->excludes(target)->excludes(csv)->excludes(reportDir);
   app.add_option("--skyline", options.SkylinePath,
                  "With --ions: also write a Skyline small-molecule transition list to FILE, one "
                  "precursor per composition found (with --isotopes, per peak's rank-1 "
@@ -326,6 +379,10 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     return ExitFailure;
   }
 
+  if (const auto problem = IsotopesNeeded(app, options)) {
+    err << CommandName << ": " << *problem << " (see --help)\n";
+    return ExitFailure;
+  }
   if (const auto problem = CombinationProblem(options)) {
     err << CommandName << ": " << *problem << " (see --help)\n";
     return ExitFailure;
@@ -339,7 +396,10 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
   // would be empty.
   if (options.Isotopes() || options.SkylinePath) {
     if (MissingFormulaTable(options.Job)) {
-      err << CommandName << ": " << (options.Isotopes() ? "--isotopes" : "--skyline")
+      err << CommandName << ": "
+          << (options.FeaturesPath                         ? "--features"
+              : options.Job.Isotopes == IsotopeScoring::On ? "--isotopes"
+                                                           : "--skyline")
           << " needs a group-formula table: give --formulas, or put " << GroupFormulaFileName
           << " in the current directory (see --help)\n";
       return ExitFailure;
@@ -370,6 +430,11 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
     if (options.Isotopes()) {
       isotopeRequest = IsotopeRequest{formulas.Rows, options.Job.IsotopeErrors};
     }
+    if (options.FeaturesPath) {
+      return RunFeatureCommand(
+          FeatureRunOf(options, state, settings, std::move(isotopeRequest), stderrIsTerminal), out,
+          err, stopSignal);
+    }
     Targets targets;
     try {
       targets = OpenTargets(options, state);
@@ -382,11 +447,9 @@ int RunReportCommand(int argc, const char* const* argv, std::ostream& out, std::
       Outputs outputs(options, state, *targets.Source, formulas, out);
       // With the table on standard output, the report's name stays off it.
       std::ostringstream reportName;
-      const ProgressLines lines = options.Quiet      ? ProgressLines::None
-                                  : stderrIsTerminal ? ProgressLines::Rewritten
-                                                     : ProgressLines::Logged;
-      ConsoleHost host(options.CsvPath == "-" ? reportName : out, err, lines,
-                       std::chrono::steady_clock::now, stopSignal);
+      ConsoleHost host(options.CsvPath == "-" ? reportName : out, err,
+                       ProgressLinesOf(options, stderrIsTerminal), std::chrono::steady_clock::now,
+                       stopSignal);
       const RunOutcome outcome =
           Search(options, state, settings, std::move(isotopeRequest), targets, outputs, host);
       switch (outcome) {

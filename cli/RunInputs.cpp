@@ -48,7 +48,15 @@ void AddJobOptions(CLI::App& app, AnnotationJob& job) {
         break;
     }
     if (!setting.ValueName.empty()) option->type_name(std::string(setting.ValueName));
-    if (!setting.Needs.empty()) option->needs("--" + std::string(setting.Needs));
+    // --features implies --isotopes, which CLI11 cannot be told: the
+    // command checks those needs once the options are read. A command
+    // without the option needed (a study has no --features: it finds
+    // features anyway) takes the setting alone.
+    const std::string needs = "--" + std::string(setting.Needs);
+    if (!setting.Needs.empty() && setting.Needs != "isotopes" &&
+        app.get_option_no_throw(needs) != nullptr) {
+      option->needs(needs);
+    }
   }
 }
 

@@ -288,6 +288,8 @@ int RunStudyCommand(int argc, const char* const* argv, std::ostream& out, std::o
     study.Request.Search = MakeAnnotationRequest(
         options.Job, state, settings, IsotopeRequest{formulas.Rows, options.Job.IsotopeErrors});
     study.Selection = options.Job.Selection;
+    study.Recalibrate = options.Job.Recalibrate;
+    study.MinScore = options.Job.MinScore;
     study.Threads = JobThreads(options.Job);
 
     std::vector<std::string> ionTexts;

@@ -27,11 +27,32 @@ std::vector<RetentionCorrection> FitCorrections(const std::vector<StudyRun>& run
       if (times.size() == 1) once[counts].emplace_back(r, times.front());
     }
   }
+  // First the compositions every run with times found once: their median
+  // apex is a time of the study's that no run's absence pulls. Then every
+  // composition found once in two runs or more, its study time the median
+  // of its apexes corrected by the first fit, so that the runs that
+  // happened to find it do not shift it by their drift.
+  const auto timedRuns = static_cast<std::size_t>(
+      std::count_if(runs.begin(), runs.end(), [](const StudyRun& run) { return run.HasTimes; }));
+  std::vector<RetentionCorrection> first(runs.size());
+  {
+    std::vector<std::vector<SharedApex>> shared(runs.size());
+    for (const auto& [counts, found] : once) {
+      if (found.size() < 2 || found.size() < timedRuns) continue;
+      std::vector<double> times;
+      for (const auto& [run, apex] : found) times.push_back(apex);
+      const double study = Median(times);
+      for (const auto& [run, apex] : found) shared[run].push_back({apex, study});
+    }
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      first[r] = RetentionCorrection::Fit(std::move(shared[r]));
+    }
+  }
   std::vector<std::vector<SharedApex>> shared(runs.size());
   for (const auto& [counts, found] : once) {
     if (found.size() < 2) continue;
     std::vector<double> times;
-    for (const auto& [run, apex] : found) times.push_back(apex);
+    for (const auto& [run, apex] : found) times.push_back(first[run].ToStudy(apex));
     const double study = Median(times);
     for (const auto& [run, apex] : found) shared[run].push_back({apex, study});
   }

@@ -46,9 +46,11 @@ struct StudyAlignment {
 
 // Aligns the runs' features:
 // - Shared features are the compositions found exactly once in each of at
-//   least two runs with times; the study's time of one is the median of
-//   its apexes, and each run's correction is RetentionCorrection::Fit of
-//   its shared apexes against those times.
+//   least two runs with times. Each run's correction is
+//   RetentionCorrection::Fit of its shared apexes against their study
+//   times, fitted twice: first to those every run with times shares, at
+//   the median of their apexes; then to all, at the median of their
+//   apexes as the first fit corrects them.
 // - The features of one composition, their apexes in the study's time in
 //   increasing order, stay one aligned feature while each apex lies
 //   within the larger half-width of its own and the previous elution (at

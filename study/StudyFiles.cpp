@@ -98,11 +98,11 @@ class Records {
   // The fields of the next line, which must start with `keyword`.
   std::vector<std::string_view> Take(std::string_view keyword, std::size_t fields) {
     if (AtEnd())
-      Fail(LineNumber() + 1, "the file ends where a \"" + std::string(keyword) + "\" line was due");
+      Fail(LineNumber() + 1, "the file ends before its \"" + std::string(keyword) + "\" line");
     const std::string& line = m_lines[m_next++];
     std::vector<std::string_view> parts = Split(line, '\t');
     if (parts.front() != keyword) {
-      Fail(LineNumber(), "a \"" + std::string(keyword) + "\" line was due, not \"" +
+      Fail(LineNumber(), "a \"" + std::string(keyword) + "\" line is due here, not \"" +
                              std::string(parts.front().substr(0, 40)) + "\"");
     }
     parts.erase(parts.begin());
@@ -115,11 +115,11 @@ class Records {
   // The rest of the next line after `keyword` and a tab.
   std::string_view TakeRest(std::string_view keyword) {
     if (AtEnd())
-      Fail(LineNumber() + 1, "the file ends where a \"" + std::string(keyword) + "\" line was due");
+      Fail(LineNumber() + 1, "the file ends before its \"" + std::string(keyword) + "\" line");
     const std::string_view line = m_lines[m_next++];
     if (line.substr(0, keyword.size()) != keyword || line.size() <= keyword.size() ||
         line[keyword.size()] != '\t') {
-      Fail(LineNumber(), "a \"" + std::string(keyword) + "\" line was due");
+      Fail(LineNumber(), "a \"" + std::string(keyword) + "\" line is due here");
     }
     return line.substr(keyword.size() + 1);
   }

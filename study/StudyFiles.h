@@ -24,6 +24,8 @@ void WriteStudyRun(std::ostream& out, const std::string& sample, const StudyRun&
 struct NamedStudyRun {
   std::string Sample;
   StudyRun Run;
+
+  bool operator==(const NamedStudyRun&) const = default;
 };
 NamedStudyRun ReadStudyRun(std::istream& in, const std::string& path);
 

@@ -1,8 +1,5 @@
 #include "study/StudyFilling.h"
 
-#include "core/SearchProgress.h"
-#include "features/FeatureSearch.h"
-
 namespace kestrin {
 
 std::vector<FillTarget> FillTargets(const StudyAlignment& alignment, std::size_t run,
@@ -20,20 +17,6 @@ std::vector<FillTarget> FillTargets(const StudyAlignment& alignment, std::size_t
     }
   }
   return targets;
-}
-
-std::optional<std::vector<StudyFill>> FillRun(const FeatureRequest& request,
-                                              const RunSpectra& spectra,
-                                              const std::vector<FillTarget>& targets,
-                                              SearchProgress& progress) {
-  std::vector<StudyFill> fills;
-  for (const FillTarget& target : targets) {
-    if (progress.StopRequested()) return std::nullopt;
-    const std::optional<Feature> measured =
-        MeasureFeature(request, spectra, target.Wanted, target.RtStart, target.RtEnd);
-    if (measured) fills.push_back({target.Number, StudyFeatureOf(*measured)});
-  }
-  return fills;
 }
 
 }  // namespace kestrin

@@ -12,9 +12,6 @@
 
 namespace kestrin {
 
-struct FeatureRequest;
-class SearchProgress;
-
 // One aligned feature to measure in a run, over its elution in the run's
 // own time (minutes; nothing for the whole run).
 struct FillTarget {
@@ -38,14 +35,5 @@ struct StudyFill {
 // times or an aligned feature without one.
 std::vector<FillTarget> FillTargets(const StudyAlignment& alignment, std::size_t run,
                                     bool runHasTimes);
-
-// Each target measured in the run (MeasureFeature) with the request the
-// run's features were found with; a target without signal there is left
-// out. Asks `progress` before each target whether to stop, and gives
-// nothing when it did.
-std::optional<std::vector<StudyFill>> FillRun(const FeatureRequest& request,
-                                              const RunSpectra& spectra,
-                                              const std::vector<FillTarget>& targets,
-                                              SearchProgress& progress);
 
 }  // namespace kestrin

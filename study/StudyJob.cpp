@@ -9,6 +9,7 @@
 #include "annotation/SpectrumSource.h"
 #include "annotation/WorkerPool.h"
 #include "core/SearchProgress.h"
+#include "features/FeatureTable.h"
 #include "files/FileError.h"
 #include "files/SampleSheet.h"
 
@@ -75,6 +76,23 @@ bool EachRun(std::size_t count, unsigned threads, SearchProgress& progress, Job 
   return !stop && !progress.StopRequested();
 }
 
+// Each target measured in the run with the request the run's features
+// were found with; a target without signal there is left out. Nothing
+// when `progress` asked to stop, which it is asked before each target.
+std::optional<std::vector<StudyFill>> FillRun(const FeatureRequest& request,
+                                              const RunSpectra& spectra,
+                                              const std::vector<FillTarget>& targets,
+                                              SearchProgress& progress) {
+  std::vector<StudyFill> fills;
+  for (const FillTarget& target : targets) {
+    if (progress.StopRequested()) return std::nullopt;
+    const std::optional<Feature> measured =
+        MeasureFeature(request, spectra, target.Wanted, target.RtStart, target.RtEnd);
+    if (measured) fills.push_back({target.Number, StudyFeatureOf(*measured)});
+  }
+  return fills;
+}
+
 }  // namespace
 
 std::optional<StudyRun> FindStudyRun(const StudySettings& settings, SpectrumSource& source,
@@ -86,7 +104,7 @@ std::optional<StudyRun> FindStudyRun(const StudySettings& settings, SpectrumSour
   request.MassOffsetPpm = 0;
   std::optional<RunFeatures> found = FindFeatures(request, spectra, progress, tuning);
   if (!found) return std::nullopt;
-  if (settings.Recalibrate == Recalibration::On && found->MassError) {
+  if (settings.Recalibrate == MassRecalibration::On && found->MassError) {
     request.MassOffsetPpm = found->MassError->Ppm;
     found = FindFeatures(request, spectra, progress, tuning);
     if (!found) return std::nullopt;
@@ -95,7 +113,9 @@ std::optional<StudyRun> FindStudyRun(const StudySettings& settings, SpectrumSour
   run.HasTimes = spectra.Spectra.size() > 1;
   run.MassOffsetPpm = request.MassOffsetPpm;
   for (const Feature& feature : found->Features) {
-    if (feature.Rank == 1) run.Features.push_back(StudyFeatureOf(feature));
+    if (feature.Rank == 1 && KeptByMinScore(feature, settings.MinScore)) {
+      run.Features.push_back(StudyFeatureOf(feature));
+    }
   }
   return run;
 }

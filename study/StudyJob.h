@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "annotation/AnnotationJob.h"
 #include "annotation/SpectrumSelection.h"
 #include "features/FeatureSearch.h"
 #include "study/StudyAlignment.h"
@@ -21,17 +22,14 @@ class SearchProgress;
 class SpectrumSource;
 struct SampleSheet;
 
-enum class Recalibration {
-  Off,
-  // A run whose search gives its mass error is searched again with it
-  // taken off (FeatureRequest::MassOffsetPpm).
-  On,
-};
-
 // The settings every run of a study is searched with.
 struct StudySettings {
   FeatureRequest Request;  // MassOffsetPpm is the run's own and set per run
-  Recalibration Recalibrate = Recalibration::Off;
+  // On: a run whose search gives its mass error is searched again with it
+  // taken off (FeatureRequest::MassOffsetPpm).
+  MassRecalibration Recalibrate = MassRecalibration::Off;
+  // Features KeptByMinScore does not keep do not enter the study.
+  double MinScore = 0;
   SpectrumSelection Selection;
   unsigned Threads = 1;  // 1 or more; no output depends on it
 };
@@ -39,8 +37,8 @@ struct StudySettings {
 // Opens a run's file (FileError when it cannot be read).
 using RunOpener = std::function<std::unique_ptr<SpectrumSource>(const std::string& path)>;
 
-// The run's rank-1 features (FindFeatures on the spectra the selection
-// takes, searched again with its mass error taken off when recalibrated
+// The run's rank-1 features scoring at least the minimum (FindFeatures on
+// the spectra the selection takes, searched again with its mass error taken off when recalibrated
 // and the first search gives one). A run of one spectrum has no times.
 // Throws FileError from the source, and naming the source when the run
 // holds several spectra and one of them has no retention time. Nothing
@@ -48,9 +46,9 @@ using RunOpener = std::function<std::unique_ptr<SpectrumSource>(const std::strin
 std::optional<StudyRun> FindStudyRun(const StudySettings& settings, SpectrumSource& source,
                                      SearchProgress& progress, unsigned threads = 1);
 
-// The aligned features the run did not find, measured in it (FillTargets,
-// FillRun), with the run's own offset. Throws FileError from the source.
-// Nothing when `progress` asked to stop.
+// The aligned features the run did not find (FillTargets), each measured
+// in it with MeasureFeature and the run's own offset. Throws FileError
+// from the source. Nothing when `progress` asked to stop.
 std::optional<std::vector<StudyFill>> FillStudyRun(const StudySettings& settings,
                                                    const StudyRun& run,
                                                    const StudyAlignment& alignment,

@@ -5,15 +5,12 @@
 
 #include "annotation/CompositionName.h"
 #include "annotation/CsvTable.h"
+#include "annotation/ScoredTarget.h"
 #include "core/HitList.h"
 #include "files/SampleSheet.h"
 
 namespace kestrin {
 namespace {
-
-// Areas are intensity × minutes: two decimals keep every digit that
-// carries meaning at the intensities spectra give.
-constexpr int AreaDecimals = 2;
 
 // The value of aligned feature `number` in run `run`, found or filled, or
 // nothing.
@@ -117,11 +114,11 @@ std::string StudyTableText(const StudyTableInput& input) {
       row += ',';
       AppendOptional(row, feature.RtApex, 4);
       row += ',';
-      AppendFixed(row, feature.Area, AreaDecimals);
+      AppendNumber(row, feature.Area);
       row += ',';
       if (total > 0) AppendFixed(row, feature.Area / total * 100, 3);
       row += ',';
-      AppendOptional(row, feature.IsotopeScore, 3);
+      if (feature.IsotopeScore) row += ScoreText(*feature.IsotopeScore);
       row += ',';
       AppendOptional(row, feature.ErrorPpm, 3);
       row += ',';
@@ -146,7 +143,7 @@ std::string StudyMatrixText(const StudyTableInput& input) {
     for (std::size_t run = 0; run < input.Sheet->Samples.size(); ++run) {
       row += ',';
       if (const RunValue value = values.Of(aligned, run); value.Feature) {
-        AppendFixed(row, value.Feature->Area, AreaDecimals);
+        AppendNumber(row, value.Feature->Area);
       }
     }
     text += row + "\r\n";

@@ -29,8 +29,11 @@ struct StudyTableInput {
 // sample,group,feature,<groups>,composition,formula,ions,rt_apex,area,
 // relative_abundance,isotope_score,error_ppm,source: samples in sheet
 // order, each's aligned features in number order, found (source "found")
-// or filled ("filled"). rt_apex is the run's own time; the relative
-// abundance is the area over the sum of the sample's rows' areas, × 100.
+// or filled ("filled"). Numbers as a run's features table writes them:
+// rt_apex, the run's own time, with four decimals; the area as NumberText
+// writes it; the relative abundance, the area over the sum of the
+// sample's rows' areas, × 100, and the mass error with three decimals;
+// the score as ScoreText writes it.
 std::string StudyTableText(const StudyTableInput& input);
 
 // feature,<groups>,composition,formula,rt_apex,<sample 1>,<sample 2>,...:

@@ -31,6 +31,8 @@ AnnotationJob EverySettingSet() {
   job.Selection.Top = 40;
   job.RulesPath = "/t/rules.txt";
   job.RuleTexts = {"Hex >= 3", "NeuAc <= 2"};
+  job.MinScore = 0.5;
+  job.Recalibrate = MassRecalibration::On;
   return job;
 }
 
@@ -50,6 +52,8 @@ TEST(AnnotationJob, EachSettingsTextReadsBackAndADefaultJobHasNone) {
       {"formulas", "/t/groupformula.txt"},
       {"rules", "/t/rules.txt"},
       {"rule", "Hex >= 3\nNeuAc <= 2"},
+      {"min-score", "0.5"},
+      {"recalibrate", "1"},
       // No output depends on the threads: no command line gives them.
       {"threads", ""}};
   ASSERT_EQ(RunSettings().size(), expected.size());
@@ -111,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ProblemCase{"min-intensity", "nan",
                                   "--min-intensity must be a finite number"},
                       ProblemCase{"min-intensity", "-5", ""},
+                      ProblemCase{"min-score", "1", ""},
+                      ProblemCase{"min-score", "1.5", "--min-score must be 0 to 1"},
+                      ProblemCase{"min-score", "-0.1", "--min-score must be 0 to 1"},
                       ProblemCase{"threads", "0", "--threads must be 1 to 1024"},
                       ProblemCase{"threads", "1025", "--threads must be 1 to 1024"},
                       ProblemCase{"scans", "3-1",
