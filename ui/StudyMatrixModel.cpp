@@ -9,14 +9,20 @@
 namespace kestrin {
 namespace {
 
-// The matrix file's decimals: minutes to 6 ms, areas to a hundredth.
+// The matrix file's minutes, to 6 ms.
 constexpr int RtDecimals = 4;
-constexpr int AreaDecimals = 2;
 
 QString Fixed(const std::optional<double>& number, int decimals) {
   if (!number) return {};
   std::string text;
   AppendFixed(text, *number, decimals);
+  return QString::fromLatin1(text);
+}
+
+QString Area(const std::optional<double>& area) {
+  if (!area) return {};
+  std::string text;
+  AppendNumber(text, *area);
   return QString::fromLatin1(text);
 }
 
@@ -63,7 +69,7 @@ QVariant StudyMatrixModel::data(const QModelIndex& index, int role) const {
     default: {
       const std::optional<double>& area =
           glycan.Areas[static_cast<std::size_t>(column - FirstSampleColumn)];
-      return sorting ? Number(area) : QVariant(Fixed(area, AreaDecimals));
+      return sorting ? Number(area) : QVariant(Area(area));
     }
   }
 }

@@ -11,7 +11,8 @@ namespace kestrin {
 
 // Columns: feature, composition, rt_apex, then one per sample in sheet
 // order, named by the sample, its areas. Numbers are written as the
-// matrix file writes them (rt_apex with four decimals, areas with two);
+// matrix file writes them (rt_apex with four decimals, areas as
+// AppendNumber writes them);
 // an empty cell is a glycan neither found nor filled in that sample. Its
 // SortRole (PeakTableModel.h) is the number of a numeric column, so that
 // a QSortFilterProxyModel sorts 9 before 10.

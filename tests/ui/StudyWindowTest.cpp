@@ -116,23 +116,23 @@ std::shared_ptr<const StudyShown> HandMadeStudy(const std::string& folder) {
 const std::string StudyTableBytes =
     "sample,group,feature,Hex,HexNAc,NeuAc,composition,formula,ions,rt_apex,area,"
     "relative_abundance,isotope_score,error_ppm,source\r\n"
-    "S1,control,1,5,4,0,Hex5HexNAc4,C62H104N4O46,[M-H]-,10.5000,100.00,25.000,0.950,1.500,"
+    "S1,control,1,5,4,0,Hex5HexNAc4,C62H104N4O46,[M-H]-,10.5000,100,25.000,0.950,1.500,"
     "found\r\n"
-    "S1,control,2,5,4,1,Hex5HexNAc4NeuAc1,C73H121N5O54,[M-H]-;[M-2H]2-,12.2500,300.00,75.000,"
+    "S1,control,2,5,4,1,Hex5HexNAc4NeuAc1,C73H121N5O54,[M-H]-;[M-2H]2-,12.2500,300,75.000,"
     "0.900,-2.000,found\r\n"
-    "S2,control,1,5,4,0,Hex5HexNAc4,C62H104N4O46,[M-H]-,10.6000,9.50,48.101,0.850,0.500,"
+    "S2,control,1,5,4,0,Hex5HexNAc4,C62H104N4O46,[M-H]-,10.6000,9.5,48.101,0.850,0.500,"
     "found\r\n"
     "S2,control,2,5,4,1,Hex5HexNAc4NeuAc1,C73H121N5O54,[M-2H]2-,12.3000,10.25,51.899,0.700,"
     "1.250,found\r\n"
-    "S3,treated,1,5,4,0,Hex5HexNAc4,C62H104N4O46,[M-H]-,10.4000,40.00,40.000,,,filled\r\n"
-    "S3,treated,3,3,4,0,Hex3HexNAc4,C50H84N4O36,[M-H]-,8.0000,60.00,60.000,0.800,0.250,"
+    "S3,treated,1,5,4,0,Hex5HexNAc4,C62H104N4O46,[M-H]-,10.4000,40,40.000,,,filled\r\n"
+    "S3,treated,3,3,4,0,Hex3HexNAc4,C50H84N4O36,[M-H]-,8.0000,60,60.000,0.800,0.250,"
     "found\r\n";
 
 const std::string MatrixBytes =
     "feature,Hex,HexNAc,NeuAc,composition,formula,rt_apex,S1,S2,S3\r\n"
-    "1,5,4,0,Hex5HexNAc4,C62H104N4O46,10.5000,100.00,9.50,40.00\r\n"
-    "2,5,4,1,Hex5HexNAc4NeuAc1,C73H121N5O54,12.2500,300.00,10.25,\r\n"
-    "3,3,4,0,Hex3HexNAc4,C50H84N4O36,8.0000,,,60.00\r\n";
+    "1,5,4,0,Hex5HexNAc4,C62H104N4O46,10.5000,100,9.5,40\r\n"
+    "2,5,4,1,Hex5HexNAc4NeuAc1,C73H121N5O54,12.2500,300,10.25,\r\n"
+    "3,3,4,0,Hex3HexNAc4,C50H84N4O36,8.0000,,,60\r\n";
 
 // The column of the matrix as the window shows it, top to bottom.
 QStringList ColumnShown(const QTableView& view, int column) {
@@ -223,10 +223,9 @@ TEST_F(StudyMatrix, ShowsEveryGlycanBySampleAsTheMatrixFileWritesIt) {
     headers << view.model()->headerData(c, Qt::Horizontal).toString();
   }
   EXPECT_EQ(headers, QStringList({"feature", "composition", "rt_apex", "S1", "S2", "S3"}));
-  const std::vector<QStringList> rows = {
-      {"1", "Hex5HexNAc4", "10.5000", "100.00", "9.50", "40.00"},
-      {"2", "Hex5HexNAc4NeuAc1", "12.2500", "300.00", "10.25", ""},
-      {"3", "Hex3HexNAc4", "8.0000", "", "", "60.00"}};
+  const std::vector<QStringList> rows = {{"1", "Hex5HexNAc4", "10.5000", "100", "9.5", "40"},
+                                         {"2", "Hex5HexNAc4NeuAc1", "12.2500", "300", "10.25", ""},
+                                         {"3", "Hex3HexNAc4", "8.0000", "", "", "60"}};
   ASSERT_EQ(view.model()->rowCount(), 3);
   for (int r = 0; r < 3; ++r) {
     QStringList shown;
@@ -240,10 +239,10 @@ TEST_F(StudyMatrix, ShowsEveryGlycanBySampleAsTheMatrixFileWritesIt) {
 TEST_F(StudyMatrix, SortsByAClickedColumnAsNumbers) {
   ShowHandMadeStudy();
   const int s2 = StudyMatrixModel::FirstSampleColumn + 1;
-  // As texts "10.25" would come before "9.50"; an empty cell sorts after
+  // As texts "10.25" would come before "9.5"; an empty cell sorts after
   // every number.
   ClickHeader(s2);
-  EXPECT_EQ(ColumnShown(*Controls().Matrix, s2), QStringList({"9.50", "10.25", ""}));
+  EXPECT_EQ(ColumnShown(*Controls().Matrix, s2), QStringList({"9.5", "10.25", ""}));
   EXPECT_EQ(ColumnShown(*Controls().Matrix, StudyMatrixModel::FeatureColumn),
             QStringList({"1", "2", "3"}));
   ClickHeader(StudyMatrixModel::RtApexColumn);
@@ -532,7 +531,7 @@ TEST_F(ExampleStudy, StoppedKeepsTheStudyShownAndTheWindowAnswers) {
   m_window->ShowStudy(HandMadeStudy(m_dir.Path()));
   QSignalSpy finished(m_window.get(), &StudyWindow::WorkFinished);
   ASSERT_TRUE(m_window->Open(Sheet()));
-  QTest::keyClick(m_window.get(), Qt::Key_Escape);
+  QTest::mouseClick(m_window->Controls().Stop, Qt::LeftButton);
   ASSERT_TRUE(finished.wait(StudyTimeout));
   EXPECT_EQ(m_window->Controls().Status->text(),
             QStringLiteral("Stopped; nothing of this study is kept."));
