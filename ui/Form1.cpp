@@ -285,6 +285,7 @@ void Form1::Start(const WindowArguments& arguments) {
     window.ApplyArguments(arguments);
     window.AddToStatus(StartUpHintText);
   }
+  if (arguments.StudyPath) ShowStudyWindow().ApplyArguments(arguments);
 }
 
 void Form1::UseGroupMassTable(const QString& path) {

@@ -82,7 +82,8 @@ class Form1 : public QWidget {
   // Start-up as the command line asks: its group-mass table, Load, its
   // form read, and with a spectrum the spectrum window open at once with
   // the options, the hint in its status line rather than a box that would
-  // hold it up.
+  // hold it up; with a sample sheet the study window, its study running
+  // with the options.
   void Start(const WindowArguments& arguments);
 
   const FormState& State() const { return m_state; }

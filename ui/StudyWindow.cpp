@@ -31,6 +31,7 @@
 #include "ui/StudyCharts.h"
 #include "ui/StudyMatrixModel.h"
 #include "ui/TextBytes.h"
+#include "ui/WindowArguments.h"
 
 namespace kestrin {
 namespace {
@@ -155,6 +156,9 @@ QWidget* StudyWindow::CreateResults() {
   c.Matrix->verticalHeader()->hide();
   c.Matrix->verticalHeader()->setDefaultSectionSize(c.Matrix->fontMetrics().height() + 6);
   c.Matrix->horizontalHeader()->setHighlightSections(false);
+  // Widths from the first rows: a study of many glycans by many samples
+  // would hold the window up while every cell was measured.
+  c.Matrix->horizontalHeader()->setResizeContentsPrecision(100);
   connect(c.Matrix->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { ChooseGlycan(current); });
 
@@ -201,6 +205,19 @@ bool StudyWindow::Open(const QString& path) {
   ShowSheet(*m_sheet);
   Run();
   return true;
+}
+
+void StudyWindow::ApplyArguments(const WindowArguments& arguments) {
+  m_controls.Settings->SetGiven(arguments.Job, arguments.Given);
+  if (!arguments.Job.FormulaTablePath.empty()) {
+    try {
+      m_context.Formulas = LoadGroupFormulaTable(arguments.Job.FormulaTablePath);
+      m_context.FormulaTablePath = arguments.Job.FormulaTablePath;
+    } catch (const FileError& error) {
+      ShowMessage(FileErrorText(error));
+    }
+  }
+  if (arguments.StudyPath) Open(*arguments.StudyPath);
 }
 
 std::optional<StudyRequest> StudyWindow::Request(QString& problem, QString* warnings) const {
@@ -332,40 +349,21 @@ void StudyWindow::ChooseGlycan(const QModelIndex& current) {
 void StudyWindow::OnFinished(const StudyWorkResult& result) {
   SetRunning(false);
   const WorkerJob job = std::exchange(m_job, WorkerJob::None);
-  if (job == WorkerJob::Exporting) {
-    switch (result.Outcome) {
-      case StudyWorkOutcome::Complete:
-        m_controls.Status->setText(QStringLiteral("Wrote ") + m_exportPath);
-        break;
-      case StudyWorkOutcome::Stopped:
-        m_controls.Status->setText(QStringLiteral("Export stopped; nothing written to ") +
-                                   m_exportPath);
-        break;
-      case StudyWorkOutcome::Failed:
-        m_controls.Status->setText(QString());
-        ShowMessage(result.Message);
-        break;
-    }
-    emit WorkFinished();
-    return;
-  }
-  switch (result.Outcome) {
-    case StudyWorkOutcome::Complete: {
-      ShowStudy(result.Study);
-      const StudyValues& values = m_study->Values;
-      QString text = Counted(values.Glycans.size(), "glycan", "glycans") + QStringLiteral(" in ") +
-                     Counted(values.Samples.size(), "sample", "samples") + QLatin1Char('.');
-      if (!m_warnings.isEmpty()) text += QLatin1Char(' ') + m_warnings;
-      m_controls.Status->setText(text);
-      break;
-    }
-    case StudyWorkOutcome::Stopped:
-      m_controls.Status->setText(QStringLiteral("Stopped; nothing of this study is kept."));
-      break;
-    case StudyWorkOutcome::Failed:
-      m_controls.Status->setText(QString());
-      ShowMessage(result.Message);
-      break;
+  if (result.Outcome == StudyWorkOutcome::Failed) {
+    m_controls.Status->setText(QString());
+    ShowMessage(result.Message);
+  } else if (job == WorkerJob::Exporting) {
+    // An export is not stopped: it writes a table already made.
+    m_controls.Status->setText(QStringLiteral("Wrote ") + m_exportPath);
+  } else if (result.Outcome == StudyWorkOutcome::Stopped) {
+    m_controls.Status->setText(QStringLiteral("Stopped; nothing of this study is kept."));
+  } else {
+    ShowStudy(result.Study);
+    const StudyValues& values = m_study->Values;
+    QString text = Counted(values.Glycans.size(), "glycan", "glycans") + QStringLiteral(" in ") +
+                   Counted(values.Samples.size(), "sample", "samples") + QLatin1Char('.');
+    if (!m_warnings.isEmpty()) text += QLatin1Char(' ') + m_warnings;
+    m_controls.Status->setText(text);
   }
   emit WorkFinished();
 }

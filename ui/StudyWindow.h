@@ -29,6 +29,7 @@ class SettingsPanel;
 class StudyBarChart;
 class StudyHeatMap;
 class StudyMatrixModel;
+struct WindowArguments;
 
 // Where the study window takes the form and the formulas from: Form1's
 // form as it stands when a study starts, and the table read at start-up.
@@ -70,6 +71,9 @@ class StudyWindow : public QMainWindow {
   void Run();
   void Stop();
   bool IsRunning() const;
+  // The command line's settings, as kestrin-report's options, then Open of
+  // its sheet.
+  void ApplyArguments(const WindowArguments& arguments);
   // Open study...: the file dialog, then Open of the sheet chosen.
   void OpenWithDialog();
 

@@ -76,9 +76,9 @@ class StudyWorker : public QObject {
   // Starts writing one of the study's tables into `path` (bytes), the file
   // replaced only once it is whole.
   bool StartExport(std::shared_ptr<const StudyShown> study, StudyTable table, std::string path);
-  // Asks the work to stop: a study asks between the steps of its runs, and
-  // ends with Finished(Stopped) with nothing kept. Does nothing when no
-  // work goes.
+  // Asks a study to stop: it asks while its runs are under way, and ends
+  // with Finished(Stopped) with nothing kept. An export, whose table is
+  // made already, is not stopped. Does nothing when no work goes.
   void Stop();
   bool IsRunning() const { return m_running; }
 

@@ -35,6 +35,7 @@
 #include "ui/SettingsPanel.h"
 #include "ui/StudyCharts.h"
 #include "ui/StudyMatrixModel.h"
+#include "ui/WindowArguments.h"
 
 namespace kestrin::testing {
 namespace {
@@ -558,6 +559,35 @@ TEST_F(StudyFromForm1, TheMenusOpenStudyOpensTheWindowAndAsksForASheet) {
   EXPECT_FALSE(m_platform.Dialogs[0].Save);
   EXPECT_EQ(m_platform.Dialogs[0].Request.Filter,
             QStringLiteral("Sample sheets (*.tsv *.txt)|*.tsv;*.txt|All files (*)|*"));
+}
+
+// As main() opens the window for "kestrin --study SHEET [options] FORM":
+// Form1 reads the form and the tables, and the study window runs the
+// sheet's study with the options as its settings.
+TEST_F(StudyFromForm1, TheCommandLinesStudyRunsWithItsSettings) {
+  const auto example = [](const char* name) {
+    return QString::fromStdString((Examples / name).string());
+  };
+  WindowArguments parsed;
+  ASSERT_EQ(ParseWindowArguments({"--study", example("study/SAMPLES.tsv"), "--ppm", "10", "--ions",
+                                  ExampleIons, "--formulas", example("groupformula.txt"), "--table",
+                                  example("groupmass.txt"), example("lc-glycans.dat")},
+                                 parsed),
+            std::nullopt);
+  m_form = std::make_unique<Form1>(m_platform);
+  m_form->Start(parsed);
+  StudyWindow* window = m_form->OpenStudyWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("SAMPLES.tsv - Kestrin"));
+  EXPECT_EQ(qobject_cast<QComboBox*>(window->Controls().Settings->Box("ions"))->currentText(),
+            ExampleIons);
+  ASSERT_TRUE(window->IsRunning());
+  QSignalSpy finished(window, &StudyWindow::WorkFinished);
+  ASSERT_TRUE(finished.wait(StudyTimeout));
+  EXPECT_EQ(m_platform.Messages,
+            QStringList({"You can edit the file groupmass.txt to automate mass entry"}));
+  EXPECT_TRUE(window->Controls().Status->text().endsWith(QStringLiteral(" in 6 samples.")))
+      << window->Controls().Status->text().toStdString();
 }
 
 using StudyScreenshot = StudyWindowFixture;
