@@ -23,24 +23,15 @@ constexpr std::array<QRgb, 7> GroupColours = {0x0072B2, 0xD55E00, 0x009E73, 0xCC
                                               0xE69F00, 0x56B4E9, 0xF0E442};
 // Cells of a glycan neither found nor filled in a sample.
 const QColor NoValueColour(215, 215, 215);
-// Past this many samples their names stand slanted under the bars, where
-// they no longer fit side by side.
-constexpr int UprightSampleNames = 6;
+// Sample names slant under the axis when they do not fit side by side.
 constexpr double SlantDegrees = 45;
+// Pixels between two upright names.
+constexpr int NameGap = 6;
 
 QString SampleText(const std::string& bytes) { return QString::fromUtf8(bytes); }
 
 QString GroupText(const std::string& group) {
   return group.empty() ? QStringLiteral("no group") : SampleText(group);
-}
-
-QCustomPlot* MakePlot(QWidget& owner) {
-  auto* plot = new QCustomPlot(&owner);
-  plot->setObjectName(QStringLiteral("Plot"));
-  auto* layout = new QVBoxLayout(&owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(plot);
-  return plot;
 }
 
 // The samples' names under the x axis, sample k at k + 1.
@@ -50,10 +41,40 @@ void LabelSamples(QCPAxis& axis, const StudyValues& values) {
     ticker->addTick(static_cast<double>(k + 1), SampleText(values.Samples[k].Name));
   }
   axis.setTicker(ticker);
-  axis.setTickLabelRotation(
-      values.Samples.size() > static_cast<std::size_t>(UprightSampleNames) ? SlantDegrees : 0);
   axis.setRange(0.5, static_cast<double>(values.Samples.size()) + 0.5);
   axis.grid()->setVisible(false);
+}
+
+// Upright names while the widest fits the room each sample has on the
+// axis, slanted otherwise; for the plot's present size.
+void SlantSampleNames(QCustomPlot& plot) {
+  QCPAxis& axis = *plot.xAxis;
+  auto* ticker = dynamic_cast<QCPAxisTickerText*>(axis.ticker().data());
+  if (ticker == nullptr || ticker->ticks().isEmpty()) return;
+  const QFontMetrics metrics(axis.tickLabelFont());
+  int widest = 0;
+  for (const QString& name : ticker->ticks()) {
+    widest = std::max(widest, metrics.horizontalAdvance(name));
+  }
+  const double room = axis.axisRect()->width() / static_cast<double>(ticker->ticks().size());
+  axis.setTickLabelRotation(widest + NameGap > room ? SlantDegrees : 0);
+}
+
+QCustomPlot* MakePlot(QWidget& owner) {
+  auto* plot = new QCustomPlot(&owner);
+  plot->setObjectName(QStringLiteral("Plot"));
+  auto* layout = new QVBoxLayout(&owner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(plot);
+  // Each layout, at every size, sees whether the sample names fit upright;
+  // slanted, they take height from the axes rather than width, so the
+  // layout after a change keeps it.
+  QObject::connect(plot, &QCustomPlot::afterLayout, plot, [plot] {
+    const double before = plot->xAxis->tickLabelRotation();
+    SlantSampleNames(*plot);
+    if (plot->xAxis->tickLabelRotation() != before) plot->replot(QCustomPlot::rpQueuedReplot);
+  });
+  return plot;
 }
 
 // The title row above a plot's axes.

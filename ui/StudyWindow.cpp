@@ -286,6 +286,8 @@ std::optional<StudyRequest> StudyWindow::Request(QString& problem, QString* warn
   request.Settings.Request.Search = MakeAnnotationRequest(
       *job, form, settings, IsotopeRequest{formulas.Rows, job->IsotopeErrors});
   request.Settings.Selection = job->Selection;
+  request.Settings.Recalibrate = job->Recalibrate;
+  request.Settings.MinScore = job->MinScore;
   request.Settings.Threads = JobThreads(*job);
   request.GroupNames = CountedGroupNames(form, settings);
   for (const IonType& ion : job->Ions) request.IonTexts.push_back(ion.Text);

@@ -590,17 +590,31 @@ TEST_F(StudyFromForm1, TheCommandLinesStudyRunsWithItsSettings) {
       << window->Controls().Status->text().toStdString();
 }
 
-using StudyScreenshot = StudyWindowFixture;
+using StudyScreenshot = ExampleStudy;
 
 const QString ScreenshotFolder = QStringLiteral(KESTRIN_SCREENSHOT_DIR);
 
-// The window at a device pixel ratio of 1, and of 2 as on a high-density
+// The example study with the glycan the cases hold twice as much of
+// chosen, at a device pixel ratio of 1, and of 2 as on a high-density
 // screen: every widget painted afresh at twice the pixels, the plots' own
 // buffers too.
-TEST_F(StudyScreenshot, OfTheHandMadeStudy) {
-  qobject_cast<QComboBox*>(Controls().Settings->Box("ions"))
-      ->setEditText(QStringLiteral("[M-H]-,[M-2H]2-"));
-  ShowHandMadeStudy();
+TEST_F(StudyScreenshot, OfTheExampleStudy) {
+  QSignalSpy finished(m_window.get(), &StudyWindow::WorkFinished);
+  ASSERT_TRUE(m_window->Open(Sheet()));
+  ASSERT_TRUE(finished.wait(StudyTimeout));
+  QTableView& matrix = *m_window->Controls().Matrix;
+  int row = 0;
+  while (row < matrix.model()->rowCount() &&
+         matrix.model()->index(row, StudyMatrixModel::CompositionColumn).data().toString() !=
+             QStringLiteral("Hex5HexNAc4NeuAc1H2O1")) {
+    ++row;
+  }
+  ASSERT_LT(row, matrix.model()->rowCount());
+  QTest::mouseClick(matrix.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    matrix.visualRect(matrix.model()->index(row, 0)).center());
+
+  // The plots' replots queued by the layout done.
+  QCoreApplication::processEvents();
   ASSERT_TRUE(QDir().mkpath(ScreenshotFolder));
   const QPixmap picture = m_window->grab();
   EXPECT_EQ(picture.deviceIndependentSize().toSize(), m_window->size());
