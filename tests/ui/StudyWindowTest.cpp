@@ -7,11 +7,13 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QProgressBar>
@@ -542,6 +544,30 @@ TEST_F(ExampleStudy, StoppedKeepsTheStudyShownAndTheWindowAnswers) {
   ASSERT_TRUE(m_window->ExportTable(StudyTable::Matrix, PathOf("matrix.csv")));
   ASSERT_TRUE(finished.wait(StudyTimeout));
   EXPECT_EQ(ReadBytes(m_dir.File("matrix.csv")), MatrixBytes);
+}
+
+TEST_F(ExampleStudy, RunsEachRunWithTheSettingsShown) {
+  QSignalSpy finished(m_window.get(), &StudyWindow::WorkFinished);
+  ASSERT_TRUE(m_window->Open(Sheet()));
+  m_window->Stop();
+  ASSERT_TRUE(finished.wait(StudyTimeout));
+  SettingsPanel& panel = *m_window->Controls().Settings;
+  qobject_cast<QLineEdit*>(panel.Box("ppm"))->setText(QStringLiteral("5"));
+  qobject_cast<QLineEdit*>(panel.Box("min-score"))->setText(QStringLiteral("0.5"));
+  qobject_cast<QCheckBox*>(panel.Box("recalibrate"))->setChecked(true);
+  // A study scores its features whatever the box says.
+  qobject_cast<QCheckBox*>(panel.Box("isotopes"))->setChecked(false);
+  QString problem;
+  const std::optional<StudyRequest> request = m_window->Request(problem);
+  ASSERT_TRUE(request) << problem.toStdString();
+  EXPECT_EQ(request->Sheet.Samples.size(), 6u);
+  EXPECT_EQ(request->Settings.Recalibrate, MassRecalibration::On);
+  EXPECT_EQ(request->Settings.MinScore, 0.5);
+  EXPECT_EQ(request->Settings.Request.Search.TargetTolerance.Ppm, std::optional<double>(5));
+  EXPECT_TRUE(request->Settings.Request.Search.Isotopes.has_value());
+  EXPECT_EQ(request->IonTexts, std::vector<std::string>({"[M-H]-", "[M-2H]2-", "[M-3H]3-"}));
+  EXPECT_EQ(request->GroupNames,
+            std::vector<std::string>({"Hex", "HexNAc", "dHex", "NeuAc", "NeuGc", "H2O"}));
 }
 
 using StudyFromForm1 = Form1Fixture;
