@@ -200,10 +200,15 @@ bool StudyWindow::Open(const QString& path) {
     ShowMessage(FileErrorText(error));
     return false;
   }
-  if (IsRunning()) Stop();
   m_sheet = std::move(sheet);
   ShowSheet(*m_sheet);
-  Run();
+  if (IsRunning()) {
+    // The new sheet's study starts once the work going has ended.
+    m_runNext = true;
+    Stop();
+  } else {
+    Run();
+  }
   return true;
 }
 
@@ -351,6 +356,15 @@ void StudyWindow::ChooseGlycan(const QModelIndex& current) {
 void StudyWindow::OnFinished(const StudyWorkResult& result) {
   SetRunning(false);
   const WorkerJob job = std::exchange(m_job, WorkerJob::None);
+  if (std::exchange(m_runNext, false)) {
+    // The study of the sheet before, or an export, is dropped for the
+    // study of the sheet now open; an export's failure is still told.
+    if (job == WorkerJob::Exporting && result.Outcome == StudyWorkOutcome::Failed) {
+      ShowMessage(result.Message);
+    }
+    Run();
+    return;
+  }
   if (result.Outcome == StudyWorkOutcome::Failed) {
     m_controls.Status->setText(QString());
     ShowMessage(result.Message);

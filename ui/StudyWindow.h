@@ -61,9 +61,9 @@ class StudyWindow : public QMainWindow {
   ~StudyWindow() override;
 
   // Reads the sample sheet at `path` (its runs' files must exist) and runs
-  // its study with the settings shown. A sheet that cannot be read is a
-  // message naming the sheet, its line and the cause, and the window
-  // stays as it was, ready for another.
+  // its study with the settings shown, once a study going is stopped. A sheet that cannot be read
+  // is a message naming the sheet, its line and the cause, and the window stays as it was, ready
+  // for another.
   bool Open(const QString& path);
   // The study of the open sheet again, with the settings as they are now:
   // on the worker's thread, the progress bar counting its runs. A problem
@@ -133,7 +133,8 @@ class StudyWindow : public QMainWindow {
   StudyWorker* m_worker = nullptr;
   WorkerJob m_job = WorkerJob::None;
   QString m_exportPath;
-  QString m_warnings;  // the formula table's, about the study going or last run
+  bool m_runNext = false;  // a sheet opened while work went: its study follows
+  QString m_warnings;      // the formula table's, about the study going or last run
 };
 
 }  // namespace kestrin

@@ -546,6 +546,25 @@ TEST_F(ExampleStudy, StoppedKeepsTheStudyShownAndTheWindowAnswers) {
   EXPECT_EQ(ReadBytes(m_dir.File("matrix.csv")), MatrixBytes);
 }
 
+TEST_F(ExampleStudy, ASheetOpenedWhileOneRunsIsTheStudyShown) {
+  const std::string examples = (Examples / "study").string();
+  WriteBytes(m_dir.File("two.tsv"), "sample\tfile\tgroup\nA\t" + examples +
+                                        "/control1.mzML\tcontrol\nB\t" + examples +
+                                        "/case1.mzML\tcase\n");
+  QSignalSpy finished(m_window.get(), &StudyWindow::WorkFinished);
+  ASSERT_TRUE(m_window->Open(Sheet()));
+  ASSERT_TRUE(m_window->Open(PathOf("two.tsv")));
+  ASSERT_TRUE(finished.wait(StudyTimeout));
+  EXPECT_EQ(finished.size(), 1);
+  EXPECT_EQ(m_platform.Messages, QStringList());
+  EXPECT_EQ(m_window->windowTitle(), QStringLiteral("two.tsv - Kestrin"));
+  EXPECT_TRUE(m_window->Controls().Status->text().endsWith(QStringLiteral(" in 2 samples.")))
+      << m_window->Controls().Status->text().toStdString();
+  ASSERT_GT(m_window->Matrix().columnCount(), StudyMatrixModel::FirstSampleColumn + 1);
+  EXPECT_EQ(m_window->Matrix().headerData(StudyMatrixModel::FirstSampleColumn + 1, Qt::Horizontal),
+            QStringLiteral("B"));
+}
+
 TEST_F(ExampleStudy, RunsEachRunWithTheSettingsShown) {
   QSignalSpy finished(m_window.get(), &StudyWindow::WorkFinished);
   ASSERT_TRUE(m_window->Open(Sheet()));
