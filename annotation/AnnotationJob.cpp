@@ -419,8 +419,7 @@ const RunSetting Settings[] = {
          },
      .Read =
          [](AnnotationJob& job, std::string_view text) {
-           job.Recalibrate =
-               Trimmed(text).empty() ? MassRecalibration::Off : MassRecalibration::On;
+           job.Recalibrate = Trimmed(text).empty() ? MassRecalibration::Off : MassRecalibration::On;
            return std::optional<std::string>();
          },
      .Number = nullptr},

@@ -12,6 +12,7 @@
 #include "cli/ReportCommand.h"
 #include "features/FeatureSkyline.h"
 #include "features/FeatureTable.h"
+#include "features/Signals.h"
 #include "files/PeakList.h"
 #include "spectra/SpectrumFile.h"
 
@@ -68,7 +69,12 @@ std::string PeakWithoutIntensity(const std::string& path, const ListedPeak& peak
 
 std::string MassErrorLine(std::string_view what, const std::optional<RunMassError>& error) {
   std::string line(what);
-  if (!error) return line + ": not estimated, too few confident features";
+  if (!error) {
+    std::string score;
+    AppendFixed(score, ConfidentScore, 1);
+    return line + ": not estimated, fewer than " + std::to_string(MassErrorFeatures) +
+           " confident features (rank 1, scoring " + score + " or more)";
+  }
   line += ": ";
   std::string ppm;
   AppendFixed(ppm, error->Ppm, 2);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -220,14 +221,10 @@ int RunStudyCommand(int argc, const char* const* argv, std::ostream& out, std::o
   app.add_option("--matrix", options.MatrixPath,
                  "Write one row per aligned feature, a column of areas per sample, to FILE")
       ->type_name("FILE");
-  const std::map<std::string, StudyStep> steps = {{"features", StudyStep::Features},
-                                                  {"align", StudyStep::Align},
-                                                  {"fill", StudyStep::Fill},
-                                                  {"tables", StudyStep::Tables}};
-  app.add_option("--step", options.Step,
-                 "Run one step of the study, as a workflow's job: features and fill of one "
-                 "--run, align and tables once, reading and writing the --work folder")
-      ->transform(CLI::CheckedTransformer(steps, CLI::ignore_case))
+  std::optional<std::string> step;
+  app.add_option("--step", step,
+                 "Run one step of the study, as a workflow's job: features or fill of one "
+                 "--run, align or tables once, reading and writing the --work folder")
       ->type_name("STEP");
   app.add_option("--run", options.Run,
                  "The run of the step: its line among the sheet's samples, from 1")
@@ -250,6 +247,19 @@ int RunStudyCommand(int argc, const char* const* argv, std::ostream& out, std::o
     }
     err << CommandName << ": " << error.what() << " (see --study --help)\n";
     return ExitFailure;
+  }
+  if (step) {
+    const std::map<std::string, StudyStep, std::less<>> steps = {{"features", StudyStep::Features},
+                                                                 {"align", StudyStep::Align},
+                                                                 {"fill", StudyStep::Fill},
+                                                                 {"tables", StudyStep::Tables}};
+    const auto known = steps.find(*step);
+    if (known == steps.end()) {
+      err << CommandName << ": --step must be features, align, fill or tables, not \"" << *step
+          << "\" (see --study --help)\n";
+      return ExitFailure;
+    }
+    options.Step = known->second;
   }
   if (const auto problem = CombinationProblem(options)) {
     err << CommandName << ": " << *problem << " (see --study --help)\n";

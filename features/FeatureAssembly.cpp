@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "features/EnvelopeAngle.h"
 #include "features/RunView.h"
@@ -25,17 +26,17 @@ constexpr double CoreShare = 0.5;
 // The leading positions of the summed envelope without signal.
 int MissingLeadingPositions(const std::vector<IonPart>& parts) {
   std::size_t positions = 0;
-  for (const IonPart& part : parts) positions = std::max(positions, part.Model.Mz.size());
+  for (const IonPart& part : parts) positions = std::max(positions, part.Model->Mz.size());
   std::vector<std::size_t> held(positions, 0);
   std::size_t core = 0;
   for (const IonPart& part : parts) {
-    const IonSignal& signal = part.Signal;
+    const IonSignal& signal = *part.Signal;
     double highest = 0;
-    for (std::size_t s = signal.First; s <= signal.Last; ++s) {
-      highest = std::max(highest, signal.AnchorIntensity(s, part.Model));
+    for (std::size_t s = part.First; s <= part.Last; ++s) {
+      highest = std::max(highest, signal.AnchorIntensity(s, *part.Model));
     }
-    for (std::size_t s = signal.First; s <= signal.Last; ++s) {
-      if (signal.AnchorIntensity(s, part.Model) < CoreShare * highest) continue;
+    for (std::size_t s = part.First; s <= part.Last; ++s) {
+      if (signal.AnchorIntensity(s, *part.Model) < CoreShare * highest) continue;
       ++core;
       for (std::size_t p = 0; p < signal.Positions; ++p) {
         if (signal.At(s, p) > 0) ++held[p];
@@ -50,13 +51,38 @@ int MissingLeadingPositions(const std::vector<IonPart>& parts) {
   return missing;
 }
 
+// The spectra in which an ion holds two of its counted positions from `k`
+// on; as many as TogetherScans asks when no ion counts two positions.
+std::size_t TogetherSpectra(const std::vector<IonPart>& parts, std::size_t k) {
+  bool anyPair = false;
+  std::vector<std::size_t> together;
+  for (const IonPart& part : parts) {
+    std::size_t counted = 0;
+    for (std::size_t p = k; p < part.Model->Mz.size(); ++p) {
+      if (Counted(*part.Model, p)) ++counted;
+    }
+    if (counted < 2) continue;
+    anyPair = true;
+    for (std::size_t s = part.First; s <= part.Last; ++s) {
+      std::size_t held = 0;
+      for (std::size_t p = k; p < part.Signal->Positions; ++p) {
+        if (part.Signal->At(s, p) > 0) ++held;
+      }
+      if (held >= 2) together.push_back(s);
+    }
+  }
+  if (!anyPair) return std::numeric_limits<std::size_t>::max();
+  std::sort(together.begin(), together.end());
+  return static_cast<std::size_t>(std::unique(together.begin(), together.end()) - together.begin());
+}
+
 }  // namespace
 
 std::optional<AssembledFeature> AssembleFeature(const RunView& run,
                                                 const std::array<std::int16_t, MaxGroups>& counts,
                                                 const ElementFormula& formula,
                                                 const std::vector<IonPart>& parts,
-                                                const IsotopeErrorRule& rule) {
+                                                const AssemblyRule& rule) {
   const int isotopeError = rule.Given ? *rule.Given : MissingLeadingPositions(parts);
   if (isotopeError > rule.Most && !rule.Given) return std::nullopt;
   const auto k = static_cast<std::size_t>(isotopeError);
@@ -66,13 +92,13 @@ std::optional<AssembledFeature> AssembleFeature(const RunView& run,
   feature.Counts = counts;
   feature.Formula = formula;
   feature.IsotopeError = isotopeError;
-  feature.FirstSpectrum = parts.front().Signal.First;
-  feature.LastSpectrum = parts.front().Signal.Last;
+  feature.FirstSpectrum = parts.front().First;
+  feature.LastSpectrum = parts.front().Last;
   std::size_t positions = 0;
   for (const IonPart& part : parts) {
-    feature.FirstSpectrum = std::min(feature.FirstSpectrum, part.Signal.First);
-    feature.LastSpectrum = std::max(feature.LastSpectrum, part.Signal.Last);
-    positions = std::max(positions, part.Model.Mz.size());
+    feature.FirstSpectrum = std::min(feature.FirstSpectrum, part.First);
+    feature.LastSpectrum = std::max(feature.LastSpectrum, part.Last);
+    positions = std::max(positions, part.Model->Mz.size());
   }
   const std::size_t first = feature.FirstSpectrum;
   const std::size_t spectra = feature.LastSpectrum - first + 1;
@@ -83,9 +109,18 @@ std::optional<AssembledFeature> AssembleFeature(const RunView& run,
   std::vector<double> predicted(positions, 0);
   double errorSum = 0;
   double errorWeight = 0;
+  std::size_t claims = 0;
   for (const IonPart& part : parts) {
-    const IonModel& model = part.Model;
-    const IonSignal& signal = part.Signal;
+    for (std::size_t s = part.First; s <= part.Last; ++s) {
+      for (std::size_t p = k; p < part.Signal->Positions; ++p) {
+        if (part.Signal->At(s, p) > 0) ++claims;
+      }
+    }
+  }
+  assembled.Claims.reserve(claims);
+  for (const IonPart& part : parts) {
+    const IonModel& model = *part.Model;
+    const IonSignal& signal = *part.Signal;
     FeatureIon ion;
     ion.IonPosition = model.IonPosition;
     ion.Charge = model.Charge;
@@ -94,19 +129,21 @@ std::optional<AssembledFeature> AssembleFeature(const RunView& run,
     std::vector<double> ionObserved(positions, 0);
     const double shift =
         static_cast<double>(isotopeError) * IsotopeSpacing / std::abs(model.Charge);
-    for (std::size_t s = signal.First; s <= signal.Last; ++s) {
+    for (std::size_t s = part.First; s <= part.Last; ++s) {
       if (signal.Holds(s, model)) holding[s - first] = true;
       for (std::size_t p = 0; p < signal.Positions; ++p) {
         const double intensity = signal.At(s, p);
         ionObserved[p] += intensity;
         if (p < k || intensity <= 0) continue;
         ion.Trace[s - first] += intensity;
-        assembled.Claims.push_back(
-            {signal.Peak[(s - signal.First) * signal.Positions + p], intensity, p, model.Charge});
+        assembled.Claims.push_back({signal.Peak[(s - signal.First) * signal.Positions + p],
+                                    static_cast<float>(intensity), static_cast<std::uint16_t>(p),
+                                    static_cast<std::int16_t>(model.Charge)});
         if (p == k) {
           // The first present isotope stands for the monoisotopic peak, k
           // spacings of its charge below.
-          const double mz = signal.Mz[(s - signal.First) * signal.Positions + p] - shift;
+          const double mz =
+              run.PeakOf(s, signal.Peak[(s - signal.First) * signal.Positions + p]).Mz - shift;
           errorSum += intensity * (mz - model.Mz[0]) / model.Mz[0] * 1e6;
           errorWeight += intensity;
         }
@@ -130,6 +167,8 @@ std::optional<AssembledFeature> AssembleFeature(const RunView& run,
     for (std::size_t s = 0; s < spectra; ++s) summed[s] += ion.Trace[s];
     feature.Ions.push_back(std::move(ion));
   }
+
+  if (rule.TogetherScans > 0 && TogetherSpectra(parts, k) < rule.TogetherScans) return std::nullopt;
 
   std::size_t apex = 0;
   for (std::size_t s = 0; s < spectra; ++s) {

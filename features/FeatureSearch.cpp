@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -88,7 +90,8 @@ SearchSettings RunSettings(const AnnotationRequest& request) {
 
 // One ion elution of a composition.
 struct IonElution {
-  std::size_t Model = 0;  // among the composition's models
+  std::size_t Model = 0;   // among the composition's models
+  std::size_t Signal = 0;  // the signal read around it, among the composition's
   std::size_t First = 0;
   std::size_t Last = 0;
   std::size_t Apex = 0;
@@ -146,6 +149,7 @@ class FeatureFinder {
     if (!formula) return found;
     const std::size_t minScans = MinScansOf(m_view);
     std::vector<IonModel> models;
+    std::vector<IonSignal> signals;
     std::vector<IonElution> elutions;
     for (std::size_t from = 0; from < seeds.size();) {
       std::size_t to = from + 1;
@@ -154,7 +158,7 @@ class FeatureFinder {
       if (model) {
         models.push_back(std::move(*model));
         ElutionsOf(models.size() - 1, models.back(), traces, seeds.subspan(from, to - from),
-                   minScans, elutions);
+                   minScans, signals, elutions);
       }
       from = to;
     }
@@ -163,14 +167,13 @@ class FeatureFinder {
       for (const std::size_t e : group) {
         const IonElution& elution = elutions[e];
         const IonModel& model = models[elution.Model];
-        parts.push_back({model, ReadIonSignal(m_view, model, m_request.Search.TargetTolerance,
-                                              elution.First, elution.Last)});
+        parts.push_back({&model, &signals[elution.Signal], elution.First, elution.Last});
       }
-      std::optional<AssembledFeature> feature =
-          AssembleFeature(m_view, seeds.front().Counts, *formula, parts, {IsotopeErrors()});
+      std::optional<AssembledFeature> feature = AssembleFeature(
+          m_view, seeds.front().Counts, *formula, parts, {IsotopeErrors(), std::nullopt, minScans});
       if (feature) found.push_back(std::move(*feature));
     }
-    return found;
+    return WithoutStray(std::move(found));
   }
 
   EnvelopeCache& Envelopes() { return m_envelopes; }
@@ -179,7 +182,8 @@ class FeatureFinder {
   // The ion's elutions around the traces it was met in.
   void ElutionsOf(std::size_t modelIndex, const IonModel& model,
                   const std::vector<MassTrace>& traces, std::span<const Seed> seeds,
-                  std::size_t minScans, std::vector<IonElution>& elutions) const {
+                  std::size_t minScans, std::vector<IonSignal>& signals,
+                  std::vector<IonElution>& elutions) const {
     // The traces' spans, widened by a gap, merged where they overlap: the
     // elution of an ion lies where its peaks were traced.
     std::vector<std::pair<std::size_t, std::size_t>> spans;
@@ -199,8 +203,8 @@ class FeatureFinder {
       }
     }
     for (const auto& [first, end] : merged) {
-      const IonSignal signal =
-          ReadIonSignal(m_view, model, m_request.Search.TargetTolerance, first, end);
+      signals.push_back(ReadIonSignal(m_view, model, m_request.Search.TargetTolerance, first, end));
+      const IonSignal& signal = signals.back();
       std::vector<double> intensity(end - first + 1, 0);
       std::vector<bool> holds(end - first + 1, false);
       for (std::size_t s = first; s <= end; ++s) {
@@ -208,15 +212,39 @@ class FeatureFinder {
         holds[s - first] = signal.Holds(s, model);
       }
       for (const ElutionSpan& span : FindElutions(intensity, holds, minScans)) {
-        elutions.push_back({modelIndex, first + span.First, first + span.Last, first + span.Apex});
+        elutions.push_back({modelIndex, signals.size() - 1, first + span.First, first + span.Last,
+                            first + span.Apex});
       }
     }
   }
 
+  // A composition's features without the strays: a feature unlikely as a
+  // molecule (below RecognisedScore) within the span of one of the
+  // composition at least StrayShare as intense is a few of its ion type's
+  // peaks that noise or another ion met there, which the other, holding
+  // that ion type's own elution, could not take in.
+  static std::vector<AssembledFeature> WithoutStray(std::vector<AssembledFeature> found) {
+    std::vector<AssembledFeature> kept;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const Feature& feature = found[i].Found;
+      const bool stray =
+          feature.IsotopeScore < RecognisedScore &&
+          std::any_of(found.begin(), found.end(), [&](const AssembledFeature& other) {
+            return other.Found.FirstSpectrum <= feature.FirstSpectrum &&
+                   other.Found.LastSpectrum >= feature.LastSpectrum &&
+                   other.Found.Area >= StrayShare * feature.Area && &other != &found[i];
+          });
+      if (!stray) kept.push_back(std::move(found[i]));
+    }
+    return kept;
+  }
+  static constexpr double StrayShare = 10;
+
   // The composition's elutions grouped into features: two of different
   // ion types are one molecule's when each one's apex lies within the
-  // other's span. Each group holds at most one elution of an ion type, in
-  // the run's order of ion types.
+  // other's span, or when one lies within the other (a weak ion's few
+  // spectra, whose apex its noise decides). Each group holds at most one
+  // elution of an ion type, in the run's order of ion types.
   static std::vector<std::vector<std::size_t>> MergedElutions(
       const std::vector<IonModel>& models, const std::vector<IonElution>& elutions) {
     std::vector<std::size_t> groupOf(elutions.size());
@@ -228,23 +256,43 @@ class FeatureFinder {
     const auto within = [](const IonElution& a, const IonElution& b) {
       return a.Apex >= b.First && a.Apex <= b.Last;
     };
+    const auto inside = [](const IonElution& a, const IonElution& b) {
+      return a.First >= b.First && a.Last <= b.Last;
+    };
+    const auto sharesIon = [&](std::size_t ga, std::size_t gb) {
+      return std::any_of(groups[ga].begin(), groups[ga].end(), [&](std::size_t x) {
+        return std::any_of(groups[gb].begin(), groups[gb].end(),
+                           [&](std::size_t y) { return elutions[x].Model == elutions[y].Model; });
+      });
+    };
+    const auto merge = [&](std::size_t ga, std::size_t gb) {
+      for (const std::size_t moved : groups[gb]) groupOf[moved] = ga;
+      groups[ga].insert(groups[ga].end(), groups[gb].begin(), groups[gb].end());
+      groups[gb].clear();
+    };
+    // The elutions that meet at their apexes first, then each one left
+    // alone into the group of an elution it lies within: so that a weak
+    // ion's pieces do not come between the strong ones.
     for (std::size_t a = 0; a < elutions.size(); ++a) {
       for (std::size_t b = a + 1; b < elutions.size(); ++b) {
         const std::size_t ga = groupOf[a];
         const std::size_t gb = groupOf[b];
-        if (ga == gb || !within(elutions[a], elutions[b]) || !within(elutions[b], elutions[a])) {
+        if (ga == gb || !within(elutions[a], elutions[b]) || !within(elutions[b], elutions[a]) ||
+            sharesIon(ga, gb)) {
           continue;
         }
-        const bool sharesIon =
-            std::any_of(groups[ga].begin(), groups[ga].end(), [&](std::size_t x) {
-              return std::any_of(groups[gb].begin(), groups[gb].end(), [&](std::size_t y) {
-                return elutions[x].Model == elutions[y].Model;
-              });
-            });
-        if (sharesIon) continue;
-        for (const std::size_t moved : groups[gb]) groupOf[moved] = ga;
-        groups[ga].insert(groups[ga].end(), groups[gb].begin(), groups[gb].end());
-        groups[gb].clear();
+        merge(ga, gb);
+      }
+    }
+    for (std::size_t a = 0; a < elutions.size(); ++a) {
+      if (groups[groupOf[a]].size() != 1) continue;
+      for (std::size_t b = 0; b < elutions.size(); ++b) {
+        const std::size_t gb = groupOf[b];
+        if (gb == groupOf[a] || !inside(elutions[a], elutions[b]) || sharesIon(gb, groupOf[a])) {
+          continue;
+        }
+        merge(gb, groupOf[a]);
+        break;
       }
     }
     std::vector<std::vector<std::size_t>> merged;
@@ -355,9 +403,9 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
   FeatureFinder finder(request, run);
   const RunView& view = finder.View();
   const Tolerance& tolerance = request.Search.TargetTolerance;
-  const std::vector<MassTrace> traces = FindMassTraces(view, tolerance);
-
   WorkerPool pool(tuning.Threads);
+  const std::vector<MassTrace> traces = FindMassTraces(view, tolerance, pool);
+
   StopFlag stop;
   SearchProgress& jobProgress = pool.Concurrency() == 1 ? progress : stop;
 
@@ -422,7 +470,7 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
   }
 
   // In blocks of compositions, each block's features kept in its order.
-  constexpr std::size_t CompositionsPerJob = 32;
+  constexpr std::size_t CompositionsPerJob = 8;
   const std::size_t compositionJobs =
       (compositions.size() + CompositionsPerJob - 1) / CompositionsPerJob;
   std::vector<std::vector<AssembledFeature>> foundByJob(compositionJobs);
@@ -446,16 +494,20 @@ std::optional<RunFeatures> FindFeatures(const FeatureRequest& request, const Run
     for (AssembledFeature& feature : part) found.push_back(std::move(feature));
   }
 
-  // Ranked once as the search found the masses, then again with the run's
-  // error those rankings' confident features show taken off.
-  std::vector<AssembledFeature> again = found;
-  std::vector<Feature> ranked = RankSignals(std::move(found), 0, tolerance, view.PeakCount());
-  if (const std::optional<RunMassError> first = EstimateMassError(ranked, view.Count())) {
-    ranked = RankSignals(std::move(again), first->Ppm, tolerance, view.PeakCount());
+  // Ranked once by score alone, since the run's error is not known yet
+  // (and a run is often some ppm off, where a near-isobar, or the M+1 of a
+  // molecule a dalton lighter, may lie nearer), then by score and the mass
+  // error less the run's that the first ranking's signals agree on, or less
+  // none without enough of them.
+  SignalRanking ranking(view.PeakCount());
+  ranking.Rank(found, std::nullopt, tolerance);
+  ranking.Rank(found, ModalMassError(found, view.Count()).value_or(0), tolerance);
+  result.MassError = EstimateMassError(found, view.Count());
+  for (AssembledFeature& feature : found) {
+    if (feature.Found.Rank > 0) result.Features.push_back(std::move(feature.Found));
   }
-  result.MassError = EstimateMassError(ranked, view.Count());
-  OrderFeatures(ranked, request.Search.Form, finder.Settings());
-  result.Features = std::move(ranked);
+  std::vector<AssembledFeature>().swap(found);
+  OrderFeatures(result.Features, request.Search.Form, finder.Settings());
   return result;
 }
 
@@ -477,14 +529,20 @@ std::optional<Feature> MeasureFeature(const FeatureRequest& request, const RunSp
     last = s;
   }
   if (!first) return std::nullopt;
-  std::vector<IonPart> parts;
+  std::vector<IonModel> models;
+  std::vector<IonSignal> signals;
   for (const FeatureIon& ion : wanted.Ions) {
     std::optional<IonModel> model = finder.ModelAs(wanted.Formula, ion.IonPosition);
     if (!model) continue;
     IonSignal signal = ReadIonSignal(view, *model, request.Search.TargetTolerance, *first, last);
-    parts.push_back({std::move(*model), std::move(signal)});
+    models.push_back(std::move(*model));
+    signals.push_back(std::move(signal));
   }
-  if (parts.empty()) return std::nullopt;
+  if (models.empty()) return std::nullopt;
+  std::vector<IonPart> parts;
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    parts.push_back({&models[i], &signals[i], *first, last});
+  }
   std::optional<AssembledFeature> measured = AssembleFeature(
       view, wanted.Counts, wanted.Formula, parts, {wanted.IsotopeError, wanted.IsotopeError});
   if (!measured) return std::nullopt;

@@ -41,8 +41,8 @@ class FeatureSkyline {
   // takes them. Creates the temporary file at once, so that a list that
   // cannot be written is refused before any search. Throws FileError
   // naming `path`.
-  FeatureSkyline(const std::string& path, std::string listName,
-                 std::vector<std::string> groupNames, std::vector<IonType> ions, double minScore);
+  FeatureSkyline(const std::string& path, std::string listName, std::vector<std::string> groupNames,
+                 std::vector<IonType> ions, double minScore);
   ~FeatureSkyline();
 
   // Writes the list of the features and makes it whole. Throws FileError

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "core/Tolerance.h"
-#include "isotopes/IsotopeScore.h"  // NoPeak
+#include "isotopes/IsotopeScore.h"  // MissingIsotopeShare
 
 namespace kestrin {
 
@@ -32,8 +33,16 @@ struct IonModel {
   std::size_t Second = 0;
 };
 
-// The model of `envelope` (in m/z); nothing when it has no peak of an
-// abundance above 0.
+inline constexpr std::uint32_t NoSignalPeak = 0xffffffff;
+
+// Charges of ions a feature search models: at most this far from 0.
+inline constexpr int IonModelCharges = 32767;
+// Isotope positions a model counts at most.
+inline constexpr std::size_t IonModelPositions = 65535;
+
+// The model of `envelope` (in m/z), of a charge within IonModelCharges, its
+// first IonModelPositions positions at most; nothing when it has no peak
+// of an abundance above 0.
 std::optional<IonModel> ModelOf(const Envelope& envelope, std::size_t ionPosition, int charge);
 
 // The peaks at an ion's positions over spectra First to Last.
@@ -42,10 +51,10 @@ struct IonSignal {
   std::size_t Last = 0;
   std::size_t Positions = 0;
   // [(s - First) * Positions + p]: the intensity at position p in spectrum
-  // s, 0 without a peak; the peak's m/z and run-wide number (NoPeak).
+  // s, 0 without a peak, and the peak's run-wide number (RunView::PeakId),
+  // NoSignalPeak without.
   std::vector<double> Intensity;
-  std::vector<double> Mz;
-  std::vector<std::size_t> Peak;
+  std::vector<std::uint32_t> Peak;
 
   double At(std::size_t spectrum, std::size_t position) const {
     return Intensity[(spectrum - First) * Positions + position];

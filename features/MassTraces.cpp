@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <optional>
+#include <span>
 
+#include "annotation/WorkerPool.h"
 #include "features/RunView.h"
 
 namespace kestrin {
@@ -26,17 +29,61 @@ struct Growing {
   }
 };
 
+// Whether each peak has another within the tolerance of its m/z in one of
+// the TraceGap + 1 spectra on either side; by run-wide number. Each
+// spectrum's own flags are set by one job, walking it beside each of its
+// neighbours, both in increasing m/z.
+std::vector<char> HasNeighbour(const RunView& run, const Tolerance& tolerance, WorkerPool& pool) {
+  std::vector<char> near(run.PeakCount(), 0);
+  const auto markSpectrum = [&](std::size_t s) {
+    const auto peaks = run.Peaks(s);
+    for (std::size_t d = 1; d <= TraceGap + 1; ++d) {
+      for (const std::size_t other : {s + d, s - d}) {
+        if (other >= run.Count()) continue;  // below 0 wraps beyond the run
+        const auto to = run.Peaks(other);
+        // The first of the other at or above each window's low end moves
+        // only up, as the windows do.
+        std::size_t j = 0;
+        for (std::size_t i = 0; i < peaks.size(); ++i) {
+          const double halfWidth = tolerance.HalfWidth(peaks[i].Mz);
+          while (j < to.size() && to[j].Mz < peaks[i].Mz - halfWidth) ++j;
+          if (j < to.size() && to[j].Mz <= peaks[i].Mz + halfWidth) near[run.PeakId(s, i)] = 1;
+        }
+      }
+    }
+  };
+  constexpr std::size_t SpectraPerJob = 64;
+  std::vector<std::future<bool>> jobs;
+  for (std::size_t from = 0; from < run.Count(); from += SpectraPerJob) {
+    jobs.push_back(pool.Submit([&, from] {
+      for (std::size_t s = from; s < std::min(run.Count(), from + SpectraPerJob); ++s) {
+        markSpectrum(s);
+      }
+      return true;
+    }));
+  }
+  for (std::future<bool>& job : jobs) job.get();
+  return near;
+}
+
 }  // namespace
 
 std::size_t MinScansOf(const RunView& run) { return std::min(MinTraceScans, run.Count()); }
 
-std::vector<MassTrace> FindMassTraces(const RunView& run, const Tolerance& tolerance) {
+std::vector<MassTrace> FindMassTraces(const RunView& run, const Tolerance& tolerance,
+                                      WorkerPool& pool) {
+  const std::size_t minScans = MinScansOf(run);
+  // A peak with no other within the tolerance of it nearby starts a trace
+  // of itself alone, since its trace's m/z stays its own: with more than
+  // one scan wanted, it starts none. Taken into another's trace it still
+  // may be, from that trace's m/z.
+  const std::vector<char> near =
+      minScans > 1 ? HasNeighbour(run, tolerance, pool) : std::vector<char>(run.PeakCount(), 1);
   std::vector<Seed> seeds;
-  seeds.reserve(run.PeakCount());
   for (std::size_t s = 0; s < run.Count(); ++s) {
     const auto peaks = run.Peaks(s);
     for (std::size_t i = 0; i < peaks.size(); ++i) {
-      if (peaks[i].Intensity > 0) {
+      if (peaks[i].Intensity > 0 && near[run.PeakId(s, i)]) {
         seeds.push_back(
             {peaks[i].Intensity, static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(i)});
       }
@@ -71,7 +118,6 @@ std::vector<MassTrace> FindMassTraces(const RunView& run, const Tolerance& toler
     return nearest;
   };
 
-  const std::size_t minScans = MinScansOf(run);
   std::vector<MassTrace> traces;
   for (const Seed& seed : seeds) {
     if (used[run.PeakId(seed.Spectrum, seed.Index)]) continue;

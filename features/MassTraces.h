@@ -9,6 +9,7 @@
 namespace kestrin {
 
 class RunView;
+class WorkerPool;
 
 struct MassTrace {
   double Mz = 0;  // intensity-weighted over its peaks
@@ -31,7 +32,9 @@ std::size_t MinScansOf(const RunView& run);
 // spectrum after spectrum on each side, the free peak nearest its m/z so
 // far within the tolerance, until TraceGap spectra in a row hold none.
 // Every peak is in one trace; those of fewer than MinScansOf(run) scans are
-// left out. In increasing m/z.
-std::vector<MassTrace> FindMassTraces(const RunView& run, const Tolerance& tolerance);
+// left out. In increasing m/z, the same with any pool; a pool's threads
+// look for the peaks that start none.
+std::vector<MassTrace> FindMassTraces(const RunView& run, const Tolerance& tolerance,
+                                      WorkerPool& pool);
 
 }  // namespace kestrin

@@ -1,8 +1,5 @@
 #include "features/RunView.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace kestrin {
 
 RunView::RunView(const RunSpectra& run, double massOffsetPpm) : m_run(run) {
@@ -39,21 +36,6 @@ std::optional<double> RunView::Minutes(std::size_t spectrum) const {
 double RunView::Abscissa(std::size_t spectrum) const {
   const std::optional<double> minutes = Minutes(spectrum);
   return m_hasTimes && minutes ? *minutes : static_cast<double>(spectrum);
-}
-
-std::optional<std::size_t> NearestPeak(std::span<const Peak> peaks, double mz, double halfWidth) {
-  auto it = std::lower_bound(peaks.begin(), peaks.end(), mz - halfWidth,
-                             [](const Peak& peak, double low) { return peak.Mz < low; });
-  std::optional<std::size_t> nearest;
-  double distance = 0;
-  for (; it != peaks.end() && it->Mz <= mz + halfWidth; ++it) {
-    const double d = std::fabs(it->Mz - mz);
-    if (!nearest || d < distance) {
-      nearest = static_cast<std::size_t>(it - peaks.begin());
-      distance = d;
-    }
-  }
-  return nearest;
 }
 
 }  // namespace kestrin

@@ -26,6 +26,10 @@ class RunView {
     return m_firstId[spectrum] + index;
   }
   std::size_t PeakCount() const { return m_firstId.back(); }
+  // The peak of run-wide number `id`, of that spectrum.
+  const Peak& PeakOf(std::size_t spectrum, std::size_t id) const {
+    return m_spectra[spectrum][id - m_firstId[spectrum]];
+  }
   // Minutes, or nothing for a run without times.
   std::optional<double> Minutes(std::size_t spectrum) const;
   bool HasTimes() const { return m_hasTimes; }
@@ -40,9 +44,5 @@ class RunView {
   std::vector<std::size_t> m_firstId;  // one more than the spectra: the total last
   bool m_hasTimes = false;
 };
-
-// The index of the peak of `peaks` (increasing m/z) nearest to `mz` within
-// `halfWidth`, or nothing.
-std::optional<std::size_t> NearestPeak(std::span<const Peak> peaks, double mz, double halfWidth);
 
 }  // namespace kestrin

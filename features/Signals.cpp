@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <utility>
 
 #include "annotation/IsotopeScorer.h"  // RecognisedScore
 
@@ -12,26 +13,22 @@ namespace {
 
 constexpr std::int32_t NoOwner = -1;
 
-double RankingValue(const Feature& feature, double runErrorPpm, const Tolerance& tolerance) {
+double RankingValue(const Feature& feature, std::optional<double> runErrorPpm,
+                    const Tolerance& tolerance) {
+  if (!runErrorPpm) return feature.IsotopeScore;
   const double mz = feature.Ions.front().IsotopeMz.front();
   const double sigma = tolerance.HalfWidth(mz) / mz * 1e6 / 3;
   if (!(sigma > 0)) return feature.IsotopeScore;
-  const double d = (feature.ErrorPpm - runErrorPpm) / sigma;
+  const double d = (feature.ErrorPpm - *runErrorPpm) / sigma;
   return feature.IsotopeScore * std::exp(-d * d / 2);
 }
 
-// What a signal's members have in common: the peaks held, by whom and at
-// which of its positions.
-struct Holder {
-  std::int32_t Feature = NoOwner;
-  int Position = 0;
-  int Charge = 0;
-};
-
 }  // namespace
 
-std::vector<Feature> RankSignals(std::vector<AssembledFeature> features, double runErrorPpm,
-                                 const Tolerance& tolerance, std::size_t peakCount) {
+SignalRanking::SignalRanking(std::size_t peakCount) : m_holders(peakCount) {}
+
+void SignalRanking::Rank(std::vector<AssembledFeature>& features, std::optional<double> runErrorPpm,
+                         const Tolerance& tolerance) {
   std::vector<double> values(features.size());
   for (std::size_t i = 0; i < features.size(); ++i) {
     values[i] = RankingValue(features[i].Found, runErrorPpm, tolerance);
@@ -46,7 +43,7 @@ std::vector<Feature> RankSignals(std::vector<AssembledFeature> features, double 
     return fa.FirstSpectrum < fb.FirstSpectrum;
   });
 
-  std::vector<Holder> holders(peakCount);
+  std::vector<Holder>& holders = m_holders;
   std::vector<std::size_t> signalOf(features.size(), 0);  // 0: left out
   std::vector<int> signalSize;                            // by signal - 1
   std::vector<std::size_t> met;                           // the features holding this one's peaks
@@ -65,16 +62,18 @@ std::vector<Feature> RankSignals(std::vector<AssembledFeature> features, double 
       total += claim.Intensity;
       const bool itsFirst = claim.Position == static_cast<std::size_t>(k);
       if (itsFirst) first += claim.Intensity;
-      const Holder& holder = holders[claim.Peak];
-      if (holder.Feature == NoOwner) continue;
-      const auto owner = static_cast<std::size_t>(holder.Feature);
+      const Holder& holding = holders[claim.Peak];
+      if (holding.Feature == NoOwner) continue;
+      const auto owner = static_cast<std::size_t>(holding.Feature);
+      const Claim& holder = features[owner].Claims[holding.Claim];
       if (shared[owner] == 0) met.push_back(owner);
       shared[owner] += claim.Intensity;
       const Feature& held = features[owner].Found;
       if (held.IsotopeScore < RecognisedScore) continue;
       if (std::abs(holder.Charge) > std::abs(claim.Charge)) {
         ofItsOwn[owner] += claim.Intensity;
-      } else if (itsFirst && (holder.Position != held.IsotopeError || k != held.IsotopeError)) {
+      } else if (itsFirst && (static_cast<int>(holder.Position) != held.IsotopeError ||
+                              k != held.IsotopeError)) {
         firstOfItsOwn[owner] += claim.Intensity;
       }
     }
@@ -99,47 +98,104 @@ std::vector<Feature> RankSignals(std::vector<AssembledFeature> features, double 
     signalSize.push_back(1);
     signalOf[i] = signalSize.size();
     features[i].Found.Rank = 1;
-    for (const Claim& claim : candidate.Claims) {
-      Holder& holder = holders[claim.Peak];
-      if (holder.Feature == NoOwner) {
-        holder = {static_cast<std::int32_t>(i), static_cast<int>(claim.Position), claim.Charge};
-      }
+    for (std::size_t c = 0; c < candidate.Claims.size(); ++c) {
+      Holder& holder = holders[candidate.Claims[c].Peak];
+      if (holder.Feature == NoOwner)
+        holder = {static_cast<std::int32_t>(i), static_cast<std::uint32_t>(c)};
     }
   }
 
-  std::vector<Feature> ranked;
-  for (const std::size_t i : order) {
-    if (signalOf[i] == 0) continue;
-    features[i].Found.Signal = signalOf[i];
-    ranked.push_back(std::move(features[i].Found));
+  // Every peak free again for the next ranking.
+  for (const AssembledFeature& feature : features) {
+    for (const Claim& claim : feature.Claims) holders[claim.Peak] = {};
   }
-  // Same formula, within each signal.
-  for (Feature& feature : ranked) {
-    feature.SameFormula = static_cast<int>(std::count_if(ranked.begin(), ranked.end(),
-                                                         [&](const Feature& other) {
-                                                           return other.Signal == feature.Signal &&
-                                                                  other.Formula == feature.Formula;
-                                                         }) -
-                                           1);
+
+  // Same formula, within each signal: sorted by signal and formula, the
+  // features of one stand together.
+  std::vector<std::size_t> bySignal;
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    Feature& feature = features[i].Found;
+    feature.Signal = signalOf[i];
+    feature.Rank = signalOf[i] == 0 ? 0 : feature.Rank;
+    feature.SameFormula = 0;
+    if (signalOf[i] != 0) bySignal.push_back(i);
   }
-  return ranked;
+  const auto key = [&](std::size_t i) {
+    return std::make_pair(features[i].Found.Signal, features[i].Found.Formula.Counts);
+  };
+  std::sort(bySignal.begin(), bySignal.end(),
+            [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  for (std::size_t from = 0; from < bySignal.size();) {
+    std::size_t to = from + 1;
+    while (to < bySignal.size() && key(bySignal[to]) == key(bySignal[from])) ++to;
+    for (std::size_t i = from; i < to; ++i) {
+      features[bySignal[i]].Found.SameFormula = static_cast<int>(to - from - 1);
+    }
+    from = to;
+  }
 }
 
-std::optional<RunMassError> EstimateMassError(const std::vector<Feature>& ranked,
+namespace {
+
+bool Confident(const Feature& feature, std::size_t spectra) {
+  return feature.Rank > 0 && feature.IsotopeScore >= ConfidentScore &&
+         feature.Scans >= std::min(ConfidentScans, spectra);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+}  // namespace
+
+std::optional<double> ModalMassError(const std::vector<AssembledFeature>& ranked,
+                                     std::size_t spectra) {
+  // Each confident feature's error and signal, by error.
+  std::vector<std::pair<double, std::size_t>> errors;
+  for (const AssembledFeature& assembled : ranked) {
+    if (Confident(assembled.Found, spectra)) {
+      errors.emplace_back(assembled.Found.ErrorPpm, assembled.Found.Signal);
+    }
+  }
+  std::sort(errors.begin(), errors.end());
+  // For each error, the signals with one within the window about it; the
+  // first of the most wins, so that ties go the same way every time.
+  std::size_t best = 0;
+  std::vector<double> chosen;
+  std::vector<std::size_t> signals;
+  for (const auto& [centre, ignored] : errors) {
+    signals.clear();
+    std::vector<double> within;
+    for (const auto& [error, signal] : errors) {
+      if (std::fabs(error - centre) > ModalWindowPpm) continue;
+      signals.push_back(signal);
+      within.push_back(error);
+    }
+    std::sort(signals.begin(), signals.end());
+    const auto count =
+        static_cast<std::size_t>(std::unique(signals.begin(), signals.end()) - signals.begin());
+    if (count > best) {
+      best = count;
+      chosen = std::move(within);
+    }
+  }
+  if (best < MassErrorFeatures) return std::nullopt;
+  return Median(std::move(chosen));
+}
+
+std::optional<RunMassError> EstimateMassError(const std::vector<AssembledFeature>& ranked,
                                               std::size_t spectra) {
-  const std::size_t scans = std::min(ConfidentScans, spectra);
   std::vector<double> errors;
-  for (const Feature& feature : ranked) {
-    if (feature.Rank == 1 && feature.IsotopeScore >= ConfidentScore && feature.Scans >= scans) {
-      errors.push_back(feature.ErrorPpm);
+  for (const AssembledFeature& assembled : ranked) {
+    if (assembled.Found.Rank == 1 && Confident(assembled.Found, spectra)) {
+      errors.push_back(assembled.Found.ErrorPpm);
     }
   }
   if (errors.size() < MassErrorFeatures) return std::nullopt;
-  std::sort(errors.begin(), errors.end());
-  const std::size_t middle = errors.size() / 2;
-  const double median =
-      errors.size() % 2 == 1 ? errors[middle] : (errors[middle - 1] + errors[middle]) / 2;
-  return RunMassError{median, errors.size()};
+  const std::size_t count = errors.size();
+  return RunMassError{Median(std::move(errors)), count};
 }
 
 }  // namespace kestrin

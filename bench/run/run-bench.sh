@@ -31,20 +31,11 @@ peaks=$(grep -o 'defaultArrayLength="[0-9]*"' run.mzML | tr -dc '0-9\n' | paste 
 echo "run: $spectra spectra, $peaks peaks, $(du -m run.mzML | cut -f1) MB of mzML; $cores cores"
 
 # Runs the command RUNS times; prints the median wall time and peak memory.
+source "$here/median-run.sh"
 measure() {
   local name=$1
   shift
-  local walls=() memories=()
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %M" -o time.txt "$@" > /dev/null 2> /dev/null
-    read -r wall kilobytes < time.txt
-    walls+=("$wall")
-    memories+=("$kilobytes")
-  done
-  local middle=$(((runs + 1) / 2))
-  local wall kilobytes
-  wall=$(printf '%s\n' "${walls[@]}" | sort -g | sed -n "${middle}p")
-  kilobytes=$(printf '%s\n' "${memories[@]}" | sort -g | sed -n "${middle}p")
+  median_run "$runs" "$@"
   printf '%-44s %8.2f s %7.1f MB %11.0f peaks/s\n' "$name" "$wall" \
     "$(echo "$kilobytes / 1024" | bc -l)" "$(echo "$peaks / $wall" | bc -l)"
 }

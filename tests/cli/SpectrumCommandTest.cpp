@@ -468,7 +468,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandErrorCase{"NoCsv",
                          "levels.mzML",
                          {"--spectrum", "levels.mzML", "--da", "0.5"},
-                         "kestrin-report: --spectrum needs --csv for its results (see --help)"},
+                         "kestrin-report: --spectrum needs --csv or --features for its results "
+                         "(see --help)"},
         CommandErrorCase{"NoTolerance",
                          "levels.mzML",
                          {"--spectrum", "levels.mzML", "--csv", "out.csv"},

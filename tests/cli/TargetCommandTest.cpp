@@ -214,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandErrorCase{"NoOutput",
                          {"--targets", "peaks.txt", "--ppm", "5", "form.dat"},
                          TwoPeaks,
-                         "kestrin-report: --targets needs --csv or --report-dir for its results "
-                         "(see --help)"},
+                         "kestrin-report: --targets needs --csv, --report-dir or --features for "
+                         "its results (see --help)"},
         CommandErrorCase{"NegativeToleranceBesideAnother",
                          {"--target", "200", "--ppm", "5", "--da", "-1", "form.dat"},
                          nullptr,

@@ -25,7 +25,8 @@ Feature RunFeature(std::array<std::int16_t, MaxGroups> counts, const char* formu
   Feature feature;
   feature.Counts = counts;
   if (formula != nullptr) feature.Formula = ParseFormula(formula);
-  for (std::size_t position : ions) feature.Ions.push_back({position, Ions[position].Charge, {}, {}});
+  for (std::size_t position : ions)
+    feature.Ions.push_back({position, Ions[position].Charge, {}, {}});
   feature.RtApex = apex;
   feature.RtStart = apex - 0.25;
   feature.RtEnd = apex + 0.5;
@@ -70,9 +71,9 @@ class FeatureSkylineRows : public ::testing::TestWithParam<SkylineCase> {};
 
 TEST_P(FeatureSkylineRows, AreEachRankOneFeaturesIonTypesAtItsApex) {
   std::size_t leftOut = 0;
-  EXPECT_EQ(FeatureSkylineText(RunFeatures(), "run.mzML", Groups, Ions, GetParam().MinScore,
-                               leftOut),
-            Header + GetParam().Rows);
+  EXPECT_EQ(
+      FeatureSkylineText(RunFeatures(), "run.mzML", Groups, Ions, GetParam().MinScore, leftOut),
+      Header + GetParam().Rows);
   EXPECT_EQ(leftOut, GetParam().LeftOut);
 }
 
@@ -95,9 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "0.7500\r\n",
                     1},
         SkylineCase{"AboveEvery", 0.95, "", 0}),
-    [](const ::testing::TestParamInfo<SkylineCase>& info) {
-      return std::string(info.param.Name);
-    });
+    [](const ::testing::TestParamInfo<SkylineCase>& info) { return std::string(info.param.Name); });
 
 // (C20H34O16 + Cl + e) / 1 = 565.1540862666
 TEST(FeatureSkyline, AFeatureOfOneSpectrumHasNoTimes) {
@@ -107,19 +106,16 @@ TEST(FeatureSkyline, AFeatureOfOneSpectrumHasNoTimes) {
   feature.Ions = {{2, -1, {}, {}}};
   feature.IsotopeScore = 1;
   std::size_t leftOut = 0;
-  EXPECT_EQ(
-      FeatureSkylineText(std::vector<Feature>{feature}, "peaks, MALDI.txt", Groups, Ions, 0,
-                         leftOut),
-      Header + "\"peaks, MALDI.txt\",Hex2HexNAc1,C20H34O16,[M+Cl],565.154086,-1,,\r\n");
+  EXPECT_EQ(FeatureSkylineText(std::vector<Feature>{feature}, "peaks, MALDI.txt", Groups, Ions, 0,
+                               leftOut),
+            Header + "\"peaks, MALDI.txt\",Hex2HexNAc1,C20H34O16,[M+Cl],565.154086,-1,,\r\n");
 }
 
 TEST(FeatureSkyline, ReplacesItsFileOnlyOnCommit) {
   TempDir dir;
   const std::string path = dir.File("skyline.csv");
   WriteBytes(path, "before");
-  {
-    FeatureSkyline list(path, "run.mzML", Groups, Ions, 0);
-  }
+  { FeatureSkyline list(path, "run.mzML", Groups, Ions, 0); }
   EXPECT_EQ(ReadBytes(path), "before");
   FeatureSkyline list(path, "run.mzML", Groups, Ions, 0.95);
   list.Commit(RunFeatures());

@@ -30,8 +30,7 @@ FeatureIon Ion(std::size_t position) { return {position, Ions[position].Charge, 
 // A feature of an LC run, its fields set apart from one another so that a
 // row shows which field went where.
 Feature RunFeature(std::array<std::int16_t, MaxGroups> counts, const char* formula,
-                   std::vector<FeatureIon> ions, double apex, double area, double score,
-                   int rank) {
+                   std::vector<FeatureIon> ions, double apex, double area, double score, int rank) {
   Feature feature;
   feature.Counts = counts;
   feature.Formula = ParseFormula(formula);
@@ -144,9 +143,7 @@ TEST(FeatureTable, ReplacesItsFileOnlyOnCommit) {
 
 TEST(FeatureTable, GoesToStandardOutputOnlyOnCommit) {
   std::ostringstream out;
-  {
-    FeatureTable discarded("-", out, Groups, Ions, 0.95);
-  }
+  { FeatureTable discarded("-", out, Groups, Ions, 0.95); }
   EXPECT_EQ(out.str(), "");
   FeatureTable table("-", out, Groups, Ions, 0.95);
   table.Commit(RunFeatures());
