@@ -37,9 +37,9 @@ struct Options {
       QStringLiteral("FILE")};
   QCommandLineOption Study{
       QStringLiteral("study"),
-      QStringLiteral("Open the study window on SAMPLES.tsv, a sample sheet, and run its study with "
-                     "the settings below"),
-      QStringLiteral("SAMPLES.tsv")};
+      QStringLiteral("Open the study window on SHEET, a sample sheet, and run its study with the "
+                     "settings below"),
+      QStringLiteral("SHEET")};
   std::vector<std::pair<const RunSetting*, QCommandLineOption>> Job = JobOptions();
 
   // Qt's own options, which QApplication takes out of the arguments: read

@@ -1,5 +1,5 @@
 // The window program's command line:
-// kestrin [--spectrum FILE] [--study SAMPLES.tsv] [options] [FORM.dat].
+// kestrin [--spectrum FILE] [--study SHEET] [options] [FORM.dat].
 #pragma once
 
 #include <QString>
