@@ -1,5 +1,6 @@
 #include "ui/Form1.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include "ui/Form2.h"
 #include "ui/KestrinIcon.h"
 #include "ui/SpectrumWindow.h"
+#include "ui/StudyWindow.h"
 #include "ui/TextBytes.h"
 #include "ui/WindowArguments.h"
 #include "ui/WindowHost.h"
@@ -64,8 +66,9 @@ Form1::Form1(Platform& platform)
 Form2* Form1::AboutBox() const { return m_aboutBox; }
 
 Form1::~Form1() {
-  // The spectrum window reads this window's form: it goes first.
+  // The spectrum and study windows read this window's form: they go first.
   delete m_spectrumWindow;
+  delete m_studyWindow;
   if (m_aboutBox) {
     m_aboutBox->disconnect(this);
     delete m_aboutBox;
@@ -148,6 +151,17 @@ void Form1::CreateControls() {
   connect(c.Command6, &QPushButton::clicked, this, &Form1::ShowAbout);
   connect(c.Command7, &QPushButton::clicked, this, &Form1::ShowHelp);
   connect(c.Command8, &QPushButton::clicked, this, [this] { ShowSpectrumWindow(); });
+
+  // The classic layout has no room for another button: the windows beyond
+  // the form are also in its context menu, where a right click on the
+  // window, a label or a button finds them.
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* spectrum = new QAction(QStringLiteral("Spectrum..."), this);
+  connect(spectrum, &QAction::triggered, this, [this] { ShowSpectrumWindow(); });
+  auto* study = new QAction(QStringLiteral("Open study..."), this);
+  study->setObjectName(QStringLiteral("OpenStudy"));
+  connect(study, &QAction::triggered, this, [this] { ShowStudyWindow().OpenWithDialog(); });
+  addActions({spectrum, study});
 }
 
 QLabel* Form1::MakeLabel(const char* name, const QString& caption, TwipRect place,
@@ -271,6 +285,7 @@ void Form1::Start(const WindowArguments& arguments) {
     window.ApplyArguments(arguments);
     window.AddToStatus(StartUpHintText);
   }
+  if (arguments.StudyPath) ShowStudyWindow().ApplyArguments(arguments);
 }
 
 void Form1::UseGroupMassTable(const QString& path) {
@@ -302,6 +317,25 @@ SpectrumWindow& Form1::ShowSpectrumWindow() {
   m_spectrumWindow->raise();
   m_spectrumWindow->activateWindow();
   return *m_spectrumWindow;
+}
+
+StudyWindow* Form1::OpenStudyWindow() const { return m_studyWindow; }
+
+StudyWindow& Form1::ShowStudyWindow() {
+  if (m_studyWindow == nullptr) {
+    StudyWindowContext context;
+    context.System = &m_platform;
+    // A study takes the form as it stands when it starts, as Calculate does.
+    context.Form = [this] { return m_state; };
+    context.Formulas = m_formulas;
+    context.FormulaTablePath = m_formulasPath;
+    m_studyWindow = new StudyWindow(std::move(context));
+    m_studyWindow->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  m_studyWindow->show();
+  m_studyWindow->raise();
+  m_studyWindow->activateWindow();
+  return *m_studyWindow;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -25,6 +25,7 @@ class DirectoryList;
 struct WindowArguments;
 class Form2;
 class SpectrumWindow;
+class StudyWindow;
 
 // The controls of the main window, under their own names.
 struct Form1Controls {
@@ -81,7 +82,8 @@ class Form1 : public QWidget {
   // Start-up as the command line asks: its group-mass table, Load, its
   // form read, and with a spectrum the spectrum window open at once with
   // the options, the hint in its status line rather than a box that would
-  // hold it up.
+  // hold it up; with a sample sheet the study window, its study running
+  // with the options.
   void Start(const WindowArguments& arguments);
 
   const FormState& State() const { return m_state; }
@@ -95,6 +97,10 @@ class Form1 : public QWidget {
   SpectrumWindow& ShowSpectrumWindow();
   // The spectrum window when it is open, or null.
   SpectrumWindow* OpenSpectrumWindow() const;
+  // The study window, opened (or raised) as the menu's "Open study..."
+  // opens it before it asks for a sheet.
+  StudyWindow& ShowStudyWindow();
+  StudyWindow* OpenStudyWindow() const;
   const Form1Controls& Controls() const { return m_controls; }
   // The open About box, or null.
   Form2* AboutBox() const;
@@ -153,6 +159,7 @@ class Form1 : public QWidget {
   QString m_enteredDirectory;  // the folder Dir1 last made current
   QPointer<Form2> m_aboutBox;
   QPointer<SpectrumWindow> m_spectrumWindow;
+  QPointer<StudyWindow> m_studyWindow;
 };
 
 }  // namespace kestrin

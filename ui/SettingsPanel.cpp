@@ -192,6 +192,21 @@ void SettingsPanel::SetJob(const AnnotationJob& job) {
   Remember();
 }
 
+void SettingsPanel::SetGiven(const AnnotationJob& job,
+                             const std::vector<const RunSetting*>& given) {
+  QString problem;
+  AnnotationJob shown = Job(problem).value_or(AnnotationJob{});
+  for (const RunSetting* setting : given) {
+    if (setting->Option == "ppm" || setting->Option == "da") {
+      shown.Ppm = job.Ppm;
+      shown.Da = job.Da;
+    } else {
+      (void)setting->Read(shown, setting->Text(job));
+    }
+  }
+  SetJob(shown);
+}
+
 std::optional<AnnotationJob> SettingsPanel::Job(QString& problem) const {
   AnnotationJob job = m_job;
   for (const SettingBox& box : m_boxes) {

@@ -30,6 +30,10 @@ class SettingsPanel : public QWidget {
   // Shows each setting of `job` in its box; the job's settings without a
   // box (the tables, the threads) are kept for Job.
   void SetJob(const AnnotationJob& job);
+  // Shows the settings a command line gave (`given`, their values in
+  // `job`) over those shown, as kestrin-report takes them: a tolerance
+  // given replaces both tolerance boxes.
+  void SetGiven(const AnnotationJob& job, const std::vector<const RunSetting*>& given);
 
   // The box of a setting, by its option's name; null for one without a box.
   QWidget* Box(std::string_view option) const;

@@ -2,20 +2,15 @@
 
 #include <qcustomplot.h>
 
-#include "ui/PlotLegend.h"
-
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
-#include <QSaveFile>
-#include <QSvgGenerator>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "core/Version.h"
+#include "ui/PlotLegend.h"
+#include "ui/PlotPicture.h"
 
 namespace kestrin {
 namespace {
@@ -294,35 +289,9 @@ void SpectrumPlot::ZoomTo(double lowMz, double highMz) {
 void SpectrumPlot::ShowAll() { ZoomTo(m_fullLow, m_fullHigh); }
 
 bool SpectrumPlot::ExportPicture(const QString& path, QString& error) {
-  const QString format = QFileInfo(path).suffix().toLower();
-  if (format != u"png" && format != u"svg" && format != u"pdf") {
-    error = path + QStringLiteral(
-                       ": cannot save a picture in this format; the name must end in "
-                       ".png, .svg or .pdf");
-    return false;
-  }
   // The labels placed for the plot's present size, which the files have.
   m_plot->replot();
-  if (format == u"svg") return WriteSvg(path, error);
-
-  // QCustomPlot writes these files itself and gives no reason for a
-  // failure; opening the file first finds the usual ones.
-  {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-      error = path + QStringLiteral(": cannot create it: ") + file.errorString();
-      return false;
-    }
-  }
-  const bool written = format == u"png" ? m_plot->savePng(path, 0, 0, devicePixelRatioF())
-                                        : m_plot->savePdf(path, 0, 0, QCP::epAllowCosmetic,
-                                                          QString::fromUtf8(ProgramName));
-  if (!written || QFileInfo(path).size() == 0) {
-    QFile::remove(path);
-    error = path + QStringLiteral(": cannot write the picture to it");
-    return false;
-  }
-  return true;
+  return SavePlotPicture(*m_plot, path, QStringLiteral("Spectrum"), error);
 }
 
 QStringList SpectrumPlot::VisibleLabels() const { return m_visibleLabels; }
@@ -514,36 +483,6 @@ void SpectrumPlot::KeepZoom(bool wasShowingAll) {
   }
   const auto [low, high] = MzRange();
   ZoomTo(low, high);
-}
-
-bool SpectrumPlot::WriteSvg(const QString& path, QString& error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    error = path + QStringLiteral(": cannot create it: ") + file.errorString();
-    return false;
-  }
-  const QSize size = m_plot->size();
-  QSvgGenerator svg;
-  svg.setOutputDevice(&file);
-  svg.setSize(size);
-  svg.setViewBox(QRect(QPoint(0, 0), size));
-  // Fonts at the screen's size: QSvgGenerator would take 72 dots per inch.
-  svg.setResolution(m_plot->logicalDpiX());
-  svg.setTitle(QStringLiteral("Spectrum"));
-  svg.setDescription(QStringLiteral("Made by %1").arg(QString::fromUtf8(ProgramName)));
-  QCPPainter painter;
-  if (!painter.begin(&svg)) {
-    error = path + QStringLiteral(": cannot write the picture to it");
-    return false;
-  }
-  painter.setMode(QCPPainter::pmVectorized);
-  m_plot->toPainter(&painter, size.width(), size.height());
-  painter.end();
-  if (!file.commit()) {
-    error = path + QStringLiteral(": cannot write it: ") + file.errorString();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace kestrin

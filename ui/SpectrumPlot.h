@@ -132,7 +132,6 @@ class SpectrumPlot : public QWidget {
   // After a setter: everything again if everything was shown, else the same
   // range, held within the new full range.
   void KeepZoom(bool wasShowingAll);
-  [[nodiscard]] bool WriteSvg(const QString& path, QString& error);
 
   QCustomPlot* m_plot;
   QCPGraph* m_spectrumGraph;

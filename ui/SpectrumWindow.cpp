@@ -437,19 +437,7 @@ void SpectrumWindow::ClearResults() {
 }
 
 void SpectrumWindow::ApplyArguments(const WindowArguments& arguments) {
-  QString problem;
-  std::optional<AnnotationJob> job = m_settings->Job(problem);
-  if (!job) job = AnnotationJob{};
-  for (const RunSetting* setting : arguments.Given) {
-    // A tolerance given replaces both boxes, as kestrin-report takes it.
-    if (setting->Option == "ppm" || setting->Option == "da") {
-      job->Ppm = arguments.Job.Ppm;
-      job->Da = arguments.Job.Da;
-    } else {
-      (void)setting->Read(*job, setting->Text(arguments.Job));
-    }
-  }
-  m_settings->SetJob(*job);
+  m_settings->SetGiven(arguments.Job, arguments.Given);
   if (!arguments.Job.FormulaTablePath.empty()) {
     try {
       m_context.Formulas = LoadGroupFormulaTable(arguments.Job.FormulaTablePath);

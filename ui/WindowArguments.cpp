@@ -35,6 +35,11 @@ struct Options {
       QStringLiteral("Open the spectrum window on FILE, a spectra file (mzML, mzXML, MGF) or a "
                      "peak list, ready to annotate with the settings below"),
       QStringLiteral("FILE")};
+  QCommandLineOption Study{
+      QStringLiteral("study"),
+      QStringLiteral("Open the study window on SHEET, a sample sheet, and run its study with the "
+                     "settings below"),
+      QStringLiteral("SHEET")};
   std::vector<std::pair<const RunSetting*, QCommandLineOption>> Job = JobOptions();
 
   // Qt's own options, which QApplication takes out of the arguments: read
@@ -61,8 +66,10 @@ struct Options {
         QStringLiteral("Opens Kestrin's window, which finds every combination of up to eight\n"
                        "chemical groups whose mass over the ion's charge lies in an m/z range\n"
                        "and writes them to a report file; with --spectrum, also its spectrum\n"
-                       "window, which annotates every peak of a spectrum or peak list."));
-    parser.addOptions({Help, Version, Spectrum});
+                       "window, which annotates every peak of a spectrum or peak list; with\n"
+                       "--study, its study window, which makes a sample sheet's runs one table\n"
+                       "of glycans by sample."));
+    parser.addOptions({Help, Version, Spectrum, Study});
     for (const auto& [setting, option] : Job) parser.addOption(option);
     parser.addPositionalArgument(QStringLiteral("FORM.dat"),
                                  QStringLiteral("A form file to read, as Read Form reads it"),
@@ -105,12 +112,14 @@ std::optional<QString> ParseWindowArguments(const QStringList& arguments, Window
   if (!forms.isEmpty()) parsed.FormPath = Absolute(forms.front());
   if (parser.isSet(options.Spectrum))
     parsed.SpectrumPath = Absolute(parser.value(options.Spectrum));
+  if (parser.isSet(options.Study)) parsed.StudyPath = Absolute(parser.value(options.Study));
 
   for (const auto& [setting, option] : options.Job) {
     if (!parser.isSet(option)) continue;
     const QString name = QStringLiteral("--") + OptionName(*setting);
-    // Every setting but the group-mass table's is the spectrum window's.
-    if (!parsed.SpectrumPath && setting->Option != "table") {
+    // Every setting but the group-mass table's is the spectrum or the
+    // study window's.
+    if (!parsed.SpectrumPath && !parsed.StudyPath && setting->Option != "table") {
       return name + QStringLiteral(" needs --spectrum");
     }
     if (!setting->Needs.empty() && !parser.isSet(Latin1Text(std::string(setting->Needs)))) {

@@ -1,4 +1,5 @@
-// The window program's command line: kestrin [--spectrum FILE [options]] [FORM.dat].
+// The window program's command line:
+// kestrin [--spectrum FILE] [--study SHEET] [options] [FORM.dat].
 #pragma once
 
 #include <QString>
@@ -17,6 +18,7 @@ struct WindowArguments {
   bool Version = false;
   std::optional<QString> FormPath;      // read as Read Form reads it
   std::optional<QString> SpectrumPath;  // a spectra file or a peak list
+  std::optional<QString> StudyPath;     // a sample sheet
   // The settings given, checked (CheckJob); the others at their defaults.
   AnnotationJob Job;
   std::vector<const RunSetting*> Given;  // in the order of RunSettings
@@ -29,7 +31,8 @@ QString WindowHelpText(const QString& programName);
 // against the current folder, which the window changes before it reads
 // them. Returns the message for a usage error (an unknown option, a value
 // that is not its setting's or outside its limits, an option that needs
-// --spectrum or another option without it, more than one form), or nothing.
+// --spectrum or --study, or another option, without it, more than one
+// form), or nothing.
 std::optional<QString> ParseWindowArguments(const QStringList& arguments, WindowArguments& parsed);
 
 }  // namespace kestrin
