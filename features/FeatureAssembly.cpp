@@ -189,6 +189,23 @@ std::optional<AssembledFeature> AssembleFeature(const RunView& run,
   feature.RtApex = run.Minutes(first + apex);
   feature.RtStart = run.Minutes(first);
   feature.RtEnd = run.Minutes(feature.LastSpectrum);
+  // A feature measured where its k-th peak holds nothing (a study's fill)
+  // has the error of its first position that holds any, of that isotope's
+  // own m/z.
+  for (std::size_t p = k + 1; errorWeight <= 0 && p < positions; ++p) {
+    for (const IonPart& part : parts) {
+      const IonSignal& signal = *part.Signal;
+      if (p >= signal.Positions) continue;
+      const double theoretical = part.Model->Mz[p];
+      for (std::size_t s = part.First; s <= part.Last; ++s) {
+        const double intensity = signal.At(s, p);
+        if (intensity <= 0) continue;
+        const double mz = run.PeakOf(s, signal.Peak[(s - signal.First) * signal.Positions + p]).Mz;
+        errorSum += intensity * (mz - theoretical) / theoretical * 1e6;
+        errorWeight += intensity;
+      }
+    }
+  }
   feature.ErrorPpm = errorWeight > 0 ? errorSum / errorWeight : 0;
 
   // Compared from the isotope error on: the positions below it are absent

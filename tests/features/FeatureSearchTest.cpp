@@ -403,5 +403,22 @@ TEST(FeatureSearch, AFeatureMeasuredWhereItWasFound) {
   EXPECT_FALSE(MeasureFeature(request, run, wanted, 16.0, 17.0));
 }
 
+TEST(FeatureSearch, AFeatureMeasuredWithoutItsMonoisotopicPeakHasTheErrorOfItsNextOne) {
+  // Found in one run, measured in another that lost its monoisotopic peak,
+  // 4 ppm off: the error is that of its M+1, not none.
+  ElutingIon ion{A2G2S2, "[M-2H]2-", 10.0, 0.15, 2e6};
+  const FeatureRequest request = GlycanRequest("[M-H]-,[M-2H]2-");
+  const RunFeatures found = Found(request, ElutingRun(Spectra, Step, {ion}));
+  ASSERT_FALSE(found.Features.empty());
+  const Feature& wanted = found.Features.back();
+  ASSERT_EQ(wanted.IsotopeError, 0);
+  ion.OffsetPpm = 4;
+  ion.DroppedIsotopes = 1;
+  const std::optional<Feature> measured = MeasureFeature(request, ElutingRun(Spectra, Step, {ion}),
+                                                         wanted, wanted.RtStart, wanted.RtEnd);
+  ASSERT_TRUE(measured);
+  EXPECT_NEAR(measured->ErrorPpm, 4, 0.1);
+}
+
 }  // namespace
 }  // namespace kestrin
