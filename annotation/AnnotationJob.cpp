@@ -25,6 +25,18 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 // The shortest text that reads back as the number, locale-free.
+// A switch setting's value as its text ("1" on, "" off) and from it (any
+// text but blanks turns it on), for every enum of Off and On.
+template <typename Switch>
+std::string SwitchText(Switch value) {
+  return value == Switch::On ? "1" : "";
+}
+
+template <typename Switch>
+Switch SwitchOf(std::string_view text) {
+  return Trimmed(text).empty() ? Switch::Off : Switch::On;
+}
+
 std::string NumberText(double number) {
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, number).ptr;
@@ -172,13 +184,10 @@ const RunSetting Settings[] = {
      .Most = 0,
      .Unset = {},
      .Choices = {},
-     .Text =
-         [](const AnnotationJob& job) {
-           return std::string(job.Isotopes == IsotopeScoring::On ? "1" : "");
-         },
+     .Text = [](const AnnotationJob& job) { return SwitchText(job.Isotopes); },
      .Read =
          [](AnnotationJob& job, std::string_view text) {
-           job.Isotopes = Trimmed(text).empty() ? IsotopeScoring::Off : IsotopeScoring::On;
+           job.Isotopes = SwitchOf<IsotopeScoring>(text);
            return std::optional<std::string>();
          },
      .Number = nullptr},
@@ -413,13 +422,10 @@ const RunSetting Settings[] = {
      .Most = 0,
      .Unset = {},
      .Choices = {},
-     .Text =
-         [](const AnnotationJob& job) {
-           return std::string(job.Recalibrate == MassRecalibration::On ? "1" : "");
-         },
+     .Text = [](const AnnotationJob& job) { return SwitchText(job.Recalibrate); },
      .Read =
          [](AnnotationJob& job, std::string_view text) {
-           job.Recalibrate = Trimmed(text).empty() ? MassRecalibration::Off : MassRecalibration::On;
+           job.Recalibrate = SwitchOf<MassRecalibration>(text);
            return std::optional<std::string>();
          },
      .Number = nullptr},
